@@ -1,0 +1,47 @@
+// Deployment settings of the page, fixed when the page is built. The development profile
+// (`vite build --mode devserver`) points them at devserver/ and also accepts an override
+// object that a test harness places on the window before the page's scripts run, so tests
+// can start the servers on free ports.
+
+export interface PageSettings {
+  accountBaseUrl: string;
+  messagingBaseUrl: string;
+  /** Host name of the public STUN server; empty means no STUN server at all. */
+  stunHost: string;
+}
+
+export const PRODUCTION_SETTINGS: PageSettings = {
+  accountBaseUrl: 'https://account.nuvik.chat',
+  messagingBaseUrl: 'https://im.nuvik.chat',
+  stunHost: 'stun.nuvik.chat',
+};
+
+export interface SettingsEnv {
+  VITE_ACCOUNT_BASE_URL?: string;
+  VITE_MESSAGING_BASE_URL?: string;
+  VITE_STUN_HOST?: string;
+  VITE_ALLOW_SETTINGS_OVERRIDE?: string;
+}
+
+export const SETTINGS_OVERRIDE_KEY = '__NUVIK_DEV_SETTINGS__';
+
+function text(value: unknown): string | undefined {
+  return typeof value === 'string' ? value : undefined;
+}
+
+export function resolveSettings(env: SettingsEnv, override: unknown): PageSettings {
+  const allowed = env.VITE_ALLOW_SETTINGS_OVERRIDE === '1' && typeof override === 'object' && override !== null;
+  const o = allowed ? (override as Record<string, unknown>) : {};
+  return {
+    accountBaseUrl:
+      text(o.accountBaseUrl) ?? env.VITE_ACCOUNT_BASE_URL ?? PRODUCTION_SETTINGS.accountBaseUrl,
+    messagingBaseUrl:
+      text(o.messagingBaseUrl) ?? env.VITE_MESSAGING_BASE_URL ?? PRODUCTION_SETTINGS.messagingBaseUrl,
+    stunHost: text(o.stunHost) ?? env.VITE_STUN_HOST ?? PRODUCTION_SETTINGS.stunHost,
+  };
+}
+
+export const settings: PageSettings = resolveSettings(
+  import.meta.env,
+  (globalThis as Record<string, unknown>)[SETTINGS_OVERRIDE_KEY],
+);
