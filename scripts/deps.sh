@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Installs every Debian and npm package the project uses. Idempotent: a second run with
+# nothing missing touches neither apt nor npm.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+DEBIAN_PACKAGES=(
+  # build tools
+  build-essential cmake ninja-build pkg-config git nodejs
+  # Qt 6 and the web engine
+  qt6-base-dev qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev
+  libgl-dev qtkeychain-qt6-dev
+  # networking, text, data
+  libcurl4-openssl-dev libbrotli-dev nlohmann-json3-dev libicu-dev
+  # capture and encoding
+  libopenh264-dev libturbojpeg0-dev libva-dev libavcodec-dev libavutil-dev libyuv-dev
+  libx11-dev libxrandr-dev libxext-dev libxfixes-dev libxcomposite-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth x11-utils dbus dbus-x11 gnome-keyring libsecret-tools
+  chromium fonts-noto-cjk ffmpeg
+)
+
+missing=()
+for pkg in "${DEBIAN_PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$pkg")
+  fi
+done
+if ((${#missing[@]})); then
+  echo "deps: installing ${missing[*]}"
+  SUDO=""
+  [[ $(id -u) -ne 0 ]] && SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+node_major=$(node -p 'process.versions.node.split(".")[0]')
+if ((node_major < 20)); then
+  echo "deps: Node.js 20 or newer is required (found $(node --version))" >&2
+  exit 1
+fi
+
+# npm ci only when the lock file changed since the last install.
+stamp=node_modules/.nuvik-lock-hash
+lock_hash=$(sha256sum package-lock.json | cut -d' ' -f1)
+if [[ ! -f $stamp || $(cat "$stamp") != "$lock_hash" ]]; then
+  echo "deps: npm ci"
+  npm ci --no-audit --no-fund --loglevel=error
+  echo "$lock_hash" >"$stamp"
+fi
