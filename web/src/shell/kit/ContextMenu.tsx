@@ -1,0 +1,117 @@
+import { Check } from 'lucide-react';
+import clsx from 'clsx';
+import { Fragment, useEffect, useLayoutEffect, useRef, useState, type ComponentType, type ReactNode } from 'react';
+import { createPortal } from 'react-dom';
+import { popIn, popOut } from '../../theme/motion';
+import { placeMenu, type MenuPlacement } from './menuPlacement';
+import { useAnimatedClose } from './useAnimatedClose';
+import { useDismiss } from './useDismiss';
+
+export interface ContextMenuItem {
+  key: string;
+  label: string;
+  icon?: ComponentType<{ size?: number | string }>;
+  /** Present (true or false) to give the row a check column. */
+  checked?: boolean;
+  /** A separator is drawn before this row. */
+  divider?: boolean;
+  danger?: boolean;
+  onClick: () => void;
+}
+
+export interface ContextMenuProps {
+  /** Viewport coordinates of the pointer. */
+  x: number;
+  y: number;
+  items: readonly ContextMenuItem[];
+  /** Drawn above the rows; a click on it closes the menu too. */
+  header?: ReactNode;
+  onClose: () => void;
+}
+
+export function ContextMenu({ x, y, items, header, onClose }: ContextMenuProps) {
+  const menuRef = useRef<HTMLDivElement>(null);
+  const [placement, setPlacement] = useState<MenuPlacement | null>(null);
+  const poppedIn = useRef(false);
+
+  const { closing, close } = useAnimatedClose(onClose, (done) => {
+    const menu = menuRef.current;
+    if (menu) popOut(menu, done);
+    else done();
+  });
+
+  useLayoutEffect(() => {
+    const menu = menuRef.current;
+    if (!menu) return;
+    setPlacement(
+      placeMenu({
+        x,
+        y,
+        width: menu.offsetWidth,
+        height: menu.offsetHeight,
+        viewportWidth: window.innerWidth,
+        viewportHeight: window.innerHeight,
+      }),
+    );
+  }, [x, y, items]);
+
+  useLayoutEffect(() => {
+    const menu = menuRef.current;
+    if (!placement || !menu || poppedIn.current) return;
+    poppedIn.current = true;
+    popIn(menu);
+  }, [placement]);
+
+  useDismiss(menuRef, close, { enabled: !closing });
+
+  useEffect(() => {
+    window.addEventListener('resize', close);
+    // Capture phase: scroll events do not bubble, and any scrolled list leaves the menu adrift.
+    document.addEventListener('scroll', close, true);
+    return () => {
+      window.removeEventListener('resize', close);
+      document.removeEventListener('scroll', close, true);
+    };
+  }, [close]);
+
+  return createPortal(
+    <div
+      ref={menuRef}
+      className={clsx('ctx-menu', closing && 'ctx-menu-closing')}
+      role="menu"
+      style={
+        placement
+          ? { left: placement.left, top: placement.top, transformOrigin: placement.transformOrigin }
+          : { left: x, top: y, visibility: 'hidden' }
+      }
+      onContextMenu={(event) => event.preventDefault()}
+    >
+      {header !== undefined ? (
+        <div className="ctx-menu-header" onClick={close}>
+          {header}
+        </div>
+      ) : null}
+      {items.map(({ key, label, icon: Icon, checked, divider, danger, onClick }) => (
+        <Fragment key={key}>
+          {divider ? <div className="ctx-menu-sep" role="separator" /> : null}
+          <button
+            type="button"
+            role="menuitem"
+            className={clsx('ctx-menu-item', danger && 'danger')}
+            onClick={() => {
+              onClick();
+              close();
+            }}
+          >
+            {checked !== undefined ? (
+              <span className="ctx-menu-check">{checked ? <Check size={14} /> : null}</span>
+            ) : null}
+            {Icon ? <Icon size={16} /> : null}
+            <span>{label}</span>
+          </button>
+        </Fragment>
+      ))}
+    </div>,
+    document.body,
+  );
+}

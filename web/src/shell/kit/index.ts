@@ -1,0 +1,12 @@
+export { Modal, type ModalProps } from './Modal';
+export { ContextMenu, type ContextMenuItem, type ContextMenuProps } from './ContextMenu';
+export { ConfirmDialog, type ConfirmDialogProps } from './ConfirmDialog';
+export { CountBadge, type CountBadgeProps } from './CountBadge';
+export { useDismiss, type DismissOptions, type DismissTarget } from './useDismiss';
+export { usePresence } from './usePresence';
+export { useAnimatedClose, type AnimatedClose } from './useAnimatedClose';
+export { useRowActions, type RowActions, type RowErrors, type RowFlags } from './useRowActions';
+export { useBadgePulse } from './useBadgePulse';
+export { badgeText } from './badgeCounts';
+export { ROW_ACTION_FALLBACK_ERROR } from './rowActionError';
+export { EXIT_DEADLINE_MS } from './exitDeadline';

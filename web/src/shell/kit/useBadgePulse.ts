@@ -1,0 +1,34 @@
+import { useLayoutEffect, useRef, type RefObject } from 'react';
+import { popIn } from '../../theme/motion';
+import { badgeCountsSignature, grownBadgeKeys } from './badgeCounts';
+import { useLatest } from './useLatest';
+
+function badgeElement(container: Element, key: string): Element | undefined {
+  return Array.from(container.querySelectorAll('[data-badge]')).find((el) => el.getAttribute('data-badge') === key);
+}
+
+/**
+ * Pops each badge whose count grew. Counts are compared only between two enabled runs, so
+ * the counts present at mount, or at the moment of enabling, pop nothing.
+ */
+export function useBadgePulse(
+  containerRef: RefObject<Element | null>,
+  counts: Readonly<Record<string, number>>,
+  enabled = true,
+): void {
+  const countsRef = useLatest(counts);
+  const previous = useRef<{ counts: Readonly<Record<string, number>>; enabled: boolean } | null>(null);
+  const signature = badgeCountsSignature(counts);
+
+  useLayoutEffect(() => {
+    const next = countsRef.current;
+    const last = previous.current;
+    previous.current = { counts: next, enabled };
+    const container = containerRef.current;
+    if (!last || !last.enabled || !enabled || !container) return;
+    for (const key of grownBadgeKeys(last.counts, next)) {
+      const badge = badgeElement(container, key);
+      if (badge) popIn(badge);
+    }
+  }, [signature, enabled, containerRef, countsRef]);
+}

@@ -1,0 +1,34 @@
+import { useEffect, useLayoutEffect, useRef, type RefObject } from 'react';
+
+function refocus(element: Element | null): void {
+  if (element instanceof HTMLElement && element.isConnected) element.focus();
+}
+
+/**
+ * While active, moves the focus into the container (unless something inside already took
+ * it) and gives it back to the element that had it before, once inactive or unmounted.
+ */
+export function useFocusReturn(containerRef: RefObject<HTMLElement | null>, active: boolean): void {
+  const previous = useRef<Element | null>(null);
+
+  // The return happens in the effect body, not in a cleanup: React puts the focus back on
+  // the still-mounted container right after the cleanups of a commit have run.
+  useLayoutEffect(() => {
+    if (active) {
+      previous.current = document.activeElement;
+      const container = containerRef.current;
+      if (container && !container.contains(document.activeElement)) container.focus();
+    } else if (previous.current) {
+      refocus(previous.current);
+      previous.current = null;
+    }
+  }, [active, containerRef]);
+
+  useEffect(
+    () => () => {
+      refocus(previous.current);
+      previous.current = null;
+    },
+    [],
+  );
+}
