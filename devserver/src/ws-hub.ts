@@ -1,0 +1,85 @@
+// The messaging server's live-event socket at /ws?token=. Sockets are kept per user so
+// events and closes can be addressed to everyone signed in as that user.
+import type { IncomingMessage } from 'node:http';
+import type { Duplex } from 'node:stream';
+import { WebSocketServer, type WebSocket } from 'ws';
+import type { DevState } from './state.js';
+
+export const SESSION_EXPIRED_CLOSE_CODE = 4001;
+
+export class WsHub {
+  private readonly server = new WebSocketServer({ noServer: true });
+  private readonly socketsByUser = new Map<string, Set<WebSocket>>();
+
+  constructor(private readonly state: DevState) {}
+
+  /** Takes over an HTTP upgrade whose path is /ws. */
+  handleUpgrade(req: IncomingMessage, socket: Duplex, head: Buffer, token: string | null): void {
+    this.server.handleUpgrade(req, socket, head, (ws) => {
+      const found = token === null ? undefined : this.state.sessionFor(token);
+      // A refused token still gets a socket, so the client learns why from the close code
+      // instead of retrying a failed handshake for ever.
+      if (found === undefined) {
+        ws.close(SESSION_EXPIRED_CLOSE_CODE, 'session expired');
+        return;
+      }
+      this.register(found.user.id, ws);
+    });
+  }
+
+  private register(userId: string, ws: WebSocket): void {
+    let sockets = this.socketsByUser.get(userId);
+    if (sockets === undefined) {
+      sockets = new Set();
+      this.socketsByUser.set(userId, sockets);
+    }
+    sockets.add(ws);
+    ws.on('message', (data, isBinary) => {
+      if (!isBinary && isPing(data.toString())) send(ws, { type: 'pong' });
+    });
+    ws.on('close', () => {
+      sockets.delete(ws);
+      if (sockets.size === 0 && this.socketsByUser.get(userId) === sockets) this.socketsByUser.delete(userId);
+    });
+  }
+
+  /** Sends one event (any JSON value) to every open socket of the user; returns how many got it. */
+  push(userId: string, event: unknown): number {
+    const open = this.openSockets(userId);
+    for (const ws of open) send(ws, event);
+    return open.length;
+  }
+
+  /** Closes every socket of the user; returns how many were closed. */
+  closeUser(userId: string, code: number, reason: string): number {
+    const open = this.openSockets(userId);
+    for (const ws of open) ws.close(code, reason);
+    return open.length;
+  }
+
+  closeAll(code: number, reason: string): void {
+    for (const ws of this.server.clients) ws.close(code, reason);
+  }
+
+  /** Drops every connection at once, for shutting the server down. */
+  terminateAll(): void {
+    for (const ws of this.server.clients) ws.terminate();
+  }
+
+  private openSockets(userId: string): WebSocket[] {
+    return [...(this.socketsByUser.get(userId) ?? [])].filter((ws) => ws.readyState === ws.OPEN);
+  }
+}
+
+function isPing(text: string): boolean {
+  try {
+    const value: unknown = JSON.parse(text);
+    return typeof value === 'object' && value !== null && (value as { type?: unknown }).type === 'ping';
+  } catch {
+    return false;
+  }
+}
+
+function send(ws: WebSocket, event: unknown): void {
+  ws.send(JSON.stringify(event));
+}
