@@ -10,7 +10,8 @@ namespace {
 
 constexpr std::size_t kLongestDottedQuad = 15;  // "255.255.255.255"
 
-// Four decimal numbers 0-255 joined by dots; anything else (names, IPv6) is not an address here.
+// Four decimal numbers 0-255 joined by dots, 15 characters at most; anything else (names, IPv6)
+// is not an address here.
 std::optional<std::array<unsigned, 4>> read_dotted_quad(std::string_view host) {
   if (host.size() > kLongestDottedQuad) return std::nullopt;
   std::array<unsigned, 4> numbers{};
@@ -20,13 +21,13 @@ std::optional<std::array<unsigned, 4>> read_dotted_quad(std::string_view host) {
       host.remove_prefix(1);
     }
     std::size_t digits = 0;
-    unsigned value = 0;
+    unsigned long long value = 0;  // at most 15 digits, so no overflow
     while (digits < host.size() && detail::is_ascii_digit(host[digits])) {
       value = value * 10 + static_cast<unsigned>(host[digits] - '0');
       ++digits;
     }
-    if (digits == 0 || digits > 3 || value > 255) return std::nullopt;
-    numbers[index] = value;
+    if (digits == 0 || value > 255) return std::nullopt;
+    numbers[index] = static_cast<unsigned>(value);
     host.remove_prefix(digits);
   }
   if (!host.empty()) return std::nullopt;
