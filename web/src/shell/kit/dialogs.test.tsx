@@ -1,5 +1,5 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { useState } from 'react';
+import { StrictMode, useState, type ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ConfirmDialog } from './ConfirmDialog';
 import { Modal } from './Modal';
@@ -189,7 +189,10 @@ describe('ConfirmDialog', () => {
     expect(onClose).not.toHaveBeenCalled();
   });
 
-  it('over a dialog: Escape closes the confirmation first, then the dialog', () => {
+  it.each([
+    { mode: 'normal', Wrapper: ({ children }: { children: ReactNode }) => <>{children}</> },
+    { mode: 'strict', Wrapper: StrictMode },
+  ])('over a dialog ($mode mode): Escape closes the confirmation first, then the dialog', ({ Wrapper }) => {
     const closed: string[] = [];
     function Stack({ busy = false }: { busy?: boolean }) {
       const [dialog, setDialog] = useState(true);
@@ -217,7 +220,7 @@ describe('ConfirmDialog', () => {
         </Modal>
       );
     }
-    const { rerender } = render(<Stack busy />);
+    const { rerender } = render(<Stack busy />, { wrapper: Wrapper });
     pressEscape();
     expect(closed).toEqual([]);
 
