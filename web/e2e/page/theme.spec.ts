@@ -8,9 +8,14 @@ async function watchTheme(page: Page, stored: string | null) {
     if (storedTheme !== null) localStorage.setItem('nv-theme', storedTheme);
     const w = window as unknown as { themeHistory: (string | null)[]; themeAtFirstFrame?: string | null };
     w.themeHistory = [];
-    new MutationObserver(() => {
-      w.themeHistory.push(document.documentElement.getAttribute('data-theme'));
-    }).observe(document.documentElement, { attributes: true, attributeFilter: ['data-theme'] });
+    // The root element does not exist yet when this runs, so watch the whole document.
+    new MutationObserver((records) => {
+      for (const record of records) {
+        if (record.target === document.documentElement) {
+          w.themeHistory.push(document.documentElement.getAttribute('data-theme'));
+        }
+      }
+    }).observe(document, { subtree: true, attributes: true, attributeFilter: ['data-theme'] });
     requestAnimationFrame(() => {
       w.themeAtFirstFrame = document.documentElement.getAttribute('data-theme');
     });
