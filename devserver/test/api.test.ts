@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { bearer, control, signIn, useDevServer } from './harness.js';
+import { bearer, control, jsonOf, signIn, useDevServer } from './harness.js';
 
 describe('GET /api/me and GET /api/auth/get-session', () => {
   const harness = useDevServer({ testMode: true });
@@ -9,7 +9,7 @@ describe('GET /api/me and GET /api/auth/get-session', () => {
     const response = await fetch(`${harness.server.messagingUrl}/api/me`, { headers: bearer(token) });
     expect(response.status).toBe(200);
     expect(response.headers.get('content-type')).toMatch(/^application\/json/);
-    const { user } = await response.json();
+    const { user } = await jsonOf(response);
     expect(user).toEqual({
       id: 'u_chen',
       name: '陈浩然',
@@ -34,7 +34,7 @@ describe('GET /api/me and GET /api/auth/get-session', () => {
   ])('refuses /api/me with %s as UNAUTHORIZED', async (_, headers: Record<string, string>) => {
     const response = await fetch(`${harness.server.messagingUrl}/api/me`, { headers });
     expect(response.status).toBe(401);
-    expect(await response.json()).toEqual({ error: { code: 'UNAUTHORIZED', message: expect.any(String) } });
+    expect(await jsonOf(response)).toEqual({ error: { code: 'UNAUTHORIZED', message: expect.any(String) } });
   });
 
   it('accepts the scheme in any case', async () => {
@@ -47,7 +47,7 @@ describe('GET /api/me and GET /api/auth/get-session', () => {
     const token = await signIn(harness.server, 'u_zhou');
     const response = await fetch(`${harness.server.accountUrl}/api/auth/get-session`, { headers: bearer(token) });
     expect(response.status).toBe(200);
-    const body = await response.json();
+    const body = await jsonOf(response);
     expect(body.user).toEqual({
       id: 'u_zhou',
       name: '周梦琪',
@@ -67,7 +67,7 @@ describe('GET /api/me and GET /api/auth/get-session', () => {
   ])('answers get-session with %s by a 2xx reply without a user', async (_, headers: Record<string, string>) => {
     const response = await fetch(`${harness.server.accountUrl}/api/auth/get-session`, { headers });
     expect(response.status).toBe(200);
-    expect(await response.json()).toBeNull();
+    expect(await jsonOf(response)).toBeNull();
   });
 
   it('keeps each server to its own routes, with JSON 404 and 405 replies', async () => {
@@ -79,12 +79,12 @@ describe('GET /api/me and GET /api/auth/get-session', () => {
     for (const [base, path, status, code] of cases) {
       const response = await fetch(base + path);
       expect(response.status).toBe(status);
-      expect((await response.json()).error.code).toBe(code);
+      expect((await jsonOf(response)).error.code).toBe(code);
     }
     const response = await fetch(`${harness.server.messagingUrl}/api/me`, { method: 'DELETE' });
     expect(response.status).toBe(405);
     expect(response.headers.get('allow')).toBe('GET');
-    expect((await response.json()).error.code).toBe('METHOD_NOT_ALLOWED');
+    expect((await jsonOf(response)).error.code).toBe('METHOD_NOT_ALLOWED');
   });
 
   it('refuses a JSON body that does not parse and one past the size limit', async () => {
@@ -94,7 +94,7 @@ describe('GET /api/me and GET /api/auth/get-session', () => {
       body: '{"userId":',
     });
     expect(broken.status).toBe(400);
-    expect((await broken.json()).error.code).toBe('INVALID_JSON');
+    expect((await jsonOf(broken)).error.code).toBe('INVALID_JSON');
 
     const huge = await fetch(`${harness.server.messagingUrl}/api/me`, {
       method: 'POST',
@@ -102,7 +102,7 @@ describe('GET /api/me and GET /api/auth/get-session', () => {
       body: JSON.stringify({ text: 'x'.repeat(2 * 1024 * 1024) }),
     });
     expect(huge.status).toBe(413);
-    expect((await huge.json()).error.code).toBe('PAYLOAD_TOO_LARGE');
+    expect((await jsonOf(huge)).error.code).toBe('PAYLOAD_TOO_LARGE');
     // The connection survives for the next request.
     expect((await control(harness.server.messagingUrl, 'GET', '/api/me')).status).toBe(401);
   });

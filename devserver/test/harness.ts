@@ -86,3 +86,8 @@ export class TestSocket {
     this.socket.close();
   }
 }
+
+/** A reply's JSON, loosely typed for assertions. */
+export async function jsonOf(response: Response): Promise<any> {
+  return response.json();
+}
