@@ -1,0 +1,198 @@
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { TOKEN_KEY } from '../../account/token';
+import { MESSAGING_BASE_URL } from './baseUrl';
+import { apiRequest, apiUpload } from './client';
+import { ApiError, NETWORK_ERROR_MESSAGE } from './error';
+import { installFakeFetch, json, text } from './fakeFetch.test-support';
+
+let wire: ReturnType<typeof installFakeFetch>;
+
+beforeEach(() => {
+  wire = installFakeFetch();
+  sessionStorage.clear();
+});
+
+afterEach(() => {
+  sessionStorage.clear();
+});
+
+async function failure(promise: Promise<unknown>): Promise<ApiError> {
+  const error: unknown = await promise.then(
+    () => {
+      throw new Error('expected a failure');
+    },
+    (e: unknown) => e,
+  );
+  expect(error).toBeInstanceOf(ApiError);
+  return error as ApiError;
+}
+
+describe('apiRequest: what goes over the wire', () => {
+  it('sends a JSON body with its content type and the stored bearer token', async () => {
+    sessionStorage.setItem(TOKEN_KEY, 'tok-1');
+    await apiRequest('PATCH', '/api/me', { name: '小明' });
+    expect(wire.last()).toMatchObject({
+      url: `${MESSAGING_BASE_URL}/api/me`,
+      method: 'PATCH',
+      headers: { 'Content-Type': 'application/json', Authorization: 'Bearer tok-1' },
+      body: '{"name":"小明"}',
+    });
+  });
+
+  it.each(['GET', 'DELETE', 'POST', 'PUT'] as const)('a body-less %s carries no body and no content type', async (method) => {
+    sessionStorage.setItem(TOKEN_KEY, 'tok-1');
+    await apiRequest(method, '/api/x');
+    expect(wire.last().body).toBeUndefined();
+    expect(wire.last().headers).toEqual({ Authorization: 'Bearer tok-1' });
+  });
+
+  it('goes out without Authorization when no token is stored', async () => {
+    await apiRequest('GET', '/api/me');
+    expect(wire.last().headers).toEqual({});
+  });
+
+  it('reads the token afresh for every request', async () => {
+    sessionStorage.setItem(TOKEN_KEY, 'first');
+    await apiRequest('GET', '/api/me');
+    sessionStorage.setItem(TOKEN_KEY, 'second');
+    await apiRequest('GET', '/api/me');
+    expect(wire.sent.map((r) => r.headers.Authorization)).toEqual(['Bearer first', 'Bearer second']);
+  });
+
+  it('sends an explicitly given token, or none for null, whatever is stored now', async () => {
+    sessionStorage.setItem(TOKEN_KEY, 'current');
+    await apiRequest('GET', '/api/me', undefined, { token: 'bound' });
+    await apiRequest('GET', '/api/me', undefined, { token: null });
+    await apiRequest('GET', '/api/me', undefined, {});
+    expect(wire.sent.map((r) => r.headers.Authorization)).toEqual(['Bearer bound', undefined, 'Bearer current']);
+  });
+
+  it('sends a JSON null body as the text null', async () => {
+    await apiRequest('PUT', '/api/x', null);
+    expect(wire.last().body).toBe('null');
+  });
+});
+
+describe('apiRequest: replies', () => {
+  it('resolves with the parsed JSON of a 2xx reply', async () => {
+    wire.answer(json({ user: { id: 'u1' } }), json([1, 2], 201));
+    await expect(apiRequest('GET', '/api/me')).resolves.toEqual({ user: { id: 'u1' } });
+    await expect(apiRequest('POST', '/api/x')).resolves.toEqual([1, 2]);
+  });
+
+  it.each([
+    ['204 No Content', () => new Response(null, { status: 204 })],
+    ['an empty 200', () => text('', 200)],
+    ['a whitespace-only 202', () => text(' \n', 202)],
+  ])('treats %s as a success with the value null', async (_label, reply) => {
+    wire.answer(reply);
+    await expect(apiRequest('DELETE', '/api/friends/u1')).resolves.toBeNull();
+  });
+
+  it('fails a 2xx reply whose body is not JSON with UNKNOWN', async () => {
+    wire.answer(text('<html>portal</html>', 200));
+    const error = await failure(apiRequest('GET', '/api/me'));
+    expect([error.status, error.code, error.message]).toEqual([200, 'UNKNOWN', '请求失败（200）']);
+  });
+});
+
+describe('apiRequest: error mapping', () => {
+  it.each([
+    ['an HTML page', text('<h1>Internal Server Error</h1>', 500), 500, 'UNKNOWN', '请求失败（500）'],
+    ['a code without a message', json({ error: { code: 'NAME_TAKEN' } }, 400), 400, 'NAME_TAKEN', '请求失败（400）'],
+    ['a message without a code', json({ error: { message: '名称太长' } }, 400), 400, 'UNKNOWN', '名称太长'],
+    [
+      'both members',
+      json({ error: { code: 'UNAUTHORIZED', message: '登录已过期' } }, 401),
+      401,
+      'UNAUTHORIZED',
+      '登录已过期',
+    ],
+    ['an empty body', text('', 404), 404, 'UNKNOWN', '请求失败（404）'],
+    ['JSON without error', json({ ok: false }, 409), 409, 'UNKNOWN', '请求失败（409）'],
+    ['a null error', json({ error: null }, 403), 403, 'UNKNOWN', '请求失败（403）'],
+    ['an error that is a text', json({ error: 'nope' }, 418), 418, 'UNKNOWN', '请求失败（418）'],
+    ['a JSON array', json([{ error: { code: 'X' } }], 422), 422, 'UNKNOWN', '请求失败（422）'],
+    ['members of the wrong kind', json({ error: { code: 7, message: '' } }, 400), 400, 'UNKNOWN', '请求失败（400）'],
+  ])('a non-2xx reply with %s', async (_label, reply, status, code, message) => {
+    wire.answer(reply);
+    const error = await failure(apiRequest('GET', '/api/me'));
+    expect(error.name).toBe('ApiError');
+    expect([error.status, error.code, error.message]).toEqual([status, code, message]);
+  });
+
+  it.each([
+    ['the request cannot be sent', () => new TypeError('Failed to fetch')],
+    [
+      'the reply body breaks off',
+      () =>
+        new Response(
+          new ReadableStream({
+            start(controller) {
+              controller.error(new TypeError('network'));
+            },
+          }),
+          { status: 200 },
+        ),
+    ],
+  ])('status 0 and NETWORK_ERROR when %s', async (_label, answer) => {
+    const next = answer();
+    wire.answer(next instanceof Error ? next : () => next);
+    const error = await failure(apiRequest('GET', '/api/me'));
+    expect([error.status, error.code, error.message]).toEqual([0, 'NETWORK_ERROR', NETWORK_ERROR_MESSAGE]);
+    expect(error.message).toBe('无法连接消息服务，请检查网络');
+  });
+
+  it('an aborted request fails like a lost connection', async () => {
+    const controller = new AbortController();
+    controller.abort();
+    const error = await failure(apiRequest('GET', '/api/me', undefined, { signal: controller.signal }));
+    expect(error.code).toBe('NETWORK_ERROR');
+    expect(wire.last().signal).toBe(controller.signal);
+  });
+});
+
+describe('apiUpload', () => {
+  const photo = () => new File([new Uint8Array([1, 2, 3])], '照片 1.png', { type: 'image/png' });
+
+  it('posts the file under its own name with the width and height parts', async () => {
+    sessionStorage.setItem(TOKEN_KEY, 'tok');
+    wire.answer(json({ upload: { id: 'up1', url: '/media/up1' } }));
+    await expect(apiUpload(photo(), { width: 640, height: 480 })).resolves.toEqual({ id: 'up1', url: '/media/up1' });
+    const request = wire.last();
+    expect(request.url).toBe(`${MESSAGING_BASE_URL}/api/uploads`);
+    expect(request.method).toBe('POST');
+    // The multipart encoder sets the content type with its boundary.
+    expect(request.headers).toEqual({ Authorization: 'Bearer tok' });
+    const form = request.body as FormData;
+    const file = form.get('file') as File;
+    expect([file.name, file.type, file.size]).toEqual(['照片 1.png', 'image/png', 3]);
+    expect([form.get('width'), form.get('height')]).toEqual(['640', '480']);
+  });
+
+  it('sends neither size part without a size, and the bound token when given', async () => {
+    sessionStorage.setItem(TOKEN_KEY, 'current');
+    wire.answer(json({ upload: { id: 'up2' } }));
+    await apiUpload(photo(), undefined, { token: 'bound' });
+    const form = wire.last().body as FormData;
+    expect([...form.keys()]).toEqual(['file']);
+    expect(wire.last().headers).toEqual({ Authorization: 'Bearer bound' });
+  });
+
+  it('maps failures like every request', async () => {
+    wire.answer(json({ error: { code: 'TOO_LARGE', message: '文件过大' } }, 413), new TypeError('offline'));
+    const refused = await failure(apiUpload(photo()));
+    expect([refused.status, refused.code, refused.message]).toEqual([413, 'TOO_LARGE', '文件过大']);
+    expect((await failure(apiUpload(photo()))).code).toBe('NETWORK_ERROR');
+  });
+
+  it.each([
+    ['no body', () => new Response(null, { status: 204 })],
+    ['no upload member', () => json({ ok: true })],
+    ['an upload without an id', () => json({ upload: {} }, 201)],
+  ])('fails a 2xx reply with %s, since nothing could refer to the file', async (_label, reply) => {
+    wire.answer(reply);
+    const error = await failure(apiUpload(photo()));
+    expect(error.code).toBe('UNKNOWN');
+  });
+});

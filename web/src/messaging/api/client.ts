@@ -1,0 +1,92 @@
+// The one way every REST request and upload reaches the messaging server: bearer token,
+// JSON bodies and the mapping of every failure to an ApiError. No retries and no time limit.
+
+import { readToken } from '../../account/token';
+import { MESSAGING_BASE_URL } from './baseUrl';
+import { networkError, readApiError, unknownError } from './error';
+import type { Upload } from './records';
+
+export type HttpMethod = 'GET' | 'POST' | 'PUT' | 'PATCH' | 'DELETE';
+
+export interface RequestOptions {
+  /**
+   * The token to send instead of the one stored now (null: none). A chain of requests
+   * started by one session passes that session's token so it never continues with another's.
+   */
+  token?: string | null;
+  /** Aborting fails the request like a lost connection. */
+  signal?: AbortSignal;
+}
+
+function authorization(options: RequestOptions | undefined): Record<string, string> {
+  const token = options?.token !== undefined ? options.token : readToken();
+  return token ? { Authorization: `Bearer ${token}` } : {};
+}
+
+async function send(path: string, init: RequestInit, options: RequestOptions | undefined): Promise<Response> {
+  try {
+    return await fetch(MESSAGING_BASE_URL + path, options?.signal ? { ...init, signal: options.signal } : init);
+  } catch {
+    throw networkError();
+  }
+}
+
+async function readReply(reply: Response): Promise<unknown> {
+  if (!reply.ok) throw await readApiError(reply);
+  let text: string;
+  try {
+    text = await reply.text();
+  } catch {
+    throw networkError();
+  }
+  // A 2xx without a body (204, or an empty 200) is a success all the same.
+  if (text.trim() === '') return null;
+  try {
+    return JSON.parse(text) as unknown;
+  } catch {
+    throw unknownError(reply.status);
+  }
+}
+
+/**
+ * Sends one request; `path` begins with "/api/" and already holds its query. Resolves with the
+ * reply's parsed JSON (null for a 2xx without a body), or rejects with an ApiError.
+ */
+export async function apiRequest<T = unknown>(
+  method: HttpMethod,
+  path: string,
+  body?: unknown,
+  options?: RequestOptions,
+): Promise<T> {
+  const headers: Record<string, string> = authorization(options);
+  const init: RequestInit = { method, headers };
+  if (body !== undefined) {
+    headers['Content-Type'] = 'application/json';
+    init.body = JSON.stringify(body);
+  }
+  return (await readReply(await send(path, init, options))) as T;
+}
+
+export interface UploadSize {
+  width: number;
+  height: number;
+}
+
+/** Uploads one file as multipart parts "file" and, when the size is known, "width" and "height". */
+export async function apiUpload(file: File, size?: UploadSize | null, options?: RequestOptions): Promise<Upload> {
+  const form = new FormData();
+  form.append('file', file, file.name);
+  if (size) {
+    form.append('width', String(size.width));
+    form.append('height', String(size.height));
+  }
+  // No Content-Type: the multipart encoder sets its own, with the boundary.
+  const reply = await send('/api/uploads', { method: 'POST', headers: authorization(options), body: form }, options);
+  const value = await readReply(reply);
+  const upload = typeof value === 'object' && value !== null ? (value as { upload?: unknown }).upload : undefined;
+  // Without the stored file's id nothing can refer to it, so such a reply is no success.
+  if (typeof upload !== 'object' || upload === null || typeof (upload as Upload).id !== 'string') {
+    throw unknownError(reply.status);
+  }
+  return upload as Upload;
+}

@@ -1,0 +1,12 @@
+export * from './users';
+export * from './friends';
+export * from './friendGroups';
+export * from './conversationGroups';
+export * from './messages';
+export * from './conversationSettings';
+export * from './groups';
+export * from './saved';
+export * from './calls';
+export * from './discussions';
+export * from './moments';
+export type * from './sendBodies';

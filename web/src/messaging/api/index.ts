@@ -1,0 +1,12 @@
+export { MESSAGING_BASE_URL, resolveMediaUrl, trimTrailingSlashes } from './baseUrl';
+export {
+  ApiError,
+  INVALID_REQUEST_MESSAGE,
+  NETWORK_ERROR_MESSAGE,
+  readApiError,
+  type ApiErrorCode,
+} from './error';
+export { apiRequest, apiUpload, type HttpMethod, type RequestOptions, type UploadSize } from './client';
+export { buildSearchQuery, type MessagePageQuery, type PagingQuery, type SearchPaging } from './path';
+export * from './records';
+export * from './endpoints';

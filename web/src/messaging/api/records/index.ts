@@ -1,0 +1,7 @@
+export type * from './users';
+export type * from './conversations';
+export type * from './contacts';
+export type * from './saved';
+export type * from './moments';
+export type * from './calls';
+export * from './messages';
