@@ -7,6 +7,4 @@ export { usePresence } from './usePresence';
 export { useAnimatedClose, type AnimatedClose } from './useAnimatedClose';
 export { useRowActions, type RowActions, type RowErrors, type RowFlags } from './useRowActions';
 export { useBadgePulse } from './useBadgePulse';
-export { badgeText } from './badgeCounts';
 export { ROW_ACTION_FALLBACK_ERROR } from './rowActionError';
-export { EXIT_DEADLINE_MS } from './exitDeadline';
