@@ -5,8 +5,8 @@
 
 namespace nuvik::net::detail {
 
-// The percent-encode sets the URL parser uses; each one contains the one before it, except
-// that fragment branches off C0 control and special-query off query.
+// The percent-encode sets the URL parser uses. Each holds the C0 control set; special-query and
+// path extend query, and userinfo extends path.
 enum class PercentEncodeSet { c0_control, fragment, query, special_query, path, userinfo };
 
 bool in_percent_encode_set(unsigned char byte, PercentEncodeSet set);
