@@ -1,0 +1,45 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace nuvik {
+
+// Threads kept for the life of their owner, so a per-frame fan-out does not pay for
+// thread start-up. `run` hands out the task indices and returns only when every task
+// of that call has finished, so no task outlives the call.
+class RowWorkerPool {
+ public:
+  // `workers` counts the calling thread too: a pool of 1 starts no thread.
+  explicit RowWorkerPool(unsigned workers);
+  ~RowWorkerPool();
+  RowWorkerPool(const RowWorkerPool&) = delete;
+  RowWorkerPool& operator=(const RowWorkerPool&) = delete;
+
+  [[nodiscard]] unsigned workers() const { return static_cast<unsigned>(threads_.size()) + 1; }
+  void run(std::size_t tasks, const std::function<void(std::size_t)>& task);
+
+ private:
+  void work_loop();
+  void take_tasks(std::unique_lock<std::mutex>& lock);
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  const std::function<void(std::size_t)>* task_ = nullptr;
+  std::size_t next_task_ = 0;
+  std::size_t task_count_ = 0;
+  std::size_t unfinished_ = 0;
+  std::size_t generation_ = 0;
+  bool quitting_ = false;
+  std::vector<std::thread> threads_;
+};
+
+// The number of processors capped at 8; 4 when the system cannot tell.
+unsigned conversion_worker_count();
+
+}  // namespace nuvik

@@ -1,0 +1,77 @@
+#include "screen_capture/capture_commands.hpp"
+
+#include <thread>
+
+#include "mf_encoder/create_encoder.hpp"
+#include "screen_capture/capture_thread.hpp"
+#include "screen_capture/encode_thread.hpp"
+#include "screen_capture/thumbnail.hpp"
+#include "screen_capture/x11_capture_facility.hpp"
+
+namespace nuvik {
+
+namespace {
+
+constexpr const char* kUnsupported = "此系统不支持原生屏幕捕获";
+
+CaptureBackend system_backend() { return {std::make_shared<X11CaptureFacility>(), create_encoder}; }
+
+}  // namespace
+
+void CaptureState::replace_active(CaptureStopFlag flag) {
+  std::lock_guard lock(mutex_);
+  active_stop_flag_ = std::move(flag);
+}
+
+CaptureStopFlag CaptureState::take_active() {
+  std::lock_guard lock(mutex_);
+  return std::move(active_stop_flag_);
+}
+
+void stop_live_capture(CaptureState& state) {
+  if (CaptureStopFlag flag = state.take_active()) flag->store(true);
+}
+
+Result<std::vector<CaptureSource>> list_capture_sources(CaptureFacility& facility) {
+  if (!facility.supported()) return error(kUnsupported);
+  auto targets = facility.enumerate();
+  if (!targets) return error(targets.error());
+  return capture_sources_from_targets(targets.value());
+}
+
+Result<Unit> start_screen_capture(CaptureState& state, const CaptureBackend& backend, std::string_view source_id,
+                                  FrameSink send) {
+  if (!backend.facility->supported()) return error(kUnsupported);
+  auto targets = backend.facility->enumerate();
+  if (!targets) return error(targets.error());
+  std::optional<CaptureTarget> target = find_capture_target(targets.value(), source_id);
+  if (!target) return error("找不到该捕获来源（可能已关闭）");
+
+  stop_live_capture(state);
+  CaptureStopFlag stop = make_stop_flag();
+  state.replace_active(stop);
+  auto slot = std::make_shared<LatestFrameSlot>();
+  std::thread(capture_thread, backend.facility, std::move(*target), stop, slot).detach();
+  std::thread(encode_thread, slot, stop, std::move(send), backend.create_encoder).detach();
+  return Unit{};
+}
+
+Unit stop_screen_capture(CaptureState& state) {
+  stop_live_capture(state);
+  return Unit{};
+}
+
+Result<std::vector<CaptureSource>> list_capture_sources() {
+  X11CaptureFacility facility;
+  return list_capture_sources(facility);
+}
+
+Result<std::string> capture_thumbnail(std::string_view source_id) {
+  return capture_thumbnail_blocking(std::make_shared<X11CaptureFacility>(), source_id);
+}
+
+Result<Unit> start_screen_capture(CaptureState& state, std::string_view source_id, FrameSink send) {
+  return start_screen_capture(state, system_backend(), source_id, std::move(send));
+}
+
+}  // namespace nuvik

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/result.hpp"
+#include "mf_encoder/h264_encoder.hpp"
+#include "screen_capture/capture_facility.hpp"
+#include "screen_capture/capture_sources.hpp"
+#include "screen_capture/frame_message.hpp"
+#include "screen_capture/latest_frame_slot.hpp"
+
+namespace nuvik {
+
+// The application's one piece of capture state: the stop flag of the live capture that
+// was started last. The mutex guards only moves of that reference.
+class CaptureState {
+ public:
+  void replace_active(CaptureStopFlag flag);
+  CaptureStopFlag take_active();
+
+ private:
+  std::mutex mutex_;
+  CaptureStopFlag active_stop_flag_;
+};
+
+// Takes the active flag out of the state and sets it; nothing waits for the threads.
+void stop_live_capture(CaptureState& state);
+
+// What a live capture runs on: the capture facility and the encoder selection.
+struct CaptureBackend {
+  std::shared_ptr<CaptureFacility> facility;
+  EncoderFactory create_encoder;
+};
+
+// The capture commands, as the dispatcher calls them: X11 capture, the hardware
+// encoder when there is one, else OpenH264.
+Result<std::vector<CaptureSource>> list_capture_sources();
+Result<std::string> capture_thumbnail(std::string_view source_id);
+Result<Unit> start_screen_capture(CaptureState& state, std::string_view source_id, FrameSink send);
+Unit stop_screen_capture(CaptureState& state);
+
+// The same on a given backend.
+Result<std::vector<CaptureSource>> list_capture_sources(CaptureFacility& facility);
+Result<Unit> start_screen_capture(CaptureState& state, const CaptureBackend& backend, std::string_view source_id,
+                                  FrameSink send);
+
+}  // namespace nuvik

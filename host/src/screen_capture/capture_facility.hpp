@@ -1,0 +1,58 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/result.hpp"
+#include "screen_capture/captured_frame.hpp"
+
+namespace nuvik {
+
+enum class TargetKind { display, window };
+
+// One display or window as the capture facility enumerates it; `id` is the same in
+// every enumeration for as long as the display or window exists.
+struct CaptureTarget {
+  TargetKind kind = TargetKind::display;
+  std::uint32_t id = 0;
+  std::string title;
+  std::uint64_t native_handle = 0;
+};
+
+struct CaptureSettings {
+  std::uint32_t frames_per_second = 30;
+  bool draw_cursor = true;
+};
+
+enum class FramePixelFormat { bgra8, other };
+
+struct DeliveredFrame {
+  FramePixelFormat format = FramePixelFormat::bgra8;
+  CapturedFrame frame;
+};
+
+class CaptureStream {
+ public:
+  virtual ~CaptureStream() = default;
+  virtual void start() = 0;
+  // Blocks for the next frame. An error means the stream has ended (the source went
+  // away), or `cancel` was seen set while waiting.
+  virtual Result<DeliveredFrame> next_frame(const std::atomic<bool>& cancel) = 0;
+  virtual void stop() = 0;
+};
+
+// The platform's screen-capture facility. Its operations may be called from several
+// threads at once; each stream is used by the one thread that built it.
+class CaptureFacility {
+ public:
+  virtual ~CaptureFacility() = default;
+  [[nodiscard]] virtual bool supported() const = 0;
+  virtual Result<std::vector<CaptureTarget>> enumerate() = 0;
+  virtual Result<std::unique_ptr<CaptureStream>> build_stream(const CaptureTarget& target,
+                                                              const CaptureSettings& settings) = 0;
+};
+
+}  // namespace nuvik

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+namespace nuvik {
+
+// The page's onFrame channel: takes one message's JSON text; false once the channel is
+// gone. Callable from any thread.
+using FrameSink = std::function<bool(std::string json_text)>;
+
+// One encoded access unit for the page: key-frame mark, microseconds since the encode
+// thread started, Annex-B bytes.
+struct FrameMessage {
+  bool key = false;
+  std::uint64_t time_us = 0;
+  std::span<const std::uint8_t> access_unit;
+};
+
+// {"k":…,"t":…,"d":"<base64>"} with the keys in that order.
+std::string serialize_frame_message(const FrameMessage& message);
+
+}  // namespace nuvik

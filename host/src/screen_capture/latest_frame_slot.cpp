@@ -1,0 +1,28 @@
+#include "screen_capture/latest_frame_slot.hpp"
+
+namespace nuvik {
+
+void LatestFrameSlot::store(CapturedFrame frame) {
+  std::optional<CapturedFrame> replaced(std::move(frame));
+  {
+    std::lock_guard lock(mutex_);
+    frame_.swap(replaced);
+  }
+  // The frame it replaced is freed here, outside the lock.
+  changed_.notify_one();
+}
+
+void LatestFrameSlot::signal() { changed_.notify_one(); }
+
+std::optional<CapturedFrame> LatestFrameSlot::wait_for_frame(const std::atomic<bool>& stop,
+                                                             std::chrono::milliseconds round) {
+  std::unique_lock lock(mutex_);
+  while (true) {
+    std::optional<CapturedFrame> taken;
+    taken.swap(frame_);
+    if (taken || stop.load()) return taken;
+    changed_.wait_for(lock, round);
+  }
+}
+
+}  // namespace nuvik

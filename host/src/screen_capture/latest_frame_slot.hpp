@@ -1,0 +1,34 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "screen_capture/captured_frame.hpp"
+
+namespace nuvik {
+
+// Set once by whoever stops a live capture; never cleared.
+using CaptureStopFlag = std::shared_ptr<std::atomic<bool>>;
+inline CaptureStopFlag make_stop_flag() { return std::make_shared<std::atomic<bool>>(false); }
+
+// One-frame mailbox between the capture thread (only writer) and the encode thread
+// (only reader): a newer frame replaces one not yet taken, so a slow encoder skips.
+class LatestFrameSlot {
+ public:
+  void store(CapturedFrame frame);
+  void signal();
+  // Takes the frame, waiting in rounds of `round` until one is there or `stop` is set;
+  // none when the wait ended on the flag.
+  std::optional<CapturedFrame> wait_for_frame(const std::atomic<bool>& stop, std::chrono::milliseconds round);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::optional<CapturedFrame> frame_;
+};
+
+}  // namespace nuvik

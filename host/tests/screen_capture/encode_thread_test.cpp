@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <thread>
+
+#include "capture_fakes.hpp"
+#include "encoder_fakes.hpp"
+#include "screen_capture/capture_thread.hpp"
+#include "screen_capture/encode_thread.hpp"
+
+namespace nuvik {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::EncoderLog;
+
+// The page's channel: keeps every message; refuses from message `fail_at` on.
+struct FakeChannel {
+  std::mutex mutex;
+  std::vector<nlohmann::json> messages;
+  std::size_t fail_at = SIZE_MAX;
+
+  FrameSink sink() {
+    return [this](std::string text) {
+      std::lock_guard lock(mutex);
+      if (messages.size() >= fail_at) return false;
+      messages.push_back(nlohmann::json::parse(text));
+      return true;
+    };
+  }
+  std::size_t count() {
+    std::lock_guard lock(mutex);
+    return messages.size();
+  }
+};
+
+// Runs the encode thread on its own slot, feeding a frame of `frame_for(i)` every 2 ms
+// until `done` says so, then stops it and waits for it.
+struct EncodeRun {
+  std::shared_ptr<LatestFrameSlot> slot = std::make_shared<LatestFrameSlot>();
+  CaptureStopFlag stop = make_stop_flag();
+  std::thread thread;
+
+  EncodeRun(FakeChannel& channel, EncoderFactory factory)
+      : thread(encode_thread, slot, stop, channel.sink(), std::move(factory)) {}
+
+  // Feeds until `done` is true or the thread has set the flag; false on timeout.
+  bool feed(const std::function<CapturedFrame(std::size_t)>& frame_for, const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    for (std::size_t i = 0; !done(); ++i) {
+      if (stop->load() || std::chrono::steady_clock::now() > deadline) return done();
+      slot->store(frame_for(i));
+      std::this_thread::sleep_for(2ms);
+    }
+    return true;
+  }
+  void finish() {
+    stop->store(true);
+    slot->signal();
+    thread.join();
+  }
+};
+
+TEST(EncodeThread, BitrateIsHeldWithinItsBoundsAndComputedIn64Bits) {
+  struct Case {
+    std::uint32_t width, height, bitrate;
+  };
+  const Case cases[] = {
+      {1920, 1080, 7'464'960}, {640, 360, 2'000'000}, {4096, 2304, 30'000'000}, {1600, 900, 5'184'000},
+      {1366, 768, 3'776'716},  {2, 2, 2'000'000},     {4096, 2913, 30'000'000}, {4096, 4096, 30'000'000},
+  };
+  for (const Case& c : cases) EXPECT_EQ(encoder_bitrate(c.width, c.height), c.bitrate) << c.width << "x" << c.height;
+}
+
+TEST(EncodeThread, EncoderThreadCountFollowsTheProcessors) {
+  EXPECT_EQ(encoder_thread_count(0), 4);
+  EXPECT_EQ(encoder_thread_count(1), 2);
+  EXPECT_EQ(encoder_thread_count(6), 6);
+  EXPECT_EQ(encoder_thread_count(64), 8);
+}
+
+TEST(EncodeThread, WithoutHardwareTheFirstFrameIsDroppedAndFramesNarrowTo1600) {
+  auto log = std::make_shared<EncoderLog>();
+  FakeChannel channel;
+  EncodeRun run(channel, testing::fake_encoder_factory(log));
+  ASSERT_TRUE(run.feed([](std::size_t) { return testing::solid_frame(1920, 1080); },
+                       [&] { return channel.count() >= 3; }));
+  run.finish();
+
+  std::lock_guard lock(log->mutex);
+  ASSERT_EQ(log->builds.size(), 2u);
+  EXPECT_EQ(log->builds[0].width, 1920u);
+  EXPECT_EQ(log->builds[0].bitrate, 7'464'960u);
+  EXPECT_EQ(log->builds[1].width, 1600u);
+  EXPECT_EQ(log->builds[1].height, 900u);
+  EXPECT_EQ(log->builds[1].bitrate, 5'184'000u);
+  EXPECT_EQ(log->builds[1].threads, encoder_thread_count(std::thread::hardware_concurrency()));
+  for (const std::uint32_t width : log->encoded_widths) EXPECT_EQ(width, 1600u);
+  EXPECT_EQ(log->released, 2u);  // the discarded one at once, the kept one at the end
+  EXPECT_EQ(channel.messages[0]["k"], true);
+  EXPECT_EQ(channel.messages[0]["d"], "AAAAAWU=");
+  EXPECT_EQ(channel.messages[1]["k"], false);
+  EXPECT_LE(channel.messages[0]["t"].get<std::uint64_t>(), channel.messages[1]["t"].get<std::uint64_t>());
+  EXPECT_EQ(log->intra_requests.front(), 0u);
+}
+
+TEST(EncodeThread, IntraFrameEverySixtiethFrameWhateverTheOutcome) {
+  auto log = std::make_shared<EncoderLog>();
+  FakeChannel channel;
+  auto script = [](std::size_t call) -> std::string {
+    if (call == 0) return "key";
+    if (call % 7 == 3) return "skip";
+    if (call % 11 == 5) return "fail";
+    return "delta";
+  };
+  ::testing::internal::CaptureStderr();
+  EncodeRun run(channel, testing::fake_encoder_factory(log, false, script));
+  ASSERT_TRUE(run.feed([](std::size_t) { return testing::solid_frame(64, 32); }, [&] {
+    std::lock_guard lock(log->mutex);
+    return log->encode_calls >= 130;
+  }));
+  run.finish();
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+
+  std::lock_guard lock(log->mutex);
+  std::vector<std::size_t> expected;
+  for (std::size_t i = 0; i < log->encode_calls; i += 60) expected.push_back(i);
+  EXPECT_EQ(log->intra_requests, expected);
+  EXPECT_NE(errors.find("[capture] 编码失败: scripted failure\n"), std::string::npos);
+  // Skipped and failed frames send nothing.
+  std::size_t sent = 0;
+  for (std::size_t i = 0; i < log->encode_calls; ++i) sent += (i % 7 == 3 || (i % 11 == 5 && i != 0)) ? 0 : 1;
+  EXPECT_EQ(channel.messages.size(), sent);
+}
+
+TEST(EncodeThread, AFailedSendSetsTheFlagAndEndsTheThread) {
+  auto log = std::make_shared<EncoderLog>();
+  FakeChannel channel;
+  channel.fail_at = 2;
+  EncodeRun run(channel, testing::fake_encoder_factory(log));
+  run.feed([](std::size_t) { return testing::solid_frame(64, 32); }, [] { return false; });
+  EXPECT_TRUE(run.stop->load());
+  run.thread.join();
+  EXPECT_EQ(channel.count(), 2u);
+  std::lock_guard lock(log->mutex);
+  EXPECT_EQ(log->encode_calls, 3u);
+}
+
+TEST(EncodeThread, SendFailureEndsTheCaptureThreadToo) {
+  auto facility = std::make_shared<testing::FakeFacility>();
+  auto log = std::make_shared<EncoderLog>();
+  FakeChannel channel;
+  channel.fail_at = 1;
+  auto slot = std::make_shared<LatestFrameSlot>();
+  CaptureStopFlag stop = make_stop_flag();
+  std::thread capture(capture_thread, facility, CaptureTarget{TargetKind::window, 9, "w", 9}, stop, slot);
+  std::thread encode(encode_thread, slot, stop, channel.sink(), testing::fake_encoder_factory(log));
+  encode.join();
+  capture.join();
+  EXPECT_TRUE(stop->load());
+  EXPECT_TRUE(facility->log->wait_for("stream 9@30 stop", 0ms));
+}
+
+TEST(EncodeThread, StopIsSeenWhileNoFramesArrive) {
+  auto log = std::make_shared<EncoderLog>();
+  FakeChannel channel;
+  EncodeRun run(channel, testing::fake_encoder_factory(log));
+  std::this_thread::sleep_for(50ms);
+  const auto stopped_at = std::chrono::steady_clock::now();
+  run.stop->store(true);  // no signal: only the 300 ms round notices it
+  run.thread.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, 1500ms);
+}
+
+TEST(EncodeThread, HardwarePacketsCarryTheirFramesTimesAndNewSizesRebuild) {
+  auto log = std::make_shared<EncoderLog>();
+  FakeChannel channel;
+  EncodeRun run(channel, testing::fake_encoder_factory(log, true));
+  ASSERT_TRUE(run.feed([](std::size_t i) { return i < 4 ? testing::solid_frame(640, 360) : testing::solid_frame(800, 600); },
+                       [&] {
+                         std::lock_guard lock(log->mutex);
+                         return log->builds.size() >= 2 && channel.count() >= 2;
+                       }));
+  run.finish();
+  std::lock_guard lock(log->mutex);
+  ASSERT_GE(log->builds.size(), 2u);
+  EXPECT_EQ(log->builds[0].width, 640u);
+  EXPECT_EQ(log->builds[0].bitrate, 2'000'000u);
+  EXPECT_FALSE(log->builds[0].software);
+  EXPECT_EQ(log->builds[1].width, 800u);
+  for (std::size_t i = 1; i < channel.messages.size(); ++i) {
+    EXPECT_GE(channel.messages[i]["t"].get<std::uint64_t>(), channel.messages[i - 1]["t"].get<std::uint64_t>());
+  }
+  EXPECT_EQ(channel.messages[0]["k"], true);
+}
+
+TEST(EncodeThread, NoEncoderEndsTheThreadWithoutSettingTheFlag) {
+  FakeChannel channel;
+  std::atomic<int> builds{0};
+  ::testing::internal::CaptureStderr();
+  EncodeRun run(channel, [&](std::uint32_t, std::uint32_t, std::uint32_t, std::uint16_t) {
+    ++builds;
+    return H264Encoder{};
+  });
+  run.slot->store(testing::solid_frame(64, 32));
+  run.thread.join();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[capture] 无可用编码器，停止\n");
+  EXPECT_FALSE(run.stop->load());
+  EXPECT_EQ(builds.load(), 1);
+}
+
+TEST(EncodeThread, FramesThatDoNotMatchTheirSizeAreDropped) {
+  auto log = std::make_shared<EncoderLog>();
+  FakeChannel channel;
+  EncodeRun run(channel, testing::fake_encoder_factory(log));
+  run.feed(
+      [](std::size_t i) {
+        CapturedFrame frame = testing::solid_frame(64, 32);
+        if (i < 5) frame.pixels.resize(64 * 4 - 1);
+        return frame;
+      },
+      [&] { return channel.count() >= 1; });
+  run.finish();
+  std::lock_guard lock(log->mutex);
+  EXPECT_EQ(log->builds.size(), 2u);
+  EXPECT_EQ(log->intra_requests.front(), 0u);
+}
+
+}  // namespace
+}  // namespace nuvik

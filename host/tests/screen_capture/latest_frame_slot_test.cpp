@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "screen_capture/latest_frame_slot.hpp"
+
+namespace nuvik {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(LatestFrameSlot, SlowConsumerAlwaysGetsTheNewestFrame) {
+  LatestFrameSlot slot;
+  std::atomic<bool> stop{false};
+  std::atomic<std::uint32_t> produced{0};
+  std::thread producer([&] {
+    for (std::uint32_t i = 1; i <= 2000; ++i) {
+      slot.store({i, 1, std::vector<std::uint8_t>(4)});
+      produced.store(i);
+      if (i % 100 == 0) std::this_thread::sleep_for(1ms);
+    }
+  });
+  std::vector<std::uint32_t> taken;
+  while (produced.load() < 2000) {
+    auto frame = slot.wait_for_frame(stop, 300ms);
+    ASSERT_TRUE(frame);
+    // Never older than what was produced before the take.
+    taken.push_back(frame->width);
+    std::this_thread::sleep_for(3ms);
+  }
+  producer.join();
+  // The frame left after the producer ended is the last one: nothing queued behind it.
+  if (auto last = slot.wait_for_frame(stop, 10ms); last) taken.push_back(last->width);
+  EXPECT_EQ(taken.back(), 2000u);
+  EXPECT_LT(taken.size(), 1000u);
+  for (std::size_t i = 1; i < taken.size(); ++i) EXPECT_GT(taken[i], taken[i - 1]);
+}
+
+TEST(LatestFrameSlot, WaitEndsOnTheStopFlagWithinOneRound) {
+  LatestFrameSlot slot;
+  std::atomic<bool> stop{false};
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(20ms);
+    stop.store(true);
+  });
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(slot.wait_for_frame(stop, 50ms));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+  stopper.join();
+}
+
+TEST(LatestFrameSlot, AFrameStoredBeforeTheStopIsStillHandedOver) {
+  LatestFrameSlot slot;
+  std::atomic<bool> stop{true};
+  slot.store({2, 2, std::vector<std::uint8_t>(16)});
+  auto frame = slot.wait_for_frame(stop, 10ms);
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->width, 2u);
+  EXPECT_FALSE(slot.wait_for_frame(stop, 10ms));
+}
+
+}  // namespace
+}  // namespace nuvik
