@@ -9,6 +9,7 @@
 
 #include "lib/net/url.hpp"
 #include "lib/net/url_host.hpp"
+#include "lib/net/url_path.hpp"
 #include "lib/net/url_percent_encoding.hpp"
 #include "lib/net/url_text.hpp"
 
@@ -55,35 +56,6 @@ std::string clean_input(std::string_view input) {
     if (c != '\t' && c != '\n' && c != '\r') out += c;
   }
   return detail::to_well_formed_utf8(out);
-}
-
-bool is_windows_drive_letter(std::string_view text) {
-  return text.size() == 2 && detail::is_ascii_alpha(text[0]) && (text[1] == ':' || text[1] == '|');
-}
-
-bool is_normalized_windows_drive_letter(std::string_view text) {
-  return is_windows_drive_letter(text) && text[1] == ':';
-}
-
-bool starts_with_windows_drive_letter(std::string_view text) {
-  if (text.size() < 2 || !is_windows_drive_letter(text.substr(0, 2))) return false;
-  if (text.size() == 2) return true;
-  const char third = text[2];
-  return third == '/' || third == '\\' || third == '?' || third == '#';
-}
-
-bool is_single_dot_segment(std::string_view segment) {
-  return segment == "." || detail::ascii_iequals(segment, "%2e");
-}
-
-bool is_double_dot_segment(std::string_view segment) {
-  return segment == ".." || detail::ascii_iequals(segment, ".%2e") || detail::ascii_iequals(segment, "%2e.") ||
-         detail::ascii_iequals(segment, "%2e%2e");
-}
-
-void shorten_path(Url& url) {
-  if (url.scheme == "file" && url.path.size() == 1 && is_normalized_windows_drive_letter(url.path[0])) return;
-  if (!url.path.empty()) url.path.pop_back();
 }
 
 class Parser {
@@ -280,7 +252,7 @@ class Parser {
     url_.query = base_->query;
     if (!starts_query_or_fragment() && c() != kEof) {
       url_.query.reset();
-      shorten_path(url_);
+      detail::shorten_path(url_);
       go_back(State::path);
     }
     return true;
@@ -377,10 +349,10 @@ class Parser {
     url_.query = base_->query;
     if (!starts_query_or_fragment() && c() != kEof) {
       url_.query.reset();
-      if (starts_with_windows_drive_letter(from_pointer())) {
+      if (detail::starts_with_windows_drive_letter(from_pointer())) {
         url_.path.clear();
       } else {
-        shorten_path(url_);
+        detail::shorten_path(url_);
       }
       go_back(State::path);
     }
@@ -394,8 +366,8 @@ class Parser {
     }
     if (base_ != nullptr && base_->scheme == "file") {
       url_.host = base_->host;
-      if (!starts_with_windows_drive_letter(from_pointer()) && !base_->path.empty() &&
-          is_normalized_windows_drive_letter(base_->path[0])) {
+      if (!detail::starts_with_windows_drive_letter(from_pointer()) && !base_->path.empty() &&
+          detail::is_normalized_windows_drive_letter(base_->path[0])) {
         url_.path.push_back(base_->path[0]);
       }
     }
@@ -410,7 +382,7 @@ class Parser {
       return true;
     }
     --pointer_;
-    if (is_windows_drive_letter(buffer_)) {
+    if (detail::is_windows_drive_letter(buffer_)) {
       // "file://C:/" is a drive letter, not a host: the path state takes the buffer as it is.
       go(State::path);
       return true;
@@ -445,13 +417,13 @@ class Parser {
       detail::append_percent_encoded(buffer_, static_cast<char>(ch), PercentEncodeSet::path);
       return true;
     }
-    if (is_double_dot_segment(buffer_)) {
-      shorten_path(url_);
+    if (detail::is_double_dot_segment(buffer_)) {
+      detail::shorten_path(url_);
       if (!is_slash()) url_.path.emplace_back();
-    } else if (is_single_dot_segment(buffer_)) {
+    } else if (detail::is_single_dot_segment(buffer_)) {
       if (!is_slash()) url_.path.emplace_back();
     } else {
-      if (url_.scheme == "file" && url_.path.empty() && is_windows_drive_letter(buffer_)) buffer_[1] = ':';
+      if (url_.scheme == "file" && url_.path.empty() && detail::is_windows_drive_letter(buffer_)) buffer_[1] = ':';
       url_.path.push_back(std::move(buffer_));
     }
     buffer_.clear();
