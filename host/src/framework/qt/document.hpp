@@ -1,0 +1,38 @@
+#pragma once
+
+#include "framework/channel.hpp"
+#include "framework/qt/bridge.hpp"
+
+#include <QPointer>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace nuvik::framework::detail {
+
+// One document of a web view, from its first IPC message until it is replaced (reload,
+// navigation) or its window closes. Calls' answers and channel messages go to it only
+// while it is alive.
+class Document : public PagePort, public std::enable_shared_from_this<Document> {
+ public:
+  Document(Bridge* bridge, std::string token) : bridge_(bridge), token_(std::move(token)) {}
+
+  [[nodiscard]] const std::string& token() const { return token_; }
+  [[nodiscard]] bool alive() const { return alive_.load(); }
+  void retire() { alive_.store(false); }
+
+  bool push_callback(std::uint64_t callback_id, nlohmann::json message) override;
+  void answer(std::uint64_t call_id, bool ok, nlohmann::json value);
+
+ private:
+  void deliver(nlohmann::json message);
+
+  QPointer<Bridge> bridge_;  // read on the main thread only
+  std::string token_;
+  std::atomic<bool> alive_{true};
+};
+
+}  // namespace nuvik::framework::detail

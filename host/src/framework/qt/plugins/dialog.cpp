@@ -1,0 +1,67 @@
+#include "framework/plugins.hpp"
+#include "framework/qt/runtime.hpp"
+#include "framework/qt/webview_window.hpp"
+
+#include <QFileDialog>
+
+#include <memory>
+
+namespace nuvik::framework::plugins {
+namespace {
+
+// "Images (*.png *.jpg)" for each filter {name, extensions}.
+QStringList name_filters(const nlohmann::json& filters) {
+  QStringList result;
+  if (!filters.is_array()) return result;
+  for (const auto& filter : filters) {
+    if (!filter.is_object() || !filter.contains("extensions") || !filter["extensions"].is_array()) continue;
+    QStringList patterns;
+    for (const auto& extension : filter["extensions"]) {
+      if (extension.is_string()) patterns << QStringLiteral("*.") + QString::fromStdString(extension.get<std::string>());
+    }
+    const QString name = filter.contains("name") && filter["name"].is_string()
+                             ? QString::fromStdString(filter["name"].get<std::string>())
+                             : QString();
+    result << QStringLiteral("%1 (%2)").arg(name, patterns.join(QLatin1Char(' ')));
+  }
+  return result;
+}
+
+// Opens the save dialog over the calling window; answers the chosen path, or null when
+// the user cancels.
+void save(PluginCall& call) {
+  const nlohmann::json options = call.args.is_object() && call.args.contains("options") ? call.args["options"] : call.args;
+  auto text = [&](const char* key) {
+    return options.is_object() && options.contains(key) && options[key].is_string()
+               ? QString::fromStdString(options[key].get<std::string>())
+               : QString();
+  };
+  QWidget* parent = detail::Runtime::of(call.app).find_window(call.window.label());
+  auto* dialog = new QFileDialog(parent, text("title"), text("defaultPath"));
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  dialog->setFileMode(QFileDialog::AnyFile);
+  const QStringList filters = name_filters(options.is_object() && options.contains("filters") ? options["filters"]
+                                                                                            : nlohmann::json());
+  if (!filters.isEmpty()) dialog->setNameFilters(filters);
+  auto resolver = std::make_shared<Resolver>(std::move(call.resolver));
+  QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
+                   [resolver](const QString& path) { resolver->resolve(path.toStdString()); });
+  QObject::connect(dialog, &QFileDialog::rejected, dialog, [resolver] { resolver->resolve(nullptr); });
+  dialog->open();
+}
+
+}  // namespace
+
+Plugin dialog() {
+  Plugin plugin;
+  plugin.name = "dialog";
+  plugin.handle = [](PluginCall& call) {
+    if (call.command != "save") return false;
+    save(call);
+    return true;
+  };
+  return plugin;
+}
+
+}  // namespace nuvik::framework::plugins

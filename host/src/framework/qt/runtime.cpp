@@ -1,0 +1,273 @@
+#include "framework/qt/runtime.hpp"
+
+#include "framework/qt/asset_scheme.hpp"
+#include "framework/qt/core_plugins.hpp"
+#include "framework/qt/document.hpp"
+#include "framework/qt/webview_window.hpp"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+#include <QSystemTrayIcon>
+#include <QWebEngineProfile>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+// The page scripts are compiled into this static library; make sure they are linked in.
+static void load_page_scripts() { Q_INIT_RESOURCE(scripts); }
+
+namespace nuvik::framework::detail {
+namespace {
+
+constexpr std::size_t WORKER_THREADS = 4;
+constexpr std::string_view PLUGIN_PREFIX = "plugin:";
+
+QString read_resource(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(file.readAll());
+}
+
+// The folder of the web view's persistent data, under the user's data folder
+// (XDG_DATA_HOME when set).
+QString web_data_folder(const std::string& identifier) {
+  return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+      .filePath(QString::fromStdString(identifier) + QStringLiteral("/webview"));
+}
+
+}  // namespace
+
+void on_main_thread(std::function<void()> work) {
+  QCoreApplication* application = QCoreApplication::instance();
+  if (application == nullptr) return;
+  if (QThread::currentThread() == application->thread()) {
+    work();
+  } else {
+    QMetaObject::invokeMethod(application, std::move(work), Qt::QueuedConnection);
+  }
+}
+
+Runtime::Runtime(AppContext context, std::vector<Plugin> plugins,
+                 std::unordered_map<std::type_index, std::shared_ptr<void>> states, CommandHandler handler,
+                 std::function<Result<Unit>(App&)> setup)
+    : context_(std::move(context)),
+      states_(std::move(states)),
+      handler_(std::move(handler)),
+      setup_(std::move(setup)),
+      pool_(WORKER_THREADS) {
+  plugins_ = core_plugins(*this);
+  for (auto& plugin : plugins) plugins_.push_back(std::move(plugin));
+}
+
+Runtime::~Runtime() = default;
+
+Result<Unit> Runtime::start_toolkit() {
+  load_page_scripts();
+  register_app_scheme();
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  static int argc = 1;
+  static char program[] = "nuvik";
+  static char* argv[] = {program, nullptr};
+  application_ = std::make_unique<QApplication>(argc, argv);
+  QApplication::setApplicationName(QString::fromStdString(context_.package.name));
+  QApplication::setApplicationVersion(QString::fromStdString(context_.package.version));
+  QApplication::setDesktopFileName(QString::fromStdString(context_.package.identifier));
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  const QString data_folder = web_data_folder(context_.package.identifier);
+  if (!QDir().mkpath(data_folder)) return error("cannot create the web data folder " + data_folder.toStdString());
+  profile_ = new QWebEngineProfile(QString::fromStdString(context_.package.identifier), application_.get());
+  profile_->setPersistentStoragePath(data_folder);
+  profile_->setCachePath(data_folder + QStringLiteral("/cache"));
+  profile_->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
+  auto handler = std::make_unique<AssetSchemeHandler>(context_.assets);
+  profile_->installUrlSchemeHandler(APP_SCHEME, handler.get());
+  scheme_handler_ = std::move(handler);
+  return Unit{};
+}
+
+void* Runtime::state_of(std::type_index type) const {
+  const auto found = states_.find(type);
+  return found == states_.end() ? nullptr : found->second.get();
+}
+
+void Runtime::fatal(const std::string& message) {
+  std::cerr << message << std::endl;
+  std::_Exit(101);
+}
+
+void Runtime::run(const std::function<void(App&, const RunEvent&)>& on_event) {
+  App handle = app();
+  QTimer::singleShot(0, application_.get(), [this, &on_event, handle]() mutable {
+    on_event(handle, RunEvent{RunEventKind::Ready});
+    for (const WindowOptions& options : context_.windows) {
+      auto created = create_window(options);
+      if (!created) fatal("error while creating the window \"" + options.label + "\": " + created.error());
+    }
+    if (setup_) {
+      auto done = setup_(handle);
+      if (!done) fatal("error while running the setup hook: " + done.error());
+    }
+  });
+  const int code = QApplication::exec();
+  on_event(handle, RunEvent{RunEventKind::Exit, code});
+  shutdown();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(code);
+}
+
+void Runtime::shutdown() {
+  trays_.clear();
+  while (!windows_.empty()) delete windows_.back().second;  // removes itself from windows_
+  delete profile_;
+  profile_ = nullptr;
+  QCoreApplication::processEvents();
+}
+
+void Runtime::request_exit(int code) {
+  if (QCoreApplication::instance() == nullptr) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
+  }
+  QMetaObject::invokeMethod(QCoreApplication::instance(), [code] { QCoreApplication::exit(code); },
+                            Qt::QueuedConnection);
+}
+
+Result<Window> Runtime::create_window(const WindowOptions& options) {
+  if (options.label.empty()) return error("a window needs a label");
+  if (find_window(options.label) != nullptr) return error("a window labelled \"" + options.label + "\" already exists");
+  if (profile_ == nullptr) return error("the application is not running");
+  auto* window = new WebviewWindow(*this, *profile_, options);
+  windows_.emplace_back(options.label, window);
+  return Window(this, options.label);
+}
+
+WebviewWindow* Runtime::find_window(std::string_view label) const {
+  for (const auto& [name, window] : windows_) {
+    if (name == label) return window;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> Runtime::window_labels() const {
+  std::vector<std::string> labels;
+  for (const auto& entry : windows_) labels.push_back(entry.first);
+  return labels;
+}
+
+void Runtime::on_window_destroyed(const std::string& label) {
+  std::erase_if(windows_, [&](const auto& entry) { return entry.first == label; });
+  std::erase_if(listeners_, [&](const EventListener& listener) { return listener.window_label == label; });
+  if (windows_.empty() && profile_ != nullptr) request_exit(0);
+}
+
+QString Runtime::document_scripts_for(const std::string& window_label) {
+  static const QString channel_client = read_resource(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+  static const QString bridge = read_resource(QStringLiteral(":/nuvik/scripts/bridge.js"));
+  const nlohmann::json injected{{"windowLabel", window_label}};
+  QString source = QStringLiteral("(function () {\n") + channel_client + QStringLiteral("\n") + bridge +
+                   QStringLiteral("(") + QString::fromStdString(injected.dump()) + QStringLiteral(");\n");
+  const App handle = app();
+  for (const Plugin& plugin : plugins_) {
+    if (!plugin.document_start_script) continue;
+    const std::string script = plugin.document_start_script(handle, window_label);
+    if (script.empty()) continue;
+    source += QStringLiteral("try {\n") + QString::fromStdString(script) +
+              QStringLiteral("\n} catch (error) { console.error(error); }\n");
+  }
+  return source + QStringLiteral("})();\n");
+}
+
+void Runtime::refresh_document_scripts() {
+  for (const auto& entry : windows_) entry.second->install_document_scripts();
+}
+
+void Runtime::on_page_message(WebviewWindow& window, const QString& text) {
+  const auto message = nlohmann::json::parse(text.toStdString(), nullptr, false);
+  if (!message.is_object() || !message.contains("doc") || !message["doc"].is_string() || !message.contains("id") ||
+      !message["id"].is_number_unsigned() || !message.contains("cmd") || !message["cmd"].is_string()) {
+    return;
+  }
+  const auto document = window.document_for(message["doc"].get<std::string>());
+  if (!document) return;
+  const auto call_id = message["id"].get<std::uint64_t>();
+  Resolver resolver([document, call_id](bool ok, nlohmann::json value) {
+    document->answer(call_id, ok, std::move(value));
+  });
+  const std::string origin = window.origin();
+  if (origin != APP_ORIGIN) {
+    resolver.reject("IPC is only answered for documents of " + std::string(APP_ORIGIN));
+    return;
+  }
+  const std::string cmd = message["cmd"].get<std::string>();
+  Payload payload = message.contains("args") ? Payload(message["args"]) : Payload(nlohmann::json::object());
+  if (message.contains("bytes") && message["bytes"].is_string()) {
+    const QByteArray decoded = QByteArray::fromBase64(QByteArray::fromStdString(message["bytes"].get<std::string>()));
+    payload = std::vector<std::uint8_t>(decoded.begin(), decoded.end());
+  }
+
+  if (cmd.starts_with(PLUGIN_PREFIX)) {
+    auto* args = std::get_if<nlohmann::json>(&payload);
+    dispatch_plugin(window, cmd, args != nullptr ? std::move(*args) : nlohmann::json(), std::move(resolver), document,
+                    origin);
+    return;
+  }
+  CommandCall call{cmd, std::move(payload), Window(this, window.label()), app(), std::move(resolver), document};
+  if (!handler_ || !handler_(call)) {
+    if (!call.resolver.answered()) call.resolver.reject(command_not_found(cmd));
+  }
+}
+
+void Runtime::dispatch_plugin(WebviewWindow& window, const std::string& cmd, nlohmann::json args, Resolver resolver,
+                              const std::shared_ptr<Document>& document, const std::string& origin) {
+  const std::string_view rest = std::string_view(cmd).substr(PLUGIN_PREFIX.size());
+  const auto bar = rest.find('|');
+  const std::string name(rest.substr(0, bar));
+  const std::string command = bar == std::string_view::npos ? std::string() : std::string(rest.substr(bar + 1));
+  Plugin* plugin = nullptr;
+  for (Plugin& candidate : plugins_) {
+    if (candidate.name == name) plugin = &candidate;
+  }
+  if (plugin == nullptr || plugin->checked_by_permission_tables) {
+    auto allowed = context_.check_permission ? context_.check_permission(cmd, window.label(), origin)
+                                             : Result<Unit>(error(cmd + " not allowed"));
+    if (!allowed) {
+      resolver.reject(allowed.error());
+      return;
+    }
+  }
+  PluginCall call{command, std::move(args), Window(this, window.label()), app(), std::move(resolver), document};
+  if (plugin == nullptr || !plugin->handle || !plugin->handle(call)) {
+    if (!call.resolver.answered()) call.resolver.reject(plugin_command_not_supported(cmd));
+  }
+}
+
+std::uint64_t Runtime::add_listener(EventListener listener) {
+  listener.id = next_listener_id_++;
+  listeners_.push_back(std::move(listener));
+  return listeners_.back().id;
+}
+
+void Runtime::remove_listener(std::uint64_t id) {
+  std::erase_if(listeners_, [id](const EventListener& listener) { return listener.id == id; });
+}
+
+void Runtime::emit_event(const std::string* window_label, const std::string& event, const nlohmann::json& payload) {
+  std::vector<std::uint64_t> gone;
+  for (const EventListener& listener : listeners_) {
+    if (listener.event != event || (window_label != nullptr && listener.window_label != *window_label)) continue;
+    const auto document = listener.document.lock();
+    const nlohmann::json message{{"event", event}, {"id", listener.id}, {"payload", payload}};
+    if (!document || !document->push_callback(listener.callback_id, message)) gone.push_back(listener.id);
+  }
+  for (const auto id : gone) remove_listener(id);
+}
+
+}  // namespace nuvik::framework::detail

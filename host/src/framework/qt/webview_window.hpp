@@ -1,0 +1,78 @@
+#pragma once
+
+#include "framework/context.hpp"
+#include "framework/image.hpp"
+#include "framework/result.hpp"
+
+#include <QImage>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+
+class QWebEngineProfile;
+class QWebEngineView;
+class QWebChannel;
+
+namespace nuvik::framework::detail {
+
+class Runtime;
+class Bridge;
+class Document;
+class AppPage;
+
+// A top-level window holding one web view on the application's profile.
+class WebviewWindow : public QWidget {
+ public:
+  WebviewWindow(Runtime& runtime, QWebEngineProfile& profile, const WindowOptions& options);
+  ~WebviewWindow() override;
+
+  [[nodiscard]] const std::string& label() const { return label_; }
+  // The page's current origin ("nuvik://localhost" for the application's documents).
+  [[nodiscard]] std::string origin() const;
+  // The document a message with `token` belongs to; null for a retired document.
+  std::shared_ptr<Document> document_for(const std::string& token);
+  void retire_document();
+  void install_document_scripts();
+
+  void set_resizable(bool resizable);
+  [[nodiscard]] bool resizable() const { return resizable_; }
+  void set_min_size(double width, double height);
+  void set_logical_size(double width, double height);
+  void center_on_screen();
+  void set_always_on_top(bool on_top);
+  bool start_system_move();
+  void set_overlay(const std::optional<RgbaImage>& overlay);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  [[nodiscard]] Qt::Edges edges_at(const QPoint& global) const;
+  void apply_size_limits();
+  void watch_render_widgets();
+
+  Runtime& runtime_;
+  std::string label_;
+  AppPage* page_ = nullptr;
+  QWebEngineView* view_ = nullptr;
+  QWebChannel* channel_ = nullptr;
+  Bridge* bridge_ = nullptr;
+  std::shared_ptr<Document> document_;
+  std::unordered_set<std::string> retired_tokens_;
+  bool decorated_ = true;
+  bool resizable_ = true;
+  QSize min_size_;
+  QSize max_size_;
+  QImage base_icon_;
+};
+
+// The icon with the overlay scaled into its bottom-right quarter.
+QImage compose_overlay_icon(const QImage& icon, const QImage& overlay);
+QImage to_qimage(const RgbaImage& image);
+
+}  // namespace nuvik::framework::detail
