@@ -19,11 +19,13 @@ export interface RequestContext {
 export type ReplyBody =
   | { kind: 'json'; value: unknown }
   | { kind: 'text'; text: string; contentType: string }
+  | { kind: 'bytes'; bytes: Buffer; contentType: string }
   | { kind: 'empty' };
 
 export interface Reply {
   status: number;
-  headers?: Record<string, string>;
+  /** A list sends the header once per value (Set-Cookie). */
+  headers?: Record<string, string | string[]>;
   body: ReplyBody;
 }
 
@@ -62,6 +64,11 @@ export function writeReply(res: ServerResponse, reply: Reply): void {
   const { body } = reply;
   if (body.kind === 'empty') {
     res.writeHead(reply.status).end();
+    return;
+  }
+  if (body.kind === 'bytes') {
+    res.writeHead(reply.status, { 'Content-Type': body.contentType, 'Content-Length': body.bytes.length });
+    res.end(body.bytes);
     return;
   }
   const [text, contentType] =

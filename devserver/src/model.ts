@@ -31,7 +31,8 @@ export interface StoredUser extends Omit<User, 'username' | 'displayUsername' | 
   username: string;
   displayUsername: string;
   email: string;
-  password: string;
+  /** Salted scrypt hash (account/passwords.ts), never the password itself. */
+  passwordHash: string;
   image: string | null;
 }
 
@@ -83,7 +84,7 @@ export interface SeedData {
 }
 
 export function toUser(stored: StoredUser): User {
-  const { password: _password, image: _image, ...user } = stored;
+  const { passwordHash: _passwordHash, image: _image, ...user } = stored;
   return user;
 }
 

@@ -1,5 +1,6 @@
 // Seed data the state starts from and returns to on reset. Every call builds fresh objects,
 // so nothing a test changes leaks into the next seeding.
+import { seedPasswordHash } from './account/passwords.js';
 import type { SeedData, StoredConversation, StoredMessage, StoredUser } from './model.js';
 
 export type SeedName = 'demo' | 'empty';
@@ -22,7 +23,7 @@ function demoUsers(): StoredUser[] {
       username: 'linxiaoyu',
       displayUsername: 'LinXiaoyu',
       email: 'lin.xiaoyu@example.com',
-      password: 'xiaoyu123',
+      passwordHash: seedPasswordHash('xiaoyu123'),
       image: null,
       avatarColor: '#4f7cff',
       online: false,
@@ -38,7 +39,7 @@ function demoUsers(): StoredUser[] {
       username: 'chenhaoran',
       displayUsername: 'ChenHaoran',
       email: 'chen.haoran@example.com',
-      password: 'haoran123',
+      passwordHash: seedPasswordHash('haoran123'),
       image: null,
       avatarColor: '#22a06b',
       online: false,
@@ -54,7 +55,7 @@ function demoUsers(): StoredUser[] {
       username: 'zhoumengqi',
       displayUsername: 'ZhouMengqi',
       email: 'zhou.mengqi@example.com',
-      password: 'mengqi123',
+      passwordHash: seedPasswordHash('mengqi123'),
       image: null,
       avatarColor: '#e0588a',
       online: false,

@@ -1,5 +1,6 @@
 // The servers' whole memory: users, sessions by bearer token, conversations and messages.
 import { randomBytes, randomUUID } from 'node:crypto';
+import { AccountState } from './account/account-state.js';
 import type { Friendship, Session, StoredConversation, StoredMessage, StoredUser } from './model.js';
 import { buildSeed, type SeedName } from './seed.js';
 
@@ -12,6 +13,8 @@ export class DevState {
   /** Messages of each conversation in `seq` order. */
   readonly messages = new Map<string, StoredMessage[]>();
   friendships: Friendship[] = [];
+  /** Sign-in, two-step and avatar-file records of the account server. */
+  readonly account = new AccountState();
 
   constructor(readonly seedName: SeedName) {
     this.reset();
@@ -32,6 +35,7 @@ export class DevState {
     for (const message of seed.messages) this.messages.get(message.conversationId)?.push(message);
     for (const list of this.messages.values()) list.sort((a, b) => a.seq - b.seq);
     this.friendships = seed.friendships;
+    this.account.reset(this.seedName);
   }
 
   createSession(userId: string, now = new Date()): Session {

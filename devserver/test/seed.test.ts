@@ -13,7 +13,7 @@ describe('demo seed', () => {
     for (const user of seed.users) {
       expect(user.name).toMatch(/^[\u4e00-\u9fff]+$/);
       expect(user.email).toContain('@');
-      expect(user.password.length).toBeGreaterThanOrEqual(8);
+      expect(user.passwordHash).toMatch(/^scrypt\$/);
       expect(user.avatarColor).toMatch(/^#[0-9a-f]{6}$/i);
     }
     for (const key of ['id', 'username', 'email'] as const) {
