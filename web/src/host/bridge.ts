@@ -5,8 +5,15 @@
 export interface HostBridge {
   /** Calls a host or plugin command; rejects with the host's plain-text error. */
   invoke(cmd: string, args?: unknown): Promise<unknown>;
+  /** Registers a function the host can call with pushed messages; returns its id. */
+  registerCallback?(callback: (message: unknown) => void): number;
+  unregisterCallback?(id: number): void;
+  /** The window this document runs in. */
+  window?: { label?: unknown };
   /** What the operating-system plugin publishes about the machine. */
   os?: { platform?: unknown };
+  /** The credential store's snapshot, handed to the "main" window's documents only. */
+  credentials?: unknown;
 }
 
 export const HOST_BRIDGE_KEY = '__NUVIK_HOST__';
