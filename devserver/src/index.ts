@@ -1,7 +1,7 @@
 // Starts the account server and the messaging server on 127.0.0.1 over one shared state.
 import type { Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
-import { addAccountRoutes } from './account-routes.js';
+import { addAccountRoutes } from './account/routes.js';
 import { createListener } from './listener.js';
 import { addMessagingRoutes } from './messaging-routes.js';
 import { Router } from './router.js';
@@ -12,6 +12,7 @@ import { WsHub } from './ws-hub.js';
 
 export type { SeedName } from './seed.js';
 export type * from './model.js';
+export { totp } from './account/totp.js';
 
 export const DEFAULT_ACCOUNT_PORT = 3010;
 export const DEFAULT_MESSAGING_PORT = 3020;

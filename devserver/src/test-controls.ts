@@ -1,6 +1,7 @@
 // The control API that tests use over HTTP, on both listeners, only in test mode. One
 // control plane serves both servers: the log and the faults name the server they concern.
 import type { ServerResponse } from 'node:http';
+import { addAccountControls } from './account/account-controls.js';
 import { FaultTable, faultReply, parseFaultSpec } from './faults.js';
 import { HeldRequests } from './held-requests.js';
 import { HttpError, jsonReply, type Reply, type RequestContext, type ServerName } from './http.js';
@@ -44,6 +45,7 @@ export class TestControls {
     private readonly hub: WsHub,
   ) {
     this.addRoutes();
+    addAccountControls(this.router, this.state);
   }
 
   owns(path: string): boolean {
