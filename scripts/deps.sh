@@ -16,7 +16,7 @@ DEBIAN_PACKAGES=(
   libopenh264-dev libturbojpeg0-dev libva-dev libavcodec-dev libavutil-dev libyuv-dev
   libx11-dev libxrandr-dev libxext-dev libxfixes-dev libxcomposite-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth x11-utils dbus dbus-x11 gnome-keyring libsecret-tools
   chromium fonts-noto-cjk ffmpeg
 )

@@ -18,6 +18,8 @@ pkg_check_modules(X11LIBS REQUIRED IMPORTED_TARGET x11 xext xrandr xfixes xcompo
 
 if(NUVIK_BUILD_TESTS)
   find_package(GTest REQUIRED)
+  # Local fixture HTTP(S) servers of the network tests.
+  pkg_check_modules(CPPHTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 endif()
 if(NUVIK_BUILD_BENCHMARKS)
   find_package(benchmark REQUIRED)

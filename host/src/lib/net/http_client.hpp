@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/result.hpp"
+#include "lib/net/url.hpp"
+
+namespace nuvik::net {
+
+// Limits of every request, so that a stalled server cannot hold a command for ever.
+inline constexpr long kConnectTimeoutMs = 10'000;
+inline constexpr long kLowSpeedBytesPerSecond = 1;
+inline constexpr long kLowSpeedSeconds = 30;
+inline constexpr int kMaxRedirects = 10;
+
+struct HttpClientOptions {
+  long connect_timeout_ms = kConnectTimeoutMs;
+  // A transfer slower than low_speed_bytes per second for low_speed_seconds is aborted.
+  long low_speed_bytes = kLowSpeedBytesPerSecond;
+  long low_speed_seconds = kLowSpeedSeconds;
+  // Root certificates; empty means the system's bundle.
+  std::string ca_file;
+  // libcurl "host:port:address" entries that pin a name to an address, for tests.
+  std::vector<std::string> resolve;
+};
+
+struct HttpHeader {
+  std::string name;   // lower case
+  std::string value;  // the bytes as received (or as given)
+};
+
+enum class HttpMethod { kGet, kPost };
+
+struct HttpRequest {
+  HttpMethod method = HttpMethod::kGet;
+  Url url;
+  std::vector<HttpHeader> headers;   // added in order, never merged
+  std::optional<std::string> body;   // sent whatever the method when present
+  // Reading stops with an error past this many body bytes.
+  std::optional<std::size_t> body_limit;
+  // The body of a response outside 200-299 is not read.
+  bool skip_body_unless_success = false;
+};
+
+struct HttpResponse {
+  std::uint16_t status = 0;
+  std::vector<HttpHeader> headers;  // names in lower case, repeated names in the order received
+  std::string body;
+
+  [[nodiscard]] const std::string* first_header(std::string_view lower_case_name) const;
+};
+
+// True when every byte of a header value is TAB or visible ASCII (0x20-0x7E).
+bool is_visible_ascii_header_value(std::string_view value);
+
+// The one HTTP client of the process: TLS verified against the root certificates, proxies from
+// the environment read once at creation, no cookie store, connections pooled across requests.
+// Redirects (301, 302, 303, 307, 308) are followed here, not by libcurl, so that every hop passes
+// the allow rule; at most kMaxRedirects of them, over http and https only.
+class HttpClient {
+ public:
+  static Result<std::unique_ptr<HttpClient>> create(HttpClientOptions options = {});
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // Safe to call from any number of threads at once. A hop that the allow rule refuses ends
+  // the request with "不允许的主机: " + host.
+  Result<HttpResponse> send(HttpRequest request, std::string_view account_server_host) const;
+
+ private:
+  struct Shared;
+  explicit HttpClient(std::unique_ptr<Shared> shared);
+  std::unique_ptr<Shared> shared_;
+};
+
+// A cell that builds its client on first use. Callers that arrive while it is being built
+// wait and get the same client; a failed build leaves the cell empty for the next caller.
+class HttpClientCell {
+ public:
+  using Factory = std::function<Result<std::unique_ptr<HttpClient>>()>;
+  explicit HttpClientCell(Factory factory) : factory_(std::move(factory)) {}
+  Result<HttpClient*> get();
+
+ private:
+  Factory factory_;
+  std::mutex mutex_;
+  std::unique_ptr<HttpClient> client_;
+};
+
+// The process-wide client of sso_http and fetch_avatar, built with the default options.
+Result<HttpClient*> shared_http_client();
+
+// Where a command obtains its client; shared_http_client in the host, a test client in tests.
+using HttpClientSource = std::function<Result<HttpClient*>()>;
+
+}  // namespace nuvik::net

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <memory>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "lib/net/http_client.hpp"
+
+namespace nuvik::net::testing_support {
+
+// What the fixture saw of one request.
+struct SeenRequest {
+  std::string method;
+  std::string path;
+  std::vector<std::pair<std::string, std::string>> headers;  // names as sent
+  std::string body;
+
+  [[nodiscard]] std::vector<std::string> values(const std::string& name) const;
+};
+
+// An HTTP (or, with a certificate, HTTPS) server on 127.0.0.1 and a free port, serving on its own
+// thread for the life of the object. Handlers registered with on() have their requests recorded.
+class FixtureServer {
+ public:
+  FixtureServer();
+  FixtureServer(const std::string& certificate_file, const std::string& key_file);
+  ~FixtureServer();
+  FixtureServer(const FixtureServer&) = delete;
+  FixtureServer& operator=(const FixtureServer&) = delete;
+
+  using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+  void on(const std::string& path, Handler handler);  // any method
+  void start();
+
+  [[nodiscard]] int port() const { return port_; }
+  [[nodiscard]] std::string url(const std::string& path) const;
+  [[nodiscard]] std::vector<SeenRequest> seen() const;
+
+ private:
+  std::unique_ptr<httplib::Server> server_;
+  std::thread thread_;
+  int port_ = 0;
+  mutable std::mutex mutex_;
+  std::vector<SeenRequest> seen_;
+};
+
+// A bare HTTP/1.1 responder on 127.0.0.1 for what a library server would tidy up (a response
+// without Content-Type, raw header bytes): answers every request with the same bytes, closing
+// each connection, and keeps each request as received (head and Content-Length body).
+class RawServer {
+ public:
+  explicit RawServer(std::string response);
+  ~RawServer();
+  RawServer(const RawServer&) = delete;
+  RawServer& operator=(const RawServer&) = delete;
+
+  [[nodiscard]] std::string url(const std::string& path) const;
+  [[nodiscard]] std::vector<std::string> requests() const;
+
+ private:
+  void serve();
+
+  std::string response_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stopping_ = false;
+  std::thread thread_;
+  mutable std::mutex mutex_;
+  std::vector<std::string> requests_;
+};
+
+// A throwaway certificate authority and a server certificate for `host_name`, made with the
+// openssl command in a fresh temporary folder that is removed again.
+class TestCertificates {
+ public:
+  explicit TestCertificates(const std::string& host_name);
+  ~TestCertificates();
+  TestCertificates(const TestCertificates&) = delete;
+  TestCertificates& operator=(const TestCertificates&) = delete;
+
+  [[nodiscard]] bool ok() const { return ok_; }
+  [[nodiscard]] std::string ca_file() const { return folder_ + "/ca.pem"; }
+  [[nodiscard]] std::string certificate_file() const { return folder_ + "/server.pem"; }
+  [[nodiscard]] std::string key_file() const { return folder_ + "/server.key"; }
+
+ private:
+  std::string folder_;
+  bool ok_ = false;
+};
+
+// A client handed to the commands under test, counting how often they ask for it.
+class CountingClientSource {
+ public:
+  explicit CountingClientSource(HttpClientOptions options = {})
+      : client_(HttpClient::create(std::move(options)).value()) {}
+  [[nodiscard]] HttpClientSource source() {
+    return [this]() -> Result<HttpClient*> {
+      ++calls_;
+      return client_.get();
+    };
+  }
+  [[nodiscard]] int calls() const { return calls_; }
+
+ private:
+  std::unique_ptr<HttpClient> client_;
+  std::atomic<int> calls_ = 0;
+};
+
+inline constexpr const char* kAccountHost = "account.nuvik.test";
+
+}  // namespace nuvik::net::testing_support
