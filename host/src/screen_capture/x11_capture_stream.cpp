@@ -109,9 +109,11 @@ class ShmImage {
   bool attached_ = false;
 };
 
-bool is_bgra(const XImage& image) {
-  return image.bits_per_pixel == 32 && image.byte_order == LSBFirst && image.red_mask == 0xFF0000 &&
-         image.green_mask == 0xFF00 && image.blue_mask == 0xFF;
+// The masks come from the visual: XShmGetImage clears the image's own masks when it
+// reads a pixmap, which has no visual.
+bool is_bgra(const XImage& image, const Visual& visual) {
+  return image.bits_per_pixel == 32 && image.byte_order == LSBFirst && visual.red_mask == 0xFF0000 &&
+         visual.green_mask == 0xFF00 && visual.blue_mask == 0xFF;
 }
 
 // Composites the cursor image (premultiplied ARGB) onto the frame, whose top-left
@@ -240,7 +242,7 @@ class X11CaptureStream final : public CaptureStream {
       }
       width = static_cast<unsigned>(attributes.width);
       height = static_cast<unsigned>(attributes.height);
-      visual = attributes.visual;
+      if (attributes.visual != nullptr) visual = attributes.visual;
       depth = attributes.depth;
       source_x = 0;
       source_y = 0;
@@ -272,7 +274,7 @@ class X11CaptureStream final : public CaptureStream {
 
     const XImage& image = *image_.get();
     DeliveredFrame delivered;
-    delivered.format = is_bgra(image) ? FramePixelFormat::bgra8 : FramePixelFormat::other;
+    delivered.format = is_bgra(image, *visual) ? FramePixelFormat::bgra8 : FramePixelFormat::other;
     delivered.frame.width = width;
     delivered.frame.height = height;
     const std::size_t size = static_cast<std::size_t>(image.bytes_per_line) * height;

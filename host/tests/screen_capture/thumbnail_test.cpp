@@ -1,60 +1,13 @@
 #include <gtest/gtest.h>
-#include <turbojpeg.h>
 
 #include "capture_fakes.hpp"
+#include "test_decoding.hpp"
 #include "screen_capture/thumbnail.hpp"
 
 namespace nuvik {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::vector<std::uint8_t> base64_decode(std::string_view text) {
-  std::vector<std::uint8_t> out;
-  std::uint32_t bits = 0;
-  int count = 0;
-  for (const char c : text) {
-    int value = -1;
-    if (c >= 'A' && c <= 'Z') value = c - 'A';
-    if (c >= 'a' && c <= 'z') value = c - 'a' + 26;
-    if (c >= '0' && c <= '9') value = c - '0' + 52;
-    if (c == '+') value = 62;
-    if (c == '/') value = 63;
-    if (value < 0) continue;
-    bits = (bits << 6) | static_cast<std::uint32_t>(value);
-    count += 6;
-    if (count >= 8) {
-      count -= 8;
-      out.push_back(static_cast<std::uint8_t>(bits >> count));
-    }
-  }
-  return out;
-}
-
-struct DecodedJpeg {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgb;
-};
-
-DecodedJpeg decode_data_url(const std::string& url) {
-  const std::string prefix = "data:image/jpeg;base64,";
-  EXPECT_EQ(url.substr(0, prefix.size()), prefix);
-  const auto jpeg = base64_decode(url.substr(prefix.size()));
-  DecodedJpeg decoded;
-  tjhandle handle = tjInitDecompress();
-  int subsampling = 0;
-  int colourspace = 0;
-  EXPECT_EQ(tjDecompressHeader3(handle, jpeg.data(), jpeg.size(), &decoded.width, &decoded.height, &subsampling,
-                                &colourspace),
-            0);
-  decoded.rgb.resize(std::size_t(decoded.width) * decoded.height * 3);
-  EXPECT_EQ(tjDecompress2(handle, jpeg.data(), jpeg.size(), decoded.rgb.data(), decoded.width, 0, decoded.height,
-                          TJPF_RGB, 0),
-            0);
-  tjDestroy(handle);
-  return decoded;
-}
 
 struct Thumbnails : ::testing::Test {
   std::shared_ptr<testing::FakeFacility> facility = std::make_shared<testing::FakeFacility>();
@@ -73,7 +26,7 @@ TEST_F(Thumbnails, AFrameBecomesA256WideJpegDataUrlInItsColours) {
   };
   auto url = capture_thumbnail_blocking(facility, "display:5");
   ASSERT_TRUE(url) << url.error();
-  const DecodedJpeg jpeg = decode_data_url(url.value());
+  const testing::DecodedJpeg jpeg = testing::decode_jpeg_data_url(url.value());
   EXPECT_EQ(jpeg.width, 256);
   EXPECT_EQ(jpeg.height, 144);
   EXPECT_NEAR(jpeg.rgb[0], 10, 6);

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <mutex>
+
+#include "screen_capture/capture_commands.hpp"
+#include "test_decoding.hpp"
+#include "x11_test_window.hpp"
+
+namespace nuvik {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct X11Capture : ::testing::Test {
+  testing::X11TestWindow window{320, 240, "Nuvik 捕获测试"};
+
+  void SetUp() override {
+    if (!window.open()) GTEST_SKIP() << "no X display";
+    if (DefaultDepth(window.display(), DefaultScreen(window.display())) != 24) GTEST_SKIP() << "needs a 24-bit screen";
+    window.paint_halves(0xFF0000, 0x0000FF);
+  }
+  [[nodiscard]] std::string window_source() const { return "window:" + std::to_string(window.id()); }
+};
+
+// Collects the stream's messages and decodes them as they come. Its sink shares it, as
+// the encode thread may still send after the capture was stopped.
+struct DecodingChannel : std::enable_shared_from_this<DecodingChannel> {
+  std::mutex mutex;
+  std::vector<nlohmann::json> messages;
+  std::vector<testing::DecodedPicture> pictures;
+  testing::H264TestDecoder decoder;
+
+  FrameSink sink() {
+    return [self = shared_from_this()](std::string text) {
+      std::lock_guard lock(self->mutex);
+      auto message = nlohmann::json::parse(text);
+      for (auto& picture : self->decoder.decode(testing::base64_decode(message["d"].get<std::string>()))) {
+        self->pictures.push_back(std::move(picture));
+      }
+      self->messages.push_back(std::move(message));
+      return true;
+    };
+  }
+  bool wait_until(const std::function<bool()>& condition, std::chrono::seconds limit = 15s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      {
+        std::lock_guard lock(mutex);
+        if (condition()) return true;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  }
+};
+
+// Studio-swing luma of a pure colour, as the software path converts it.
+constexpr int kRedLuma = 81;   // 0.2578125 * 255 + 16
+constexpr int kBlueLuma = 40;  // 0.09765625 * 255 + 16
+constexpr int kGreenLuma = 144;
+
+bool shows_halves(const testing::DecodedPicture& picture, int left_luma, int right_luma) {
+  const int row = picture.height / 2;
+  return std::abs(picture.luma_at(picture.width / 4, row) - left_luma) <= 8 &&
+         std::abs(picture.luma_at(picture.width * 3 / 4, row) - right_luma) <= 8;
+}
+
+TEST_F(X11Capture, ListsTheScreenAndTheTestWindow) {
+  auto sources = list_capture_sources();
+  ASSERT_TRUE(sources) << sources.error();
+  const auto& list = sources.value();
+  ASSERT_FALSE(list.empty());
+  EXPECT_EQ(list.front().kind, "monitor");
+  EXPECT_EQ(list.front().id.rfind("display:", 0), 0u);
+  EXPECT_EQ(list.front().name.rfind("整个屏幕 · ", 0), 0u);
+  const auto found = std::find_if(list.begin(), list.end(), [&](const CaptureSource& s) { return s.id == window_source(); });
+  ASSERT_NE(found, list.end());
+  EXPECT_EQ(found->name, "窗口 · Nuvik 捕获测试");
+  EXPECT_EQ(found->kind, "window");
+}
+
+TEST_F(X11Capture, ThumbnailsAre256WideJpegsOfTheSource) {
+  auto window_thumbnail = capture_thumbnail(window_source());
+  ASSERT_TRUE(window_thumbnail) << window_thumbnail.error();
+  const auto jpeg = testing::decode_jpeg_data_url(window_thumbnail.value());
+  EXPECT_EQ(jpeg.width, 256);
+  EXPECT_EQ(jpeg.height, 192);
+  ASSERT_FALSE(jpeg.rgb.empty());
+  const std::size_t middle_row = std::size_t{96} * 256 * 3;
+  EXPECT_GT(jpeg.rgb[middle_row + 64 * 3], 200);          // red on the left
+  EXPECT_GT(jpeg.rgb[middle_row + 192 * 3 + 2], 200);     // blue on the right
+
+  auto sources = list_capture_sources();
+  ASSERT_TRUE(sources);
+  auto screen_thumbnail = capture_thumbnail(sources.value().front().id);
+  ASSERT_TRUE(screen_thumbnail) << screen_thumbnail.error();
+  EXPECT_EQ(testing::decode_jpeg_data_url(screen_thumbnail.value()).width, 256);
+
+  auto gone = capture_thumbnail("window:1");
+  ASSERT_FALSE(gone);
+  EXPECT_EQ(gone.error(), "找不到该来源");
+}
+
+TEST_F(X11Capture, StreamsFramesThatDecodeToThePaintedWindow) {
+  CaptureState state;
+  auto shared_channel = std::make_shared<DecodingChannel>();
+  DecodingChannel& channel = *shared_channel;
+  ASSERT_TRUE(start_screen_capture(state, window_source(), channel.sink()));
+  ASSERT_TRUE(channel.wait_until([&] { return !channel.pictures.empty(); }));
+  {
+    std::lock_guard lock(channel.mutex);
+    EXPECT_EQ(channel.messages.front()["k"], true);
+    const auto& first = channel.pictures.front();
+    EXPECT_EQ(first.width, 320);
+    EXPECT_EQ(first.height, 240);
+    EXPECT_TRUE(shows_halves(first, kRedLuma, kBlueLuma))
+        << first.luma_at(80, 120) << " " << first.luma_at(240, 120);
+  }
+  window.paint_halves(0x00FF00, 0xFF0000);
+  EXPECT_TRUE(channel.wait_until([&] { return shows_halves(channel.pictures.back(), kGreenLuma, kRedLuma); }));
+  stop_screen_capture(state);
+}
+
+TEST_F(X11Capture, ClosingTheCapturedWindowEndsTheStreamQuietly) {
+  CaptureState state;
+  auto shared_channel = std::make_shared<DecodingChannel>();
+  DecodingChannel& channel = *shared_channel;
+  ASSERT_TRUE(start_screen_capture(state, window_source(), channel.sink()));
+  ASSERT_TRUE(channel.wait_until([&] { return channel.messages.size() >= 2; }));
+  window.destroy();
+  std::this_thread::sleep_for(500ms);
+  std::size_t after_close = 0;
+  {
+    std::lock_guard lock(channel.mutex);
+    after_close = channel.messages.size();
+  }
+  std::this_thread::sleep_for(500ms);
+  {
+    std::lock_guard lock(channel.mutex);
+    EXPECT_EQ(channel.messages.size(), after_close);
+  }
+  // The source is gone for new starts too.
+  auto other = std::make_shared<DecodingChannel>();
+  auto restarted = start_screen_capture(state, window_source(), other->sink());
+  ASSERT_FALSE(restarted);
+  EXPECT_EQ(restarted.error(), "找不到该捕获来源（可能已关闭）");
+  stop_screen_capture(state);
+}
+
+}  // namespace
+}  // namespace nuvik
