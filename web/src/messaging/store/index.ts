@@ -1,0 +1,18 @@
+export { ChatStoreProvider, ChatStoreContext, useChatStore, OUTSIDE_PROVIDER_MESSAGE } from './ChatStoreProvider';
+export { ChatSessionContext, type ChatSessionSource } from './session';
+export type { ChatStoreValue } from './value';
+export type { ChatState, ConnectionStatus, PendingJump, TypingEntry, GroupNotice } from './state';
+export { initialChatState, messagesOf } from './state';
+export type { ChatAction } from './actions';
+export { chatReducer } from './reducer';
+export { MessageList, isConfirmed, isPendingOrFailed } from './messageList';
+export { userViewOf, UNKNOWN_USER_NAME, UNKNOWN_USER_COLOR, type UserView, type FriendGroupView } from './derived';
+export type { VideoMeta, SendErrorListener } from './actionTypes';
+export { NotYetAvailableError } from './runtime/unavailable';
+export {
+  BOOTSTRAP_RETRY_MS,
+  BOOTSTRAP_TIMEOUT_MS,
+  TYPING_CLEAR_MS,
+  TYPING_THROTTLE_MS,
+  RESET_MAX_ROUNDS,
+} from './runtime/runtime';

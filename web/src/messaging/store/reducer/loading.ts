@@ -1,0 +1,87 @@
+// First load, refresh after a reopen, connection, selection and user records.
+
+import type { ContactLists } from '../actions';
+import { orderConversations } from '../rules/ordering';
+import { cleanAssignments, indexGroups, remarksOf, upsertUsers } from '../rules/users';
+import type { ChatState } from '../state';
+import type { Conversation, User } from '../../api';
+import type { Handlers } from './tables';
+
+function applyContactLists(state: ChatState, lists: ContactLists, me: User | null): ChatState {
+  const friendGroups = indexGroups(lists.groups);
+  const convGroups = indexGroups(lists.convGroups);
+  const conversations: Record<string, Conversation> = {};
+  for (const conversation of lists.conversations) conversations[conversation.id] = conversation;
+  const requestUsers = [...lists.incoming, ...lists.outgoing].flatMap((request) => [request.from, request.to]);
+  return {
+    ...state,
+    users: upsertUsers(state.users, [
+      me,
+      ...lists.friends,
+      ...requestUsers,
+      ...lists.conversations.map((conversation) => conversation.peer),
+    ]),
+    friendIds: lists.friends.map((friend) => friend.id),
+    remarks: remarksOf(lists.friends),
+    groupMeta: friendGroups.meta,
+    groupOrder: friendGroups.order,
+    friendGroup: cleanAssignments(lists.assignments),
+    convGroupMeta: convGroups.meta,
+    convGroupOrder: convGroups.order,
+    convGroupAssign: cleanAssignments(lists.convAssignments),
+    incoming: lists.incoming,
+    outgoing: lists.outgoing,
+    conversations,
+    convOrder: orderConversations(conversations),
+  };
+}
+
+export const loadingHandlers: Handlers<'BOOTSTRAP' | 'REFRESH' | 'CONNECTION' | 'SELECT_CONV' | 'USERS_UPSERT' | 'PRESENCE'> = {
+  BOOTSTRAP(state, { me, ...lists }) {
+    return { ...applyContactLists(state, lists, me), ready: true, meId: me.id };
+  },
+
+  REFRESH(state, lists) {
+    const active = state.activeConversationId;
+    // Only the open conversation keeps its list shown; every other one reloads when opened.
+    const keepLoaded = active !== null && state.loaded[active] === true;
+    return {
+      ...applyContactLists(state, lists, null),
+      loaded: keepLoaded ? { [active]: true } : {},
+      hasMoreAfter: {},
+      members: {},
+      pins: {},
+      joinRequests: {},
+      typing: {},
+      pendingJump: null,
+      groupNotices: null,
+    };
+  },
+
+  CONNECTION(state, { status }) {
+    return state.connection === status ? state : { ...state, connection: status };
+  },
+
+  SELECT_CONV(state, { id }) {
+    return state.activeConversationId === id ? state : { ...state, activeConversationId: id };
+  },
+
+  USERS_UPSERT(state, { users }) {
+    const next = upsertUsers(state.users, users);
+    return next === state.users ? state : { ...state, users: next };
+  },
+
+  PRESENCE(state, { userId, online }) {
+    const user = state.users[userId];
+    const users = user && user.online !== online ? { ...state.users, [userId]: { ...user, online } } : state.users;
+    let conversations: Record<string, Conversation> | null = null;
+    for (const conversation of Object.values(state.conversations)) {
+      const peer = conversation.peer;
+      if (peer?.id !== userId || peer.online === online) continue;
+      conversations ??= { ...state.conversations };
+      conversations[conversation.id] = { ...conversation, peer: { ...peer, online } };
+    }
+    if (users === state.users && conversations === null) return state;
+    return { ...state, users, conversations: conversations ?? state.conversations };
+  },
+};

@@ -1,0 +1,53 @@
+// Copy-on-write helpers: each answers the very same table when nothing changes.
+
+import type { Conversation } from '../../api';
+import type { ActionOf, ChatActionType } from '../actions';
+import type { MessageList } from '../messageList';
+import { reorderConversations } from '../rules/ordering';
+import { upsertUsers } from '../rules/users';
+import { messagesOf, type ChatState, type Table } from '../state';
+
+export type Handlers<T extends ChatActionType> = {
+  [K in T]: (state: ChatState, action: ActionOf<K>) => ChatState;
+};
+
+export function setEntry<T>(table: Table<T>, key: string, value: T): Table<T> {
+  return key in table && table[key] === value ? table : { ...table, [key]: value };
+}
+
+export function removeEntry<T>(table: Table<T>, key: string): Table<T> {
+  if (!(key in table)) return table;
+  const next = { ...table };
+  delete next[key];
+  return next;
+}
+
+/** The state with the conversation's list replaced, or the same state when the list is the same. */
+export function withList(state: ChatState, convId: string, list: MessageList): ChatState {
+  return messagesOf(state, convId) === list ? state : { ...state, messages: { ...state.messages, [convId]: list } };
+}
+
+/** The conversation tables with one conversation put whole, its peer upserted and the order recomputed. */
+export function putConversation(state: ChatState, conversation: Conversation): ChatState {
+  const conversations = { ...state.conversations, [conversation.id]: conversation };
+  return {
+    ...state,
+    users: upsertUsers(state.users, [conversation.peer]),
+    conversations,
+    convOrder: reorderConversations(state.convOrder, conversations),
+  };
+}
+
+/** The conversation replaced by `change` when it is held; the order is recomputed. */
+export function changeConversation(
+  state: ChatState,
+  convId: string,
+  change: (conversation: Conversation) => Conversation,
+): ChatState {
+  const held = state.conversations[convId];
+  if (!held) return state;
+  const next = change(held);
+  if (next === held) return state;
+  const conversations = { ...state.conversations, [convId]: next };
+  return { ...state, conversations, convOrder: reorderConversations(state.convOrder, conversations) };
+}

@@ -1,0 +1,47 @@
+// User records and the friend list's derived tables.
+
+import type { ConversationGroup, FriendGroup, User } from '../../api';
+import type { Table } from '../state';
+
+/** Each present record replaces the held one whole; the same table when none is given. */
+export function upsertUsers(users: Table<User>, records: ReadonlyArray<User | null | undefined>): Table<User> {
+  const present = records.filter((record): record is User => record != null && users[record.id] !== record);
+  if (present.length === 0) return users;
+  const next: Record<string, User> = { ...users };
+  for (const record of present) next[record.id] = record;
+  return next;
+}
+
+/** Friend id -> remark, for every friend with a non-empty remark. */
+export function remarksOf(friends: readonly User[]): Record<string, string> {
+  const remarks: Record<string, string> = {};
+  for (const friend of friends) {
+    if (typeof friend.remark === 'string' && friend.remark !== '') remarks[friend.id] = friend.remark;
+  }
+  return remarks;
+}
+
+export interface GroupIndex<G> {
+  meta: Record<string, G>;
+  order: string[];
+}
+
+/** Meta table by id and the order as the server's list gives it. */
+export function indexGroups<G extends FriendGroup | ConversationGroup>(groups: readonly G[]): GroupIndex<G> {
+  const meta: Record<string, G> = {};
+  const order: string[] = [];
+  for (const group of groups) {
+    if (!(group.id in meta)) order.push(group.id);
+    meta[group.id] = group;
+  }
+  return { meta, order };
+}
+
+/** The assignment table without empty lists. */
+export function cleanAssignments(assignments: Readonly<Record<string, readonly string[]>> | null | undefined) {
+  const clean: Record<string, readonly string[]> = {};
+  for (const [id, groupIds] of Object.entries(assignments ?? {})) {
+    if (groupIds.length > 0) clean[id] = groupIds;
+  }
+  return clean;
+}

@@ -1,0 +1,86 @@
+// One signed-in session's chat store with all its actions. Created with the session's token
+// and never rebound; `start` runs the first load and the socket, `stop` cancels that run
+// (a later `start` begins a fresh one, as React's development double mount does).
+
+import type { WsEventListener } from '../../events';
+import { createSocket } from '../../socket';
+import type { ContactActions, MessageActions, SendErrorListener } from '../actionTypes';
+import { createChatStore, type ChatStore } from '../chatStore';
+import { createLiveEvents } from './liveEvents';
+import { createLoaders } from './loaders';
+import { createReading, type ReadingActions } from './reading';
+import { createRuntime, newRun, type ChatDeps, type ChatSession } from './runtime';
+import { createStartup } from './startup';
+import { unavailableActions } from './unavailable';
+
+export interface StoreActions extends ReadingActions, MessageActions, ContactActions {
+  /** Listeners see every live event before the store acts on it; returns the unsubscribe. */
+  onWsEvent(listener: WsEventListener): () => void;
+  /** Reloads the lists (and the open conversation's newest page); nothing before the first start. */
+  refreshAll(): Promise<void>;
+}
+
+export interface ChatController {
+  store: ChatStore;
+  actions: StoreActions;
+  start(): void;
+  stop(): void;
+}
+
+export const defaultChatDeps: ChatDeps = {
+  createSocket,
+  // Avatars reload through the avatar cache once that module registers here.
+  refreshAllAvatars: () => undefined,
+  now: () => Date.now(),
+};
+
+export function createChatController(session: ChatSession, deps: ChatDeps = defaultChatDeps): ChatController {
+  const store = createChatStore();
+  const runtime = createRuntime(store, session, deps);
+  const loaders = createLoaders(runtime);
+  const reading = createReading(runtime);
+  const sendErrorListeners = new Set<SendErrorListener>();
+  let refresh: (() => Promise<void>) | null = null;
+
+  const handleLiveEvent = createLiveEvents(runtime, {
+    refresh: () => startup.refresh(),
+    resetToLatest: reading.actions.resetToLatest,
+    loadMembers: loaders.loadMembers,
+  });
+  const startup = createStartup(runtime, loaders.loadBlocks, handleLiveEvent);
+
+  const actions: StoreActions = {
+    ...unavailableActions(),
+    ...reading.actions,
+    ...loaders,
+    onWsEvent(listener) {
+      runtime.eventListeners.add(listener);
+      return () => {
+        runtime.eventListeners.delete(listener);
+      };
+    },
+    onSendError(listener) {
+      sendErrorListeners.add(listener);
+      return () => {
+        sendErrorListeners.delete(listener);
+      };
+    },
+    refreshAll: () => (refresh ? refresh() : Promise.resolve()),
+  };
+
+  return {
+    store,
+    actions,
+    start() {
+      if (runtime.run.started || runtime.run.cancelled) runtime.run = newRun();
+      const run = runtime.run;
+      run.started = true;
+      refresh = startup.refresh;
+      void startup.bootstrap(run);
+    },
+    stop() {
+      startup.cancel(runtime.run);
+      refresh = null;
+    },
+  };
+}

@@ -1,0 +1,123 @@
+// Every live event goes first, unchanged, to the onWsEvent listeners, then becomes actions.
+
+import { apiMarkRead, type Message } from '../../api';
+import type { WsEvent } from '../../events';
+import { ignoreFailure, TYPING_CLEAR_MS, type Run, type StoreRuntime } from './runtime';
+
+export interface LiveEventHooks {
+  refresh(): Promise<void>;
+  resetToLatest(convId: string): Promise<void>;
+  loadMembers(convId: string): Promise<void>;
+}
+
+export function createLiveEvents(runtime: StoreRuntime, hooks: LiveEventHooks) {
+  const { store } = runtime;
+
+  function clearTyping(run: Run, convId: string): void {
+    const timer = run.typingTimers.get(convId);
+    if (timer !== undefined) clearTimeout(timer);
+    run.typingTimers.delete(convId);
+    store.dispatch({ type: 'TYPING_CLEAR', convId });
+  }
+
+  function setTyping(run: Run, convId: string, userId: string): void {
+    if (userId === store.getState().meId) return;
+    store.dispatch({ type: 'TYPING_SET', convId, userId, at: runtime.deps.now() });
+    const held = run.typingTimers.get(convId);
+    if (held !== undefined) clearTimeout(held);
+    run.typingTimers.set(
+      convId,
+      setTimeout(() => {
+        run.typingTimers.delete(convId);
+        store.dispatch({ type: 'TYPING_CLEAR', convId });
+      }, TYPING_CLEAR_MS),
+    );
+  }
+
+  function messageNew(run: Run, message: Message, event: Extract<WsEvent, { type: 'message.new' }>): void {
+    const convId = message.conversationId;
+    store.dispatch({ type: 'MESSAGE_NEW', message, conversation: event.conversation, clientId: event.clientId ?? null });
+    const state = store.getState();
+    if (state.typing[convId]?.userId === message.senderId) clearTyping(run, convId);
+    if (state.hasMoreAfter[convId] === true) {
+      hooks.resetToLatest(convId).catch(() => undefined);
+      return;
+    }
+    if (state.activeConversationId === convId && runtime.chatVisible && message.senderId !== state.meId) {
+      store.dispatch({ type: 'READ_LOCAL', convId, seq: message.seq });
+      apiMarkRead(convId, message.seq, runtime.requestOptions).catch(ignoreFailure(runtime, runtime.guard()));
+    }
+  }
+
+  function apply(run: Run, event: WsEvent): void {
+    switch (event.type) {
+      case 'connection':
+        return store.dispatch({ type: 'CONNECTION', status: event.online ? 'online' : 'offline' });
+      case 'reconnected':
+        return void hooks.refresh();
+      case 'auth-expired':
+        return runtime.session.signOut();
+      case 'message.new':
+        return messageNew(run, event.message, event);
+      case 'conversation.read':
+        return store.dispatch({ type: 'PEER_READ', convId: event.conversationId, userId: event.userId, seq: event.seq });
+      case 'friend.request':
+        return store.dispatch({ type: 'REQUEST_IN', request: event.request });
+      case 'friend.accepted':
+        return store.dispatch({ type: 'FRIEND_ADDED', friend: event.friend, conversation: event.conversation });
+      case 'friend.request.handled':
+        return store.dispatch({ type: 'REQUEST_REMOVE', requestId: event.requestId, box: 'outgoing' });
+      case 'friend.removed':
+        return store.dispatch({ type: 'FRIEND_REMOVED', friendId: event.userId });
+      case 'presence':
+        return store.dispatch({ type: 'PRESENCE', userId: event.userId, online: event.online });
+      case 'user.updated':
+        return store.dispatch({ type: 'USERS_UPSERT', users: [event.user] });
+      case 'user.avatar-updated':
+        return runtime.deps.refreshAllAvatars();
+      case 'conversation.upsert': {
+        const convId = event.conversation.id;
+        store.dispatch({ type: 'CONV_UPSERT', conversation: event.conversation });
+        if (store.getState().members[convId]) hooks.loadMembers(convId).catch(() => undefined);
+        return;
+      }
+      case 'conversation.removed':
+        return store.dispatch({ type: 'CONV_REMOVED', convId: event.conversationId });
+      case 'conversation.join-request':
+        return store.dispatch({ type: 'JOIN_REQUEST_IN', request: event.request });
+      case 'message.pinned':
+        return store.dispatch({ type: 'MESSAGE_PINNED', convId: event.conversationId, message: event.message });
+      case 'message.unpinned':
+        return store.dispatch({ type: 'MESSAGE_UNPINNED', convId: event.conversationId, messageId: event.messageId });
+      case 'message.updated':
+        return store.dispatch({ type: 'MESSAGE_UPDATED', convId: event.conversationId, message: event.message });
+      case 'message.reaction':
+        return store.dispatch({
+          type: 'MESSAGE_REACTION',
+          convId: event.conversationId,
+          messageId: event.messageId,
+          reactions: event.reactions ?? [],
+        });
+      case 'typing':
+        return setTyping(run, event.conversationId, event.userId);
+      case 'moment.new':
+        return store.dispatch({ type: 'MOMENTS_BADGE_INC' });
+      default:
+        // Calls and discussion rooms: only the listeners.
+        return;
+    }
+  }
+
+  return function handleLiveEvent(run: Run, event: WsEvent): void {
+    if (run.cancelled) return;
+    for (const listener of [...runtime.eventListeners]) {
+      // A failing listener costs neither the others nor the store their event.
+      try {
+        listener(event);
+      } catch (error) {
+        console.error('[chat-store] event listener failed', error);
+      }
+    }
+    if (!run.cancelled) apply(run, event);
+  };
+}

@@ -1,0 +1,110 @@
+// The first load with its retry, the refresh after every reopen of the socket, and the
+// cancellation of a run.
+
+import {
+  ApiError,
+  apiGetConvGroups,
+  apiGetConversations,
+  apiGetFriendGroups,
+  apiGetFriendRequests,
+  apiGetFriends,
+  apiGetMe,
+  apiGetMessages,
+  type RequestOptions,
+} from '../../api';
+import type { WsEvent } from '../../events';
+import type { ContactLists } from '../actions';
+import { BOOTSTRAP_RETRY_MS, BOOTSTRAP_TIMEOUT_MS, type Run, type StoreRuntime } from './runtime';
+
+async function fetchContactLists(options: RequestOptions): Promise<ContactLists> {
+  const [friends, requests, conversations, groups, convGroups] = await Promise.all([
+    apiGetFriends(options),
+    apiGetFriendRequests(options),
+    apiGetConversations(options),
+    apiGetFriendGroups(options),
+    apiGetConvGroups(options),
+  ]);
+  return {
+    friends: friends.friends ?? [],
+    groups: groups.groups ?? [],
+    assignments: groups.assignments ?? {},
+    convGroups: convGroups.groups ?? [],
+    convAssignments: convGroups.assignments ?? {},
+    incoming: requests.incoming ?? [],
+    outgoing: requests.outgoing ?? [],
+    conversations: conversations.conversations ?? [],
+  };
+}
+
+export interface Startup {
+  bootstrap(run: Run): Promise<void>;
+  refresh(): Promise<void>;
+  cancel(run: Run): void;
+}
+
+export function createStartup(
+  runtime: StoreRuntime,
+  loadBlocks: () => Promise<void>,
+  handleLiveEvent: (run: Run, event: WsEvent) => void,
+): Startup {
+  const { store, session } = runtime;
+
+  async function bootstrap(run: Run): Promise<void> {
+    run.retryTimer = null;
+    // A request that never answers would keep the store "connecting" for ever.
+    const limit = new AbortController();
+    const timer = setTimeout(() => limit.abort(), BOOTSTRAP_TIMEOUT_MS);
+    const options: RequestOptions = { token: session.token, signal: limit.signal };
+    try {
+      const [me, lists] = await Promise.all([apiGetMe(options), fetchContactLists(options)]);
+      if (run.cancelled) return;
+      store.dispatch({ type: 'BOOTSTRAP', me: me.user, ...lists });
+    } catch (error) {
+      if (run.cancelled) return;
+      // The first load signs out on the status alone.
+      if (error instanceof ApiError && error.status === 401) {
+        session.signOut();
+        return;
+      }
+      store.dispatch({ type: 'CONNECTION', status: 'offline' });
+      run.retryTimer = setTimeout(() => void bootstrap(run), BOOTSTRAP_RETRY_MS);
+      return;
+    } finally {
+      clearTimeout(timer);
+    }
+    loadBlocks().catch(() => undefined);
+    const socket = runtime.deps.createSocket(session.token);
+    run.socket = socket;
+    socket.onEvent((event) => handleLiveEvent(run, event));
+  }
+
+  async function refresh(): Promise<void> {
+    const isCurrent = runtime.guard();
+    loadBlocks().catch(() => undefined);
+    try {
+      const lists = await fetchContactLists(runtime.requestOptions);
+      if (!isCurrent()) return;
+      store.dispatch({ type: 'REFRESH', ...lists });
+      const { activeConversationId: active, loaded } = store.getState();
+      if (active === null || !loaded[active]) return;
+      const page = await apiGetMessages(active, undefined, runtime.requestOptions);
+      if (!isCurrent()) return;
+      store.dispatch({ type: 'MESSAGES_LOADED', convId: active, messages: page.messages, hasMore: page.hasMore, replace: true });
+    } catch (error) {
+      // Other failures keep the state; the next reopen refreshes again.
+      if (isCurrent()) runtime.isAuthFailure(error);
+    }
+  }
+
+  function cancel(run: Run): void {
+    run.cancelled = true;
+    if (run.retryTimer !== null) clearTimeout(run.retryTimer);
+    run.retryTimer = null;
+    for (const timer of run.typingTimers.values()) clearTimeout(timer);
+    run.typingTimers.clear();
+    run.socket?.dispose();
+    run.socket = null;
+  }
+
+  return { bootstrap, refresh, cancel };
+}

@@ -1,0 +1,88 @@
+// Message and contact actions whose behaviour is not in this build yet: each answers with a
+// rejected promise, so a caller that awaits it shows the error and nothing changes.
+
+import type { ContactActions, MessageActions } from '../actionTypes';
+
+export class NotYetAvailableError extends Error {
+  override readonly name = 'NotYetAvailableError';
+
+  constructor(readonly action: string) {
+    super(`not yet available: ${action}`);
+  }
+}
+
+export const UNAVAILABLE_MESSAGE_ACTIONS = [
+  'sendMessage',
+  'sendImageMessage',
+  'sendFileMessage',
+  'sendVoiceMessage',
+  'sendVideoMessage',
+  'sendCardMessage',
+  'sendStickerMessage',
+  'retryMessage',
+  'toggleReaction',
+  'recallMessage',
+  'forwardMessage',
+  'mergeForwardMessages',
+  'pinMessage',
+  'unpinMessage',
+] as const satisfies ReadonlyArray<keyof MessageActions>;
+
+export const UNAVAILABLE_CONTACT_ACTIONS = [
+  'setFriendRemark',
+  'removeFriend',
+  'setSignature',
+  'setName',
+  'searchUsers',
+  'sendFriendRequest',
+  'acceptRequest',
+  'declineRequest',
+  'createGroup',
+  'renameGroup',
+  'deleteGroup',
+  'addToGroup',
+  'removeFromGroup',
+  'reorderGroups',
+  'createConvGroup',
+  'renameConvGroup',
+  'deleteConvGroup',
+  'assignConvToGroup',
+  'unassignConvFromGroup',
+  'reorderConvGroups',
+  'openConversationWith',
+  'createGroupConversation',
+  'inviteMembers',
+  'removeMember',
+  'renameGroupConversation',
+  'setGroupAdmin',
+  'removeGroupAdmin',
+  'transferOwner',
+  'dissolveGroup',
+  'setGroupAnnouncement',
+  'setGroupAvatar',
+  'setGroupSearchable',
+  'approveJoinRequest',
+  'declineJoinRequest',
+  'joinGroupByCode',
+  'setMuteAll',
+  'muteMember',
+  'unmuteMember',
+  'pinConversation',
+  'unpinConversation',
+  'muteConversation',
+  'unmuteConversation',
+  'blockUser',
+  'unblockUser',
+] as const satisfies ReadonlyArray<keyof ContactActions>;
+
+type Unavailable = (typeof UNAVAILABLE_MESSAGE_ACTIONS)[number] | (typeof UNAVAILABLE_CONTACT_ACTIONS)[number];
+
+export type UnavailableActions = Pick<MessageActions & ContactActions, Unavailable>;
+
+export function unavailableActions(): UnavailableActions {
+  const actions: Record<string, () => Promise<never>> = {};
+  for (const name of [...UNAVAILABLE_MESSAGE_ACTIONS, ...UNAVAILABLE_CONTACT_ACTIONS]) {
+    actions[name] = () => Promise.reject(new NotYetAvailableError(name));
+  }
+  return actions as unknown as UnavailableActions;
+}
