@@ -1,23 +1,28 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
+import { shouldResumeSession } from './account/resume';
+import { App, isShareOverlay } from './shell/root/App';
+import { ShareOverlayPage } from './shell/root/ShareOverlayPage';
+import { initWindow } from './shell/root/windowPresets';
 import { applyStoredTheme } from './theme/theme';
-import { hostPlatform, isDesktopHost } from './theme/platform';
 
 applyStoredTheme();
 
-function StartPage() {
-  return (
-    <main className="start-page" data-platform={hostPlatform} data-desktop-host={String(isDesktopHost)}>
-      Nuvik
-    </main>
-  );
-}
-
 const container = document.getElementById('root');
 if (container) {
-  createRoot(container).render(
-    <StrictMode>
-      <StartPage />
-    </StrictMode>,
-  );
+  const root = createRoot(container);
+  if (isShareOverlay(window.location.search)) {
+    root.render(
+      <StrictMode>
+        <ShareOverlayPage />
+      </StrictMode>,
+    );
+  } else {
+    root.render(
+      <StrictMode>
+        <App />
+      </StrictMode>,
+    );
+    void initWindow(shouldResumeSession());
+  }
 }
