@@ -49,10 +49,10 @@ void bgra_to_nv12_rows(std::span<const std::uint8_t> bgra, std::uint32_t width, 
   }
 }
 
-std::vector<std::uint8_t> bgra_to_nv12(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> bgra,
-                                       RowWorkerPool& pool) {
+void bgra_to_nv12(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> bgra, RowWorkerPool& pool,
+                  std::vector<std::uint8_t>& nv12) {
   const std::size_t luma_size = std::size_t{width} * height;
-  std::vector<std::uint8_t> nv12(luma_size + luma_size / 2);
+  nv12.resize(luma_size + luma_size / 2);
   const std::span<std::uint8_t> y_plane(nv12.data(), luma_size);
   const std::span<std::uint8_t> uv_plane(nv12.data() + luma_size, luma_size / 2);
   const auto bands = nv12_bands(height, pool.workers());
@@ -62,7 +62,6 @@ std::vector<std::uint8_t> bgra_to_nv12(std::uint32_t width, std::uint32_t height
                       y_plane.subspan(std::size_t{band.first_row} * width, std::size_t{band.rows} * width),
                       uv_plane.subspan(std::size_t{band.first_row / 2} * width, std::size_t{band.rows / 2} * width));
   });
-  return nv12;
 }
 
 }  // namespace nuvik

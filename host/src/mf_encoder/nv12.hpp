@@ -26,9 +26,10 @@ void bgra_to_nv12_rows(std::span<const std::uint8_t> bgra, std::uint32_t width, 
 void bgra_to_nv12_rows_scalar(std::span<const std::uint8_t> bgra, std::uint32_t width, Nv12Band band,
                               std::span<std::uint8_t> y, std::span<std::uint8_t> uv);
 
-// Packed BGRA (width and height even, at least 2, stride width * 4) to NV12, bands
-// spread over the pool's workers.
-std::vector<std::uint8_t> bgra_to_nv12(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> bgra,
-                                       RowWorkerPool& pool);
+// Packed BGRA (width and height even, at least 2, stride width * 4) to NV12 in `nv12`,
+// bands spread over the pool's workers. Every output byte is written, so a buffer kept
+// from the previous frame is reused as it is.
+void bgra_to_nv12(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> bgra, RowWorkerPool& pool,
+                  std::vector<std::uint8_t>& nv12);
 
 }  // namespace nuvik

@@ -78,10 +78,10 @@ class EncodeLoop {
   bool encode_on_hardware(const CapturedFrame& frame) {
     HardwareH264Encoder& encoder = *encoder_.hardware;
     if (!nv12_pool_) nv12_pool_ = std::make_unique<RowWorkerPool>(conversion_worker_count());
-    const std::vector<std::uint8_t> nv12 = bgra_to_nv12(frame.width, frame.height, frame.pixels, *nv12_pool_);
+    bgra_to_nv12(frame.width, frame.height, frame.pixels, *nv12_pool_, nv12_);
     const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start_).count();
     constexpr std::int64_t kThirtiethOfSecond = 333'333;  // in 100 ns units
-    for (const EncodedPacket& packet : encoder.encode_frame(nv12, elapsed / 100, kThirtiethOfSecond)) {
+    for (const EncodedPacket& packet : encoder.encode_frame(nv12_, elapsed / 100, kThirtiethOfSecond)) {
       const auto time_us = static_cast<std::uint64_t>(packet.time / 10);
       if (!send_(serialize_frame_message({packet.keyframe, time_us, packet.bytes}))) return false;
     }
@@ -114,6 +114,7 @@ class EncodeLoop {
   std::uint32_t encoder_height_ = 0;
   std::uint64_t frame_counter_ = 0;
   std::unique_ptr<RowWorkerPool> nv12_pool_;
+  std::vector<std::uint8_t> nv12_;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <thread>
 
@@ -56,6 +57,25 @@ class X11TestWindow {
     XSetForeground(display_, gc, right);
     XFillRectangle(display_, picture, gc, width_ / 2, 0, static_cast<unsigned>(width_ - width_ / 2),
                    static_cast<unsigned>(height_));
+    XFreeGC(display_, gc);
+    XSetWindowBackgroundPixmap(display_, window_, picture);
+    XFreePixmap(display_, picture);
+    XClearWindow(display_, window_);
+    XSync(display_, False);
+  }
+
+  // `value` as 16 vertical stripes across the window, most significant bit first:
+  // white for 1, black for 0.
+  void paint_stripes(std::uint32_t value) {
+    const int screen = DefaultScreen(display_);
+    Pixmap picture = XCreatePixmap(display_, window_, static_cast<unsigned>(width_), static_cast<unsigned>(height_),
+                                   static_cast<unsigned>(DefaultDepth(display_, screen)));
+    GC gc = XCreateGC(display_, picture, 0, nullptr);
+    const int stripe = width_ / 16;
+    for (int bit = 0; bit < 16; ++bit) {
+      XSetForeground(display_, gc, (value >> (15 - bit)) & 1 ? 0xFFFFFF : 0x000000);
+      XFillRectangle(display_, picture, gc, bit * stripe, 0, static_cast<unsigned>(stripe), static_cast<unsigned>(height_));
+    }
     XFreeGC(display_, gc);
     XSetWindowBackgroundPixmap(display_, window_, picture);
     XFreePixmap(display_, picture);

@@ -1,0 +1,66 @@
+// BGRA to NV12 (hardware path) and to I420 (software path) against libyuv.
+#include <benchmark/benchmark.h>
+#include <libyuv.h>
+
+#include "mf_encoder/i420.hpp"
+#include "mf_encoder/nv12.hpp"
+#include "screen_clip.hpp"
+
+namespace nuvik {
+namespace {
+
+constexpr std::uint32_t kWidth = 1920;
+constexpr std::uint32_t kHeight = 1080;
+
+const std::vector<std::uint8_t>& frame() {
+  static const auto pixels = bench::screen_like_frame(kWidth, kHeight, 3);
+  return pixels;
+}
+
+void set_bytes(benchmark::State& state) {
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(state.iterations() * std::int64_t{kWidth} * kHeight * 4);
+}
+
+void BM_bgra_to_nv12(benchmark::State& state) {
+  RowWorkerPool pool(static_cast<unsigned>(state.range(0)));
+  std::vector<std::uint8_t> nv12;
+  for (auto _ : state) {
+    bgra_to_nv12(kWidth, kHeight, frame(), pool, nv12);
+    benchmark::DoNotOptimize(nv12.data());
+  }
+  set_bytes(state);
+}
+BENCHMARK(BM_bgra_to_nv12)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_libyuv_ARGBToNV12(benchmark::State& state) {
+  std::vector<std::uint8_t> nv12(kWidth * kHeight * 3 / 2);
+  for (auto _ : state) {
+    libyuv::ARGBToNV12(frame().data(), kWidth * 4, nv12.data(), kWidth, nv12.data() + kWidth * kHeight, kWidth, kWidth,
+                       kHeight);
+    benchmark::DoNotOptimize(nv12.data());
+  }
+  set_bytes(state);
+}
+BENCHMARK(BM_libyuv_ARGBToNV12)->Unit(benchmark::kMillisecond);
+
+void BM_bgra_to_i420(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(bgra_to_i420(kWidth, kHeight, frame()));
+  set_bytes(state);
+}
+BENCHMARK(BM_bgra_to_i420)->Unit(benchmark::kMillisecond);
+
+void BM_libyuv_ARGBToI420(benchmark::State& state) {
+  for (auto _ : state) {
+    std::vector<std::uint8_t> i420(kWidth * kHeight * 3 / 2);
+    std::uint8_t* u = i420.data() + kWidth * kHeight;
+    std::uint8_t* v = u + kWidth * kHeight / 4;
+    libyuv::ARGBToI420(frame().data(), kWidth * 4, i420.data(), kWidth, u, kWidth / 2, v, kWidth / 2, kWidth, kHeight);
+    benchmark::DoNotOptimize(i420);
+  }
+  set_bytes(state);
+}
+BENCHMARK(BM_libyuv_ARGBToI420)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace nuvik
