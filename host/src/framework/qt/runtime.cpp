@@ -127,7 +127,10 @@ void Runtime::shutdown() {
   while (!windows_.empty()) delete windows_.back().second;  // removes itself from windows_
   delete profile_;
   profile_ = nullptr;
-  QCoreApplication::processEvents();
+  // Ending the toolkit application shuts the web engine down, which writes browser
+  // storage to disk; leaving it to the process exit would lose recent writes.
+  scheme_handler_.reset();
+  application_.reset();
 }
 
 void Runtime::request_exit(int code) {

@@ -1,0 +1,102 @@
+import { expect, test } from '@playwright/test';
+import { type CdpPage, launchHost, type HostProcess } from './hostProcess';
+
+// The real nuvik binary: start-up, the host commands' answers, window rules, exit.
+
+let host: HostProcess;
+
+// Closes the page's own window after the evaluation has answered (a document that is
+// going away never answers it).
+async function closeMainWindow(page: CdpPage): Promise<void> {
+  await page.evaluate("setTimeout(() => window.__NUVIK_HOST__.invoke('plugin:window|close'), 50); true");
+}
+
+test.afterEach(() => host?.kill());
+
+test('serves index.html from the executable in the window "main" at 340 by 500', async () => {
+  host = await launchHost();
+  const page = await host.page();
+  expect(await page.evaluate('location.href')).toBe('nuvik://localhost/index.html');
+  expect(await page.evaluate('window.__NUVIK_HOST__.window.label')).toBe('main');
+  expect(await page.evaluate('window.__NUVIK_HOST__.os.platform')).toBe('linux');
+  expect(await page.evaluate('document.title')).toBe('Nuvik');
+  expect((await page.invoke('plugin:window|get_all_windows')).value).toEqual(['main']);
+  expect((await page.invoke('plugin:window|inner_size')).value).toEqual({ width: 340, height: 500 });
+  page.close();
+});
+
+test('answers greet, unknown commands and argument errors with their exact texts', async () => {
+  host = await launchHost();
+  const page = await host.page();
+  expect(await page.invoke('greet', { name: 'Ann' })).toEqual({
+    ok: true,
+    value: "Hello, Ann! You've been greeted from the Nuvik host.",
+  });
+  const refusals: Array<[string, unknown, string]> = [
+    ['Greet', { name: 'Ann' }, 'Command Greet not found'],
+    ['no_such_command', {}, 'Command no_such_command not found'],
+    ['greet', {}, 'invalid args `name` for command `greet`: command greet missing required key name'],
+    ['save_file', { path: '/tmp/x' }, 'invalid args `bytes` for command `save_file`: command save_file missing required key bytes'],
+    ['save_file', { path: '/tmp/x', bytes: 'abc' }, 'invalid args `bytes` for command `save_file`: invalid type: string "abc", expected a sequence'],
+    ['save_file', { path: '/tmp/x', bytes: [1, 256] }, 'invalid args `bytes` for command `save_file`: invalid value: integer `256`, expected u8'],
+    ['set_unread_badge', { count: -1 }, 'invalid args `count` for command `set_unread_badge`: invalid value: integer `-1`, expected u32'],
+    ['set_unread_badge', { count: 4294967296 }, 'invalid args `count` for command `set_unread_badge`: invalid value: integer `4294967296`, expected u32'],
+    ['sso_http', {}, 'invalid args `request` for command `sso_http`: command sso_http missing required key request'],
+    ['list_capture_sources', {}, '此系统不支持原生屏幕捕获'],
+    ['plugin:window|set_title', { title: 'x' }, 'plugin:window|set_title not allowed: no permission grants this command'],
+  ];
+  for (const [cmd, args, error] of refusals) {
+    expect(await page.invoke(cmd, args), cmd).toEqual({ ok: false, error });
+  }
+  // A raw byte body where an argument object was expected.
+  expect(
+    await page.evaluate(
+      "window.__NUVIK_HOST__.invoke('save_file', new Uint8Array([1, 2])).then(() => 'resolved', e => e)",
+    ),
+  ).toBe(
+    'invalid args `path` for command `save_file`: command save_file expected a value for key path but the IPC call used a bytes payload',
+  );
+  expect(await page.invoke('set_unread_badge', { count: 3 })).toEqual({ ok: true, value: null });
+  expect(await page.invoke('set_unread_badge', { count: 0 })).toEqual({ ok: true, value: null });
+  page.close();
+});
+
+test('without a tray host the tray failure is one line on standard error and the page works', async () => {
+  host = await launchHost();
+  const page = await host.page();
+  expect((await page.invoke('greet', { name: '' })).ok).toBe(true);
+  const trayLines = host.stderr().split('\n').filter((line) => line.includes('托盘'));
+  expect(trayLines).toEqual(['托盘初始化失败: no system tray is available on this desktop']);
+  page.close();
+});
+
+test('refuses top-level navigation away from the application and new windows', async () => {
+  host = await launchHost();
+  const page = await host.page();
+  await page.evaluate("window.open('https://example.com/'); true");
+  await page.evaluate("location.href = 'https://example.com/'; true");
+  await new Promise((r) => setTimeout(r, 500));
+  expect(await page.evaluate('location.origin')).toBe('nuvik://localhost');
+  expect((await page.invoke('greet', { name: 'still here' })).ok).toBe(true);
+  expect((await page.invoke('plugin:window|get_all_windows')).value).toEqual(['main']);
+  page.close();
+});
+
+test('closing the window "main" ends the process with exit code 0', async () => {
+  host = await launchHost();
+  const page = await host.page();
+  await closeMainWindow(page);
+  expect(await host.exited).toBe(0);
+});
+
+test('keeps browser storage between runs', async () => {
+  host = await launchHost();
+  const first = await host.page();
+  await first.evaluate("localStorage.setItem('nv-e2e-kept', 'yes'); true");
+  await closeMainWindow(first);
+  expect(await host.exited).toBe(0);
+  host = await launchHost({ dataHome: host.dataHome });
+  const second = await host.page();
+  expect(await second.evaluate("localStorage.getItem('nv-e2e-kept')")).toBe('yes');
+  second.close();
+});
