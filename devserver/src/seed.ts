@@ -1,6 +1,5 @@
 // Seed data the state starts from and returns to on reset. Every call builds fresh objects,
 // so nothing a test changes leaks into the next seeding.
-import { seedPasswordHash } from './account/passwords.js';
 import type { SeedData, StoredConversation, StoredMessage, StoredUser } from './model.js';
 
 export type SeedName = 'demo' | 'empty';
@@ -23,7 +22,8 @@ function demoUsers(): StoredUser[] {
       username: 'linxiaoyu',
       displayUsername: 'LinXiaoyu',
       email: 'lin.xiaoyu@example.com',
-      passwordHash: seedPasswordHash('xiaoyu123'),
+      // Salted hash of the demo password xiaoyu123 (README), made once so seeding costs nothing.
+      passwordHash: 'scrypt$qLrkimWAs7WhyhvUfDqcyg$Rz68HUxffTkSO03FBHAQHEli7YzBX0KyZirOTcjGiEU',
       image: null,
       avatarColor: '#4f7cff',
       online: false,
@@ -39,7 +39,8 @@ function demoUsers(): StoredUser[] {
       username: 'chenhaoran',
       displayUsername: 'ChenHaoran',
       email: 'chen.haoran@example.com',
-      passwordHash: seedPasswordHash('haoran123'),
+      // Salted hash of the demo password haoran123 (README), made once so seeding costs nothing.
+      passwordHash: 'scrypt$sOX--faX8K29anql9mVcDg$Kk413mYPS1uNy4eQOMsxckK4jH4sN2TAaziLlrzitCY',
       image: null,
       avatarColor: '#22a06b',
       online: false,
@@ -55,7 +56,8 @@ function demoUsers(): StoredUser[] {
       username: 'zhoumengqi',
       displayUsername: 'ZhouMengqi',
       email: 'zhou.mengqi@example.com',
-      passwordHash: seedPasswordHash('mengqi123'),
+      // Salted hash of the demo password mengqi123 (README), made once so seeding costs nothing.
+      passwordHash: 'scrypt$XI9QOl2HMIv_oMr8eyMANA$58kavyhUER6QDSl4yLsXtG5pckP-890WeJmhQOzX2uU',
       image: null,
       avatarColor: '#e0588a',
       online: false,

@@ -70,12 +70,12 @@ function requestedSize(ctx: RequestContext): number {
   return Math.min(MAX_AVATAR_SIZE, Math.max(MIN_AVATAR_SIZE, Number(text)));
 }
 
-function avatarImage(state: DevState, ctx: RequestContext): Reply {
+async function avatarImage(state: DevState, ctx: RequestContext): Promise<Reply> {
   const user = state.users.get(ctx.params.id ?? '');
   if (user === undefined) throw new HttpError(404, 'NOT_FOUND', '用户不存在');
   const edge = requestedSize(ctx);
   const file = user.image === null ? undefined : ownAvatarFile(state, user.id, user.image);
-  const picture = file === undefined ? initialAvatar(user.name, user.avatarColor, edge) : squareAt(file.image, edge);
+  const picture = file === undefined ? await initialAvatar(user.name, user.avatarColor, edge) : squareAt(file.image, edge);
   return {
     status: 200,
     // The page adds a version to the address whenever a photo changes.

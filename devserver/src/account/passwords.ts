@@ -14,18 +14,6 @@ export function hashPassword(password: string): string {
   return format(salt, scryptSync(password.normalize('NFC'), salt, KEY_LENGTH));
 }
 
-const seedHashes = new Map<string, string>();
-
-/** One hash per password for the life of the process: reseeding stays cheap. */
-export function seedPasswordHash(password: string): string {
-  let hash = seedHashes.get(password);
-  if (hash === undefined) {
-    hash = hashPassword(password);
-    seedHashes.set(password, hash);
-  }
-  return hash;
-}
-
 function derive(password: string, salt: Buffer): Promise<Buffer> {
   return new Promise((resolve, reject) => {
     scrypt(password.normalize('NFC'), salt, KEY_LENGTH, (error, key) => (error ? reject(error) : resolve(key)));
@@ -33,11 +21,12 @@ function derive(password: string, salt: Buffer): Promise<Buffer> {
 }
 
 // Checked against when there is no user, so an unknown account costs as long as a wrong password.
-const NO_USER_HASH = hashPassword(randomBytes(16).toString('hex'));
+let noUserHash: string | undefined;
 
 /** Whether the password fits the stored hash; undefined hash compares against a dummy. */
 export async function verifyPassword(password: string, stored: string | undefined): Promise<boolean> {
-  const [prefix, saltText, keyText] = (stored ?? NO_USER_HASH).split('$');
+  noUserHash ??= hashPassword(randomBytes(16).toString('hex'));
+  const [prefix, saltText, keyText] = (stored ?? noUserHash).split('$');
   if (prefix !== PREFIX || saltText === undefined || keyText === undefined) return false;
   const expected = Buffer.from(keyText, 'base64url');
   const actual = await derive(password, Buffer.from(saltText, 'base64url'));

@@ -2,7 +2,7 @@
 // font file in plain JavaScript; they are flattened to edges and filled by the non-zero rule
 // with four sub-rows per pixel.
 import { existsSync } from 'node:fs';
-import * as fontkit from 'fontkit';
+import type { Font } from 'fontkit';
 
 // CJK first: the demo users' names are Chinese; the Latin font covers the rest.
 const FONT_CANDIDATES: [path: string, postscriptName?: string][] = [
@@ -13,17 +13,20 @@ const FONT_CANDIDATES: [path: string, postscriptName?: string][] = [
 const SUB_ROWS = 4;
 const CURVE_STEPS = 12;
 
-let fonts: fontkit.Font[] | undefined;
+let fonts: Promise<Font[]> | undefined;
 
-function loadFonts(): fontkit.Font[] {
-  fonts ??= FONT_CANDIDATES.filter(([path]) => existsSync(path)).flatMap(([path, name]) => {
-    try {
-      const font = fontkit.openSync(path, name);
-      return 'glyphForCodePoint' in font ? [font] : [];
-    } catch {
-      return [];
-    }
-  });
+// Loaded on the first drawing: the font engine and the font files take a while to read.
+function loadFonts(): Promise<Font[]> {
+  fonts ??= import('fontkit').then((fontkit) =>
+    FONT_CANDIDATES.filter(([path]) => existsSync(path)).flatMap(([path, name]) => {
+      try {
+        const font = fontkit.openSync(path, name);
+        return 'glyphForCodePoint' in font ? [font] : [];
+      } catch {
+        return [];
+      }
+    }),
+  );
   return fonts;
 }
 
@@ -41,9 +44,9 @@ export interface GlyphMask {
 }
 
 /** Outline edges in pixel space, the glyph's box centred, `em` pixels per em. */
-function glyphEdges(char: string, em: number, edge: number): Edge[] | undefined {
+async function glyphEdges(char: string, em: number, edge: number): Promise<Edge[] | undefined> {
   const codePoint = char.codePointAt(0) ?? 0;
-  const font = loadFonts().find((candidate) => candidate.hasGlyphForCodePoint(codePoint));
+  const font = (await loadFonts()).find((candidate) => candidate.hasGlyphForCodePoint(codePoint));
   if (font === undefined) return undefined;
   const glyph = font.glyphForCodePoint(codePoint);
   const { bbox } = glyph;
@@ -135,8 +138,8 @@ function addSpan(coverage: Float32Array, row: number, edge: number, from: number
 }
 
 /** The character drawn `em` pixels per em in the middle of a square, or undefined without a font for it. */
-export function glyphMask(char: string, em: number, edge: number): GlyphMask | undefined {
-  const edges = glyphEdges(char, em, edge);
+export async function glyphMask(char: string, em: number, edge: number): Promise<GlyphMask | undefined> {
+  const edges = await glyphEdges(char, em, edge);
   if (edges === undefined) return undefined;
   const coverage = fill(edges, edge);
   for (let i = 0; i < coverage.length; i++) coverage[i] = Math.min(1, coverage[i]!);

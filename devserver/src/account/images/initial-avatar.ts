@@ -20,9 +20,9 @@ export function parseHexColour(colour: string): [number, number, number] {
   return parts === undefined ? FALLBACK_COLOUR : [parseInt(parts[0]!, 16), parseInt(parts[1]!, 16), parseInt(parts[2]!, 16)];
 }
 
-export function initialAvatar(name: string, colour: string, edge: number): RgbaImage {
+export async function initialAvatar(name: string, colour: string, edge: number): Promise<RgbaImage> {
   const [red, green, blue] = parseHexColour(colour);
-  const mask = glyphMask(initialOf(name), edge * EM_PER_EDGE, edge);
+  const mask = await glyphMask(initialOf(name), edge * EM_PER_EDGE, edge);
   const data = new Uint8Array(edge * edge * 4);
   for (let i = 0; i < edge * edge; i++) {
     const ink = mask?.coverage[i] ?? 0;
