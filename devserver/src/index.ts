@@ -3,7 +3,7 @@ import type { Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { addAccountRoutes } from './account/routes.js';
 import { createListener } from './listener.js';
-import { addMessagingRoutes } from './messaging-routes.js';
+import { MESSAGING_LARGE_BODIES, addMessagingRoutes } from './messaging/index.js';
 import { Router } from './router.js';
 import type { SeedName } from './seed.js';
 import { DevState } from './state.js';
@@ -62,10 +62,10 @@ export async function startDevServer(options: DevServerOptions = {}): Promise<De
   const accountRouter = new Router();
   addAccountRoutes(accountRouter, state);
   const messagingRouter = new Router();
-  addMessagingRoutes(messagingRouter, state);
+  addMessagingRoutes(messagingRouter, state, hub);
 
   const account = createListener({ name: 'account', router: accountRouter, controls });
-  const messaging = createListener({ name: 'messaging', router: messagingRouter, controls, hub });
+  const messaging = createListener({ name: 'messaging', router: messagingRouter, controls, hub, largeBodies: MESSAGING_LARGE_BODIES });
   const close = async (): Promise<void> => {
     controls?.releaseAll();
     hub.terminateAll();

@@ -23,6 +23,8 @@ export interface ListenerParts {
   controls?: TestControls;
   /** The live-event socket, on the messaging server only. */
   hub?: WsHub;
+  /** Paths whose bodies may be larger than the default limit (file uploads), with their limit. */
+  largeBodies?: Record<string, number>;
 }
 
 export function createListener(parts: ListenerParts): Server {
@@ -46,7 +48,7 @@ async function handleRequest(parts: ListenerParts, req: IncomingMessage, res: Se
   const method = req.method ?? 'GET';
   for (const [name, value] of Object.entries(corsHeaders(req.headers))) res.setHeader(name, value);
 
-  const raw = await readBody(req, DEFAULT_BODY_LIMIT_BYTES);
+  const raw = await readBody(req, parts.largeBodies?.[url.pathname] ?? DEFAULT_BODY_LIMIT_BYTES);
   const isControl = parts.controls?.owns(url.pathname) ?? false;
   if (!isControl) parts.controls?.log.record(parts.name, method, url, req.headers, raw);
 

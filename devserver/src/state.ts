@@ -1,6 +1,7 @@
 // The servers' whole memory: users, sessions by bearer token, conversations and messages.
 import { randomBytes, randomUUID } from 'node:crypto';
 import { AccountState } from './account/account-state.js';
+import { MessagingWorld } from './messaging/world.js';
 import type { Friendship, Session, StoredConversation, StoredMessage, StoredUser } from './model.js';
 import { buildSeed, type SeedName } from './seed.js';
 
@@ -15,6 +16,8 @@ export class DevState {
   friendships: Friendship[] = [];
   /** Sign-in, two-step and avatar-file records of the account server. */
   readonly account = new AccountState();
+  /** Everything of the messaging server beyond users and sessions. */
+  readonly messaging: MessagingWorld = new MessagingWorld(this);
 
   constructor(readonly seedName: SeedName) {
     this.reset();
@@ -36,6 +39,7 @@ export class DevState {
     for (const list of this.messages.values()) list.sort((a, b) => a.seq - b.seq);
     this.friendships = seed.friendships;
     this.account.reset(this.seedName);
+    this.messaging.reset();
   }
 
   createSession(userId: string, now = new Date()): Session {

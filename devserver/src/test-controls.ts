@@ -2,6 +2,7 @@
 // control plane serves both servers: the log and the faults name the server they concern.
 import type { ServerResponse } from 'node:http';
 import { addAccountControls } from './account/account-controls.js';
+import { addMessagingControls } from './messaging/test-controls.js';
 import { FaultTable, faultReply, parseFaultSpec } from './faults.js';
 import { HeldRequests } from './held-requests.js';
 import { HttpError, jsonReply, type Reply, type RequestContext, type ServerName } from './http.js';
@@ -46,6 +47,7 @@ export class TestControls {
   ) {
     this.addRoutes();
     addAccountControls(this.router, this.state);
+    addMessagingControls(this.router, this.state.messaging);
   }
 
   owns(path: string): boolean {

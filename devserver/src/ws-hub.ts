@@ -10,6 +10,7 @@ export const SESSION_EXPIRED_CLOSE_CODE = 4001;
 export class WsHub {
   private readonly server = new WebSocketServer({ noServer: true });
   private readonly socketsByUser = new Map<string, Set<WebSocket>>();
+  private readonly presenceListeners: ((userId: string, online: boolean) => void)[] = [];
 
   constructor(private readonly state: DevState) {}
 
@@ -29,18 +30,32 @@ export class WsHub {
 
   private register(userId: string, ws: WebSocket): void {
     let sockets = this.socketsByUser.get(userId);
+    const cameOnline = sockets === undefined;
     if (sockets === undefined) {
       sockets = new Set();
       this.socketsByUser.set(userId, sockets);
     }
     sockets.add(ws);
+    if (cameOnline) this.tellPresence(userId, true);
     ws.on('message', (data, isBinary) => {
       if (!isBinary && isPing(data.toString())) send(ws, { type: 'pong' });
     });
     ws.on('close', () => {
       sockets.delete(ws);
-      if (sockets.size === 0 && this.socketsByUser.get(userId) === sockets) this.socketsByUser.delete(userId);
+      if (sockets.size === 0 && this.socketsByUser.get(userId) === sockets) {
+        this.socketsByUser.delete(userId);
+        this.tellPresence(userId, false);
+      }
     });
+  }
+
+  /** Called when a user's first socket opens and when the last one closes. */
+  onPresenceChange(listener: (userId: string, online: boolean) => void): void {
+    this.presenceListeners.push(listener);
+  }
+
+  private tellPresence(userId: string, online: boolean): void {
+    for (const listener of this.presenceListeners) listener(userId, online);
   }
 
   /** Sends one event (any JSON value) to every open socket of the user; returns how many got it. */

@@ -83,7 +83,7 @@ describe('GET /api/me and GET /api/auth/get-session', () => {
     }
     const response = await fetch(`${harness.server.messagingUrl}/api/me`, { method: 'DELETE' });
     expect(response.status).toBe(405);
-    expect(response.headers.get('allow')).toBe('GET');
+    expect(response.headers.get('allow')).toBe('GET, PATCH');
     expect((await jsonOf(response)).error.code).toBe('METHOD_NOT_ALLOWED');
   });
 

@@ -86,7 +86,8 @@ describe('test controls', () => {
     it('matches by server, method and path pattern, first added first', async () => {
       await addFault({ server: 'account', method: 'get', path: '/api/users/:id', kind: 'status', status: 418, sticky: true });
       await addFault({ server: 'account', method: 'GET', path: '/api/users/:id', kind: 'status', status: 419, sticky: true });
-      expect((await fetch(`${messaging()}/api/users/u_1`)).status).toBe(404);
+      // The messaging server's own route answers, untouched by the account server's faults.
+      expect((await fetch(`${messaging()}/api/users/u_1`)).status).toBe(401);
       expect((await fetch(`${account()}/api/users/u_1`, { method: 'POST' })).status).toBe(404);
       expect((await fetch(`${account()}/api/users/u_1/more`)).status).toBe(404);
       expect((await fetch(`${account()}/api/users/u_1`)).status).toBe(418);
