@@ -1,0 +1,39 @@
+import { expect, test } from '@playwright/test';
+import { join, resolve } from 'node:path';
+import { launchHost, type HostProcess } from './hostProcess';
+
+// Channels end to end, on a small framework application (tests/framework/channel_probe):
+// messages sent from a worker thread arrive in order, and after the page reloads the
+// host's send fails.
+
+const PROBE =
+  process.env.NUVIK_CHANNEL_PROBE ??
+  join(resolve(import.meta.dirname, '../../..'), 'build/host/channel_probe');
+
+let host: HostProcess;
+test.afterEach(() => host?.kill());
+
+test('delivers channel messages in order and refuses sending after a reload', async () => {
+  host = await launchHost({ binary: PROBE });
+  const page = await host.page();
+  const received = await page.evaluate<number[]>(`(async () => {
+    const bridge = window.__NUVIK_HOST__;
+    const messages = [];
+    const id = bridge.registerCallback((message) => messages.push(message));
+    await bridge.invoke('stream', { count: 500, onMessage: '__CHANNEL__:' + id });
+    await new Promise((done) => setTimeout(done, 200));
+    return messages;
+  })()`);
+  expect(received).toEqual(Array.from({ length: 500 }, (_, i) => i));
+  expect(await page.invoke('send_again')).toEqual({ ok: true, value: null });
+
+  await page.evaluate('window.beforeReload = true');
+  await page.send('Page.reload');
+  page.close();
+  const reloaded = await host.page();
+  await expect.poll(() => reloaded.evaluate('window.beforeReload === undefined')).toBe(true);
+  const refused = await reloaded.invoke('send_again');
+  expect(refused.ok).toBe(false);
+  expect(String(refused.error)).toMatch(/^channel \d+ is closed: the page that created it is gone$/);
+  reloaded.close();
+});
