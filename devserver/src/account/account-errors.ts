@@ -1,10 +1,17 @@
 // Errors of the sign-on protocol. Its clients read `code` and `message` at the top of the body,
 // unlike the {error: {code, message}} of the generic replies.
-import { jsonReply, type Reply } from '../http.js';
+import { HttpError, jsonReply, type Reply } from '../http.js';
 import type { ForcedError } from './account-state.js';
 
 export function accountError(status: number, code: string, message: string): Reply {
   return jsonReply(status, { code, message });
+}
+
+/** Thrown where a handler cannot return: answered in the protocol's body form. */
+export class AccountError extends HttpError {
+  override toReply(): Reply {
+    return accountError(this.status, this.code, this.message);
+  }
 }
 
 export function forcedErrorReply(error: ForcedError): Reply {

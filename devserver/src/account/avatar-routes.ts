@@ -2,10 +2,10 @@
 // the size the page asks for.
 import { randomUUID } from 'node:crypto';
 import { requireUser } from '../auth.js';
-import { HttpError, jsonReply, type Reply, type RequestContext } from '../http.js';
+import { jsonReply, type Reply, type RequestContext } from '../http.js';
 import type { Router } from '../router.js';
 import type { DevState } from '../state.js';
-import { accountError, bodyFields, invalidRequest } from './account-errors.js';
+import { AccountError, accountError, bodyFields, invalidRequest } from './account-errors.js';
 import { AVATAR_FILE_PREFIX, avatarFileUrl, ownAvatarFile } from './avatar-files.js';
 import { CONTENT_TYPES, MAX_IMAGE_SIDE, decodeImage, imageSize, sniffImageKind } from './images/decode-image.js';
 import { initialAvatar } from './images/initial-avatar.js';
@@ -19,12 +19,12 @@ const DEFAULT_AVATAR_SIZE = 128;
 
 async function uploadedFile(ctx: RequestContext): Promise<FilePart | undefined> {
   if (!/^multipart\/form-data\s*;/i.test(ctx.headers['content-type'] ?? '')) {
-    throw new HttpError(400, 'INVALID_CONTENT_TYPE', '请以 multipart/form-data 上传头像');
+    throw new AccountError(400, 'INVALID_CONTENT_TYPE', '请以 multipart/form-data 上传头像');
   }
   try {
     return (await fileParts(ctx.headers, ctx.rawBody)).find((part) => part.field === 'file');
   } catch {
-    throw new HttpError(400, 'INVALID_MULTIPART', '上传内容格式无效');
+    throw new AccountError(400, 'INVALID_MULTIPART', '上传内容格式无效');
   }
 }
 
@@ -66,13 +66,13 @@ function removeFile(state: DevState, ctx: RequestContext): Reply {
 function requestedSize(ctx: RequestContext): number {
   const text = ctx.query.get('size');
   if (text === null || text === '') return DEFAULT_AVATAR_SIZE;
-  if (!/^\d{1,6}$/.test(text)) throw new HttpError(400, 'INVALID_SIZE', 'size 必须是正整数');
+  if (!/^\d{1,6}$/.test(text)) throw new AccountError(400, 'INVALID_SIZE', 'size 必须是正整数');
   return Math.min(MAX_AVATAR_SIZE, Math.max(MIN_AVATAR_SIZE, Number(text)));
 }
 
 async function avatarImage(state: DevState, ctx: RequestContext): Promise<Reply> {
   const user = state.users.get(ctx.params.id ?? '');
-  if (user === undefined) throw new HttpError(404, 'NOT_FOUND', '用户不存在');
+  if (user === undefined) throw new AccountError(404, 'NOT_FOUND', '用户不存在');
   const edge = requestedSize(ctx);
   const file = user.image === null ? undefined : ownAvatarFile(state, user.id, user.image);
   const picture = file === undefined ? await initialAvatar(user.name, user.avatarColor, edge) : squareAt(file.image, edge);
@@ -90,7 +90,7 @@ export function addAvatarRoutes(router: Router, state: DevState): void {
     .delete('/api/account/avatar', (ctx) => removeFile(state, ctx))
     .get(`${AVATAR_FILE_PREFIX}:id`, (ctx) => {
       const file = state.account.avatarFiles.get(ctx.params.id ?? '');
-      if (file === undefined) throw new HttpError(404, 'NOT_FOUND', '头像文件不存在');
+      if (file === undefined) throw new AccountError(404, 'NOT_FOUND', '头像文件不存在');
       return { status: 200, headers: { 'Cache-Control': 'no-cache' }, body: { kind: 'bytes', bytes: file.bytes, contentType: file.contentType } };
     })
     .get('/api/avatar/:id', (ctx) => avatarImage(state, ctx));

@@ -66,11 +66,13 @@ describe('avatars', () => {
     });
 
     it.each([
-      ['an unknown user', '/api/avatar/u_nobody?size=40', 404],
-      ['a size that is no number', '/api/avatar/u_lin?size=big', 400],
-      ['a negative size', '/api/avatar/u_lin?size=-4', 400],
-    ])('answers %s with %i', async (_, path, status) => {
-      expect((await fetch(server().accountUrl + path)).status).toBe(status);
+      ['an unknown user', '/api/avatar/u_nobody?size=40', 404, 'NOT_FOUND'],
+      ['a size that is no number', '/api/avatar/u_lin?size=big', 400, 'INVALID_SIZE'],
+      ['a negative size', '/api/avatar/u_lin?size=-4', 400, 'INVALID_SIZE'],
+    ])('answers %s with %i', async (_, path, status, code) => {
+      const response = await fetch(server().accountUrl + path);
+      expect(response.status).toBe(status);
+      expect((await jsonOf(response)).code).toBe(code);
     });
   });
 
@@ -129,7 +131,7 @@ describe('avatars', () => {
         body: pngOf(painted(4, 4, () => [0, 0, 0])),
       });
       expect(response.status).toBe(400);
-      expect((await jsonOf(response)).error.code).toBe('INVALID_CONTENT_TYPE');
+      expect((await jsonOf(response)).code).toBe('INVALID_CONTENT_TYPE');
     });
   });
 
