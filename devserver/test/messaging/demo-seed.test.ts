@@ -1,0 +1,50 @@
+import { describe, expect, it } from 'vitest';
+import { useDevServer } from '../harness.js';
+import { clientFor } from './client.js';
+
+describe('demo data of the messaging server', () => {
+  const harness = useDevServer({ testMode: true });
+
+  it('holds a message of every kind, with media that loads', async () => {
+    const lin = await clientFor(harness.server, 'u_lin');
+    const messages: any[] = [];
+    for (const { id } of (await lin.ok('GET', '/api/conversations')).conversations) {
+      messages.push(...(await lin.ok('GET', `/api/conversations/${id}/messages?limit=100`)).messages);
+    }
+    const kinds = new Set(messages.map((message) => message.type));
+    expect([...kinds].sort()).toEqual(['call', 'card', 'file', 'image', 'record', 'system', 'text', 'video', 'voice']);
+    const urls = messages.flatMap((message) => [message.image?.url, message.file?.url, message.voice?.url, message.video?.url, message.video?.thumb?.url]).filter(Boolean);
+    expect(urls).toHaveLength(5);
+    const types: string[] = [];
+    for (const url of urls) {
+      const response = await fetch(harness.server.messagingUrl + url);
+      expect(response.status).toBe(200);
+      types.push(response.headers.get('content-type') ?? '');
+      const bytes = Buffer.from(await response.arrayBuffer());
+      if (response.headers.get('content-type') === 'image/png') expect(bytes.subarray(1, 4).toString()).toBe('PNG');
+      if (response.headers.get('content-type') === 'audio/wav') expect(bytes.subarray(8, 12).toString()).toBe('WAVE');
+      if (response.headers.get('content-type') === 'video/webm') expect(bytes.readUInt32BE(0)).toBe(0x1a45dfa3);
+    }
+    expect(types.sort()).toEqual(['application/octet-stream', 'audio/wav', 'image/png', 'image/png', 'video/webm']);
+    const record = messages.find((message) => message.type === 'record').record;
+    expect(record.items.length).toBeGreaterThan(1);
+    expect(messages.some((message) => message.reactions.length > 0 && message.reactions[0].count === message.reactions[0].userIds.length)).toBe(true);
+  });
+
+  it('gives every user the contact data the client loads first', async () => {
+    const zhou = await clientFor(harness.server, 'u_zhou');
+    const requests = await zhou.ok('GET', '/api/friends/requests');
+    expect(requests.incoming).toMatchObject([{ from: { id: 'u_chen' }, to: { id: 'u_zhou' }, message: '你好，我是研发部的陈浩然' }]);
+    const lin = await clientFor(harness.server, 'u_lin');
+    expect((await lin.ok('GET', '/api/friend-groups')).groups.map((group: any) => [group.name, group.sortOrder])).toEqual([
+      ['同事', 1],
+      ['设计', 2],
+    ]);
+    expect((await lin.ok('GET', '/api/friends')).friends.find((friend: any) => friend.id === 'u_chen').remark).toBe('浩然（前端）');
+    expect((await lin.ok('GET', '/api/stickers')).stickers).toHaveLength(1);
+    expect((await lin.ok('GET', '/api/favorites')).favorites).toHaveLength(1);
+    expect((await lin.ok('GET', '/api/moments')).posts.map((post: any) => post.author.id)).toEqual(['u_zhou', 'u_chen']);
+    expect((await lin.ok('GET', '/api/discussions')).discussions).toMatchObject([{ title: '深色主题评审', status: 'live', liveCount: 0 }]);
+    expect((await lin.ok('GET', '/api/discussions/history')).discussions).toMatchObject([{ title: '周会' }]);
+  });
+});
