@@ -3,7 +3,7 @@
 import type { Conversation } from '../../api';
 import type { ActionOf, ChatActionType } from '../actions';
 import type { MessageList } from '../messageList';
-import { reorderConversations } from '../rules/ordering';
+import { placeConversation } from '../rules/ordering';
 import { upsertUsers } from '../rules/users';
 import { messagesOf, type ChatState, type Table } from '../state';
 
@@ -34,7 +34,7 @@ export function putConversation(state: ChatState, conversation: Conversation): C
     ...state,
     users: upsertUsers(state.users, [conversation.peer]),
     conversations,
-    convOrder: reorderConversations(state.convOrder, conversations),
+    convOrder: placeConversation(state.convOrder, conversations, conversation.id),
   };
 }
 
@@ -49,5 +49,5 @@ export function changeConversation(
   const next = change(held);
   if (next === held) return state;
   const conversations = { ...state.conversations, [convId]: next };
-  return { ...state, conversations, convOrder: reorderConversations(state.convOrder, conversations) };
+  return { ...state, conversations, convOrder: placeConversation(state.convOrder, conversations, convId) };
 }

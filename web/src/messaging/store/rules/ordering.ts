@@ -33,8 +33,42 @@ export function orderConversations(conversations: Table<Conversation>): string[]
   return keyed.map((entry) => entry.id);
 }
 
-/** The same order when nothing moved, so the old list keeps its identity. */
-export function reorderConversations(previous: readonly string[], conversations: Table<Conversation>): readonly string[] {
-  const next = orderConversations(conversations);
-  return next.length === previous.length && next.every((id, index) => previous[index] === id) ? previous : next;
+function comesBefore(a: Conversation, b: Conversation): boolean | null {
+  if (a.pinned !== b.pinned) return a.pinned;
+  const activityA = activityOf(a);
+  const activityB = activityOf(b);
+  return activityA === activityB ? null : activityA > activityB;
+}
+
+/**
+ * The order after one conversation was put into the table: the others keep their places and
+ * that one moves to where it belongs, found by binary search. The same list when nothing moved.
+ */
+export function placeConversation(
+  previous: readonly string[],
+  conversations: Table<Conversation>,
+  id: string,
+): readonly string[] {
+  const placed = conversations[id];
+  const others = previous.filter((held) => held !== id && held in conversations);
+  if (others.length !== previous.length - (previous.includes(id) ? 1 : 0)) return orderConversations(conversations);
+  if (!placed) return others;
+  let ranks: Map<string, number> | null = null;
+  const before = (other: string) => {
+    const verdict = comesBefore(conversations[other]!, placed);
+    if (verdict !== null) return verdict;
+    // Equal keys: the order in which the conversations were first put into the table.
+    ranks ??= new Map(Object.keys(conversations).map((key, rank) => [key, rank]));
+    return ranks.get(other)! < ranks.get(id)!;
+  };
+  let lo = 0;
+  let hi = others.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (before(others[mid]!)) lo = mid + 1;
+    else hi = mid;
+  }
+  if (previous[lo] === id && others.length === previous.length - 1) return previous;
+  others.splice(lo, 0, id);
+  return others;
 }

@@ -1,0 +1,78 @@
+import { act, render, renderHook } from '@testing-library/react';
+import type { ReactNode } from 'react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { ChatStoreProvider, OUTSIDE_PROVIDER_MESSAGE, useChatStore } from './ChatStoreProvider';
+import { conv, user } from './fixtures.test-support';
+import { fakeDeps, installFakeServer } from './runtime/fakes.test-support';
+import { ChatSessionContext } from './session';
+import { UNAVAILABLE_CONTACT_ACTIONS, UNAVAILABLE_MESSAGE_ACTIONS } from './runtime/unavailable';
+
+beforeEach(() => {
+  installFakeServer({
+    'GET /api/me': () => ({ user: user('me') }),
+    'GET /api/friends': () => ({ friends: [user('u2', { remark: '老王', signature: null, email: 'w@x' })] }),
+    'GET /api/conversations': () => ({
+      conversations: [conv('c1', { unread: 2 }), conv('c2', { unread: 3, muted: true })],
+    }),
+  });
+});
+
+afterEach(() => vi.unstubAllGlobals());
+
+function mount(token: string, signOut = vi.fn()) {
+  const { deps, sockets } = fakeDeps();
+  const wrapper = ({ children }: { children: ReactNode }) => (
+    <ChatSessionContext.Provider value={{ token, signOut }}>
+      <ChatStoreProvider deps={deps}>{children}</ChatStoreProvider>
+    </ChatSessionContext.Provider>
+  );
+  return { ...renderHook(() => useChatStore(), { wrapper }), sockets };
+}
+
+describe('ChatStoreProvider', () => {
+  it('fails outside a provider with its message', () => {
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    expect(() => renderHook(() => useChatStore())).toThrow(OUTSIDE_PROVIDER_MESSAGE);
+  });
+
+  it('offers all 106 members, stable actions and the derived values after the first load', async () => {
+    const { result } = mount('tok-A');
+    const first = result.current;
+    expect(Object.keys(first)).toHaveLength(106);
+    await act(async () => undefined);
+    const loaded = result.current;
+    expect(loaded).not.toBe(first);
+    expect(loaded.selectConversation).toBe(first.selectConversation);
+    expect(loaded).toMatchObject({ ready: true, totalUnread: 5, pendingIncomingCount: 0, joinReqBadgeTotal: 0 });
+    expect(loaded.me?.id).toBe('me');
+    expect(loaded.getUser('u2')).toEqual({ id: 'u2', name: '老王', realName: 'name-u2', email: 'w@x', avatarColor: '#112233', online: false });
+    expect(loaded.getUser('ghost')).toEqual({ id: 'ghost', name: '未知用户', avatarColor: '#646a73' });
+    expect(UNAVAILABLE_MESSAGE_ACTIONS.length + UNAVAILABLE_CONTACT_ACTIONS.length).toBe(58);
+  });
+
+  it('a new token starts an empty store and disposes of the old socket', async () => {
+    const { deps, sockets } = fakeDeps();
+    const Probe = ({ seen }: { seen: (ready: boolean) => void }) => {
+      seen(useChatStore().ready);
+      return null;
+    };
+    const seen = vi.fn();
+    const tree = (token: string) => (
+      <ChatSessionContext.Provider value={{ token, signOut: vi.fn() }}>
+        <ChatStoreProvider deps={deps}>
+          <Probe seen={seen} />
+        </ChatStoreProvider>
+      </ChatSessionContext.Provider>
+    );
+    const view = render(tree('tok-A'));
+    await act(async () => undefined);
+    expect(seen).toHaveBeenLastCalledWith(true);
+    view.rerender(tree('tok-B'));
+    expect(seen).toHaveBeenLastCalledWith(false);
+    await act(async () => undefined);
+    expect(sockets.map((socket) => [socket.token, socket.disposed])).toEqual([
+      ['tok-A', true],
+      ['tok-B', false],
+    ]);
+  });
+});
