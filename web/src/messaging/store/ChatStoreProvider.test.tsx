@@ -4,7 +4,6 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ChatStoreProvider, OUTSIDE_PROVIDER_MESSAGE, useChatStore } from './ChatStoreProvider';
 import { conv, user } from './fixtures.test-support';
 import { fakeDeps, installFakeServer } from './runtime/fakes.test-support';
-import { ChatSessionContext } from './session';
 import { UNAVAILABLE_CONTACT_ACTIONS, UNAVAILABLE_MESSAGE_ACTIONS } from './runtime/unavailable';
 
 beforeEach(() => {
@@ -19,13 +18,14 @@ beforeEach(() => {
 
 afterEach(() => vi.unstubAllGlobals());
 
-function mount(token: string, signOut = vi.fn()) {
+// The signed-in session as the account module would give it.
+const session = vi.hoisted(() => ({ token: 'tok-A' as string | null, signOut: () => undefined }));
+vi.mock('../../account/AuthProvider', () => ({ useAuth: () => session }));
+
+function mount(token: string) {
+  session.token = token;
   const { deps, sockets } = fakeDeps();
-  const wrapper = ({ children }: { children: ReactNode }) => (
-    <ChatSessionContext.Provider value={{ token, signOut }}>
-      <ChatStoreProvider deps={deps}>{children}</ChatStoreProvider>
-    </ChatSessionContext.Provider>
-  );
+  const wrapper = ({ children }: { children: ReactNode }) => <ChatStoreProvider deps={deps}>{children}</ChatStoreProvider>;
   return { ...renderHook(() => useChatStore(), { wrapper }), sockets };
 }
 
@@ -57,13 +57,14 @@ describe('ChatStoreProvider', () => {
       return null;
     };
     const seen = vi.fn();
-    const tree = (token: string) => (
-      <ChatSessionContext.Provider value={{ token, signOut: vi.fn() }}>
+    const tree = (token: string) => {
+      session.token = token;
+      return (
         <ChatStoreProvider deps={deps}>
           <Probe seen={seen} />
         </ChatStoreProvider>
-      </ChatSessionContext.Provider>
-    );
+      );
+    };
     const view = render(tree('tok-A'));
     await act(async () => undefined);
     expect(seen).toHaveBeenLastCalledWith(true);

@@ -1,5 +1,4 @@
 export { ChatStoreProvider, ChatStoreContext, useChatStore, OUTSIDE_PROVIDER_MESSAGE } from './ChatStoreProvider';
-export { ChatSessionContext, type ChatSessionSource } from './session';
 export type { ChatStoreValue } from './value';
 export type { ChatState, ConnectionStatus, PendingJump, TypingEntry, GroupNotice } from './state';
 export { initialChatState, messagesOf } from './state';

@@ -29,7 +29,7 @@ export interface ChatController {
 
 export const defaultChatDeps: ChatDeps = {
   createSocket,
-  // Avatars reload through the avatar cache once that module registers here.
+  // The avatar cache is not part of this build yet; until it is, avatars keep their images.
   refreshAllAvatars: () => undefined,
   now: () => Date.now(),
 };
