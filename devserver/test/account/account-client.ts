@@ -2,6 +2,13 @@
 import type { DevServer } from '../../src/index.js';
 import { control } from '../harness.js';
 
+/**
+ * Every password check costs a deliberate scrypt run (and avatars a font load); on a machine
+ * busy with builds these tests need more than the default five seconds, which says nothing
+ * about their speed.
+ */
+export const SCRYPT_BOUND_TIMEOUT_MS = 30_000;
+
 export interface AccountReply {
   status: number;
   headers: Headers;

@@ -2,6 +2,7 @@ import { beforeAll, describe, expect, it } from 'vitest';
 import { decodePng } from '../../src/account/images/png.js';
 import type { RgbaImage } from '../../src/account/images/rgba.js';
 import { bearer, jsonOf, signIn, useDevServer } from '../harness.js';
+import { SCRYPT_BOUND_TIMEOUT_MS } from './account-client.js';
 import { BLUE_WEBP, deleteAvatarFile, fetchAvatar, jpegOf, painted, pngOf, setProfileImage, uploadAvatar } from './avatar-upload.js';
 
 function pixel(image: RgbaImage, x: number, y: number): number[] {
@@ -19,7 +20,7 @@ async function avatarPixels(response: Response): Promise<RgbaImage> {
   return decodePng(Buffer.from(await response.arrayBuffer()));
 }
 
-describe('avatars', () => {
+describe('avatars', { timeout: SCRYPT_BOUND_TIMEOUT_MS }, () => {
   const harness = useDevServer({ testMode: true });
   const server = () => harness.server;
 

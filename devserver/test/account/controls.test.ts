@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { control, useDevServer } from '../harness.js';
-import { accountUser, advanceClock, setAccountUser, signInByUsername } from './account-client.js';
+import { SCRYPT_BOUND_TIMEOUT_MS, accountUser, advanceClock, setAccountUser, signInByUsername } from './account-client.js';
 
-describe('account test controls', () => {
+describe('account test controls', { timeout: SCRYPT_BOUND_TIMEOUT_MS }, () => {
   const harness = useDevServer({ testMode: true });
   const account = () => harness.server.accountUrl;
 

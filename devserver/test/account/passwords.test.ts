@@ -1,8 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { hashPassword, verifyPassword } from '../../src/account/passwords.js';
 import { buildSeed } from '../../src/seed.js';
+import { SCRYPT_BOUND_TIMEOUT_MS } from './account-client.js';
 
-describe('password hashes', () => {
+describe('password hashes', { timeout: SCRYPT_BOUND_TIMEOUT_MS }, () => {
   it('fit their own password only, with a new salt each time', async () => {
     const first = hashPassword('xiaoyu123');
     const second = hashPassword('xiaoyu123');

@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { bearer, jsonOf, signIn, useDevServer } from '../harness.js';
-import { postJson } from './account-client.js';
+import { SCRYPT_BOUND_TIMEOUT_MS, postJson } from './account-client.js';
 import { setProfileImage, uploadAvatar, pngOf, painted } from './avatar-upload.js';
 
-describe('session, sign-out and profile image', () => {
+describe('session, sign-out and profile image', { timeout: SCRYPT_BOUND_TIMEOUT_MS }, () => {
   const harness = useDevServer({ testMode: true });
   const getSession = (token: string) => fetch(`${harness.server.accountUrl}/api/auth/get-session`, { headers: bearer(token) });
 

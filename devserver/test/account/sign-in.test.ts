@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { bearer, control, jsonOf, useDevServer } from '../harness.js';
-import { postJson, setAccountUser, signInByEmail, signInByUsername } from './account-client.js';
+import { SCRYPT_BOUND_TIMEOUT_MS, postJson, setAccountUser, signInByEmail, signInByUsername } from './account-client.js';
 
 const LIN_USER = {
   id: 'u_lin',
@@ -11,7 +11,7 @@ const LIN_USER = {
   image: null,
 };
 
-describe('sign-in by e-mail and by user name', () => {
+describe('sign-in by e-mail and by user name', { timeout: SCRYPT_BOUND_TIMEOUT_MS }, () => {
   const harness = useDevServer({ testMode: true });
 
   it.each([

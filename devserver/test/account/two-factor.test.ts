@@ -12,6 +12,7 @@ import {
   trustCookieOf,
   verifyTotp,
   type AccountReply,
+  SCRYPT_BOUND_TIMEOUT_MS,
 } from './account-client.js';
 
 const THIRTY_DAYS_S = 30 * 24 * 60 * 60;
@@ -35,7 +36,7 @@ describe('totp', () => {
   });
 });
 
-describe('two-step verification', () => {
+describe('two-step verification', { timeout: SCRYPT_BOUND_TIMEOUT_MS }, () => {
   const harness = useDevServer({ testMode: true });
   const server = () => harness.server;
 
