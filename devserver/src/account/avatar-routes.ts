@@ -13,8 +13,8 @@ import { encodePng } from './images/png.js';
 import { squareAt } from './images/scale.js';
 import { fileParts, type FilePart } from './multipart.js';
 
-export const MIN_AVATAR_SIZE = 16;
-export const MAX_AVATAR_SIZE = 512;
+const MIN_AVATAR_SIZE = 16;
+const MAX_AVATAR_SIZE = 512;
 const DEFAULT_AVATAR_SIZE = 128;
 
 async function uploadedFile(ctx: RequestContext): Promise<FilePart | undefined> {

@@ -4,7 +4,6 @@ import busboy from 'busboy';
 
 export interface FilePart {
   field: string;
-  filename: string;
   bytes: Buffer;
 }
 
@@ -19,10 +18,10 @@ export function fileParts(headers: IncomingHttpHeaders, body: Buffer): Promise<F
       return;
     }
     const parts: FilePart[] = [];
-    parser.on('file', (field, stream, info) => {
+    parser.on('file', (field, stream) => {
       const chunks: Buffer[] = [];
       stream.on('data', (chunk: Buffer) => chunks.push(chunk));
-      stream.on('end', () => parts.push({ field, filename: info.filename ?? '', bytes: Buffer.concat(chunks) }));
+      stream.on('end', () => parts.push({ field, bytes: Buffer.concat(chunks) }));
     });
     parser.on('error', reject);
     parser.on('close', () => resolve(parts));
