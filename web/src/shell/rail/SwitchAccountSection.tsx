@@ -1,0 +1,49 @@
+import { LoaderCircle, X } from 'lucide-react';
+import { avatarColorFor } from '../../theme/format';
+import { AvatarPlaceholder as Avatar } from '../placeholders/AvatarPlaceholder';
+import type { AccountSwitch } from './useAccountSwitch';
+
+/** The saved accounts one can switch to, each with its remove control; hidden when there are none. */
+export function SwitchAccountSection({ accountSwitch }: { accountSwitch: AccountSwitch }) {
+  const { accounts, switching, error, switchTo, remove } = accountSwitch;
+  if (accounts.length === 0) return null;
+  return (
+    <div className="acct-switch">
+      <div className="acct-section-title">切换账号</div>
+      {accounts.map((account) => {
+        const name = account.name || account.identifier;
+        return (
+          <div key={account.identifier} className="acct-switch-row-wrap">
+            <button
+              type="button"
+              className="acct-switch-row"
+              disabled={switching !== null}
+              onClick={() => switchTo(account)}
+            >
+              <Avatar name={name} color={avatarColorFor(account.userId || account.identifier)} size={30} />
+              <span className="acct-switch-info">
+                <span className="acct-switch-name ellipsis">{name}</span>
+                <span className="acct-switch-id ellipsis">{account.identifier}</span>
+              </span>
+            </button>
+            {switching === account.identifier ? (
+              <LoaderCircle className="acct-switch-spin" size={16} aria-hidden="true" />
+            ) : (
+              <button
+                type="button"
+                className="acct-switch-remove"
+                title="移除此账号"
+                aria-label="移除此账号"
+                disabled={switching !== null}
+                onClick={() => remove(account)}
+              >
+                <X size={14} aria-hidden="true" />
+              </button>
+            )}
+          </div>
+        );
+      })}
+      {error !== '' && <div className="acct-switch-error">{error}</div>}
+    </div>
+  );
+}
