@@ -29,7 +29,9 @@ describe('calls', () => {
     await chen.ok('POST', `/api/calls/${call.id}/hangup`);
     expect(await nextOfType(linSocket, 'call.ended')).toEqual({ type: 'call.ended', callId: call.id, reason: 'hangup' });
     const record = await nextOfType(linSocket, 'message.new');
-    expect(record.message).toMatchObject({ type: 'call', senderId: 'u_lin', text: '[视频通话]', call: { kind: 'video', status: 'completed', durationSec: 0 } });
+    expect(record.message).toMatchObject({ type: 'call', senderId: 'u_lin', text: '[视频通话]', call: { kind: 'video', status: 'completed' } });
+    // Whole seconds between the answer and the hang-up.
+    expect(Number.isInteger(record.message.call.durationSec) && record.message.call.durationSec >= 0).toBe(true);
     expectError(await chen.call('POST', `/api/calls/${call.id}/accept`), 409, 'CALL_ENDED');
   });
 

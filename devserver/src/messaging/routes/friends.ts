@@ -12,14 +12,15 @@ const MAX_GREETING_LENGTH = 100;
 function befriend(messaging: Messaging, request: StoredFriendRequest): { friend: unknown; conversation: unknown } {
   const { world, notify } = messaging;
   const { fromId, toId } = request;
-  world.friendRequests = world.friendRequests.filter((other) => !(
-    (other.fromId === fromId && other.toId === toId) || (other.fromId === toId && other.toId === fromId)
-  ));
-  world.addFriendship(fromId, toId);
-  const { conversation } = world.openP2p(fromId, toId);
   const fromUser = world.user(fromId);
   const toUser = world.user(toId);
   if (fromUser === undefined || toUser === undefined) throw notFound('用户不存在');
+  // Requests either way between the two are settled by the friendship.
+  world.friendRequests = world.friendRequests.filter(
+    (other) => !((other.fromId === fromId && other.toId === toId) || (other.fromId === toId && other.toId === fromId)),
+  );
+  world.addFriendship(fromId, toId);
+  const { conversation } = world.openP2p(fromId, toId);
   notify.toUser(fromId, { type: 'friend.request.handled', requestId: request.id });
   notify.toUser(fromId, { type: 'friend.accepted', friend: userView(world, toUser, fromId), conversation: conversationView(world, conversation, fromId) });
   const forAccepter = { friend: userView(world, fromUser, toId), conversation: conversationView(world, conversation, toId) };
