@@ -73,8 +73,9 @@ test('without a tray host the tray failure is one line on standard error and the
 test('refuses top-level navigation away from the application and new windows', async () => {
   host = await launchHost();
   const page = await host.page();
-  await page.evaluate("window.open('https://example.com/'); true");
-  await page.evaluate("location.href = 'https://example.com/'; true");
+  // Started after the evaluation has answered, so a refused attempt cannot hold it up.
+  await page.evaluate("setTimeout(() => window.open('https://example.com/'), 0); true");
+  await page.evaluate("setTimeout(() => { location.href = 'https://example.com/'; }, 0); true");
   await new Promise((r) => setTimeout(r, 500));
   expect(await page.evaluate('location.origin')).toBe('nuvik://localhost');
   expect((await page.invoke('greet', { name: 'still here' })).ok).toBe(true);

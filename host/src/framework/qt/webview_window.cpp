@@ -18,6 +18,8 @@
 #include <QWebEngineView>
 #include <QWindow>
 
+#include <functional>
+
 namespace nuvik::framework::detail {
 namespace {
 
@@ -33,7 +35,8 @@ bool is_app_url(const QUrl& url) {
 // and new windows opened by the page are refused.
 class AppPage : public QWebEnginePage {
  public:
-  explicit AppPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {
+  AppPage(QWebEngineProfile* profile, QObject* parent, std::function<void()> on_leaving_document)
+      : QWebEnginePage(profile, parent), on_leaving_document_(std::move(on_leaving_document)) {
     connect(this, &QWebEnginePage::featurePermissionRequested, this,
             [this](const QUrl& origin, QWebEnginePage::Feature feature) {
               const bool media = feature == MediaAudioCapture || feature == MediaVideoCapture ||
@@ -45,10 +48,18 @@ class AppPage : public QWebEnginePage {
   }
 
  protected:
+  // An accepted top-level navigation (a reload included) replaces the document; a refused
+  // one leaves it, and its channels, working.
   bool acceptNavigationRequest(const QUrl& url, NavigationType, bool is_main_frame) override {
-    return !is_main_frame || is_app_url(url);
+    if (!is_main_frame) return true;
+    if (!is_app_url(url)) return false;
+    on_leaving_document_();
+    return true;
   }
   QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+
+ private:
+  std::function<void()> on_leaving_document_;
 };
 
 WebviewWindow::WebviewWindow(Runtime& runtime, QWebEngineProfile& profile, const WindowOptions& options)
@@ -69,12 +80,11 @@ WebviewWindow::WebviewWindow(Runtime& runtime, QWebEngineProfile& profile, const
   resize(static_cast<int>(options.width), static_cast<int>(options.height));
   apply_size_limits();
 
-  page_ = new AppPage(&profile, this);
+  page_ = new AppPage(&profile, this, [this] { retire_document(); });
   bridge_ = new Bridge([this](const QString& text) { runtime_.on_page_message(*this, text); }, this);
   channel_ = new QWebChannel(this);
   channel_->registerObject(QStringLiteral("nuvik"), bridge_);
   page_->setWebChannel(channel_, QWebEngineScript::MainWorld);
-  QObject::connect(page_, &QWebEnginePage::loadStarted, this, [this] { retire_document(); });
   QObject::connect(page_, &QWebEnginePage::renderProcessTerminated, this, [this] { retire_document(); });
 
   view_ = new QWebEngineView(this);
