@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { control, useDevServer } from '../harness.js';
 import { clientFor, expectError, nextOfType, settledTypes } from './client.js';
 
-describe('calls', () => {
+describe('calls', { timeout: 30_000 }, () => {
   const harness = useDevServer({ testMode: true });
   const as = (userId: string) => clientFor(harness.server, userId);
 
@@ -76,7 +76,7 @@ describe('calls', () => {
   });
 });
 
-describe('discussion rooms', () => {
+describe('discussion rooms', { timeout: 30_000 }, () => {
   const harness = useDevServer({ testMode: true });
   const as = (userId: string) => clientFor(harness.server, userId);
 

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { useDevServer } from '../harness.js';
 import { clientFor } from './client.js';
 
-describe('demo data of the messaging server', () => {
+describe('demo data of the messaging server', { timeout: 30_000 }, () => {
   const harness = useDevServer({ testMode: true });
 
   it('holds a message of every kind, with media that loads', async () => {

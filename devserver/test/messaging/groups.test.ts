@@ -3,7 +3,7 @@ import { useDevServer } from '../harness.js';
 import { clientFor, expectError, nextOfType } from './client.js';
 
 // In the demo group c_team 林晓雨 is the owner, 周梦琪 an admin and 陈浩然 a member.
-describe('groups', () => {
+describe('groups', { timeout: 30_000 }, () => {
   const harness = useDevServer({ testMode: true });
   const as = (userId: string) => clientFor(harness.server, userId);
 

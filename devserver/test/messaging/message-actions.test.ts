@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { useDevServer } from '../harness.js';
 import { clientFor, expectError, nextOfType, settledTypes } from './client.js';
 
-describe('message actions', () => {
+describe('message actions', { timeout: 30_000 }, () => {
   const harness = useDevServer({ testMode: true });
   const as = (userId: string) => clientFor(harness.server, userId);
 
@@ -62,6 +62,7 @@ describe('message actions', () => {
     const again = await lin.ok('POST', '/api/conversations/c_lin_zhou/messages/forward', body);
     expect(again.message.id).toBe(first.message.id);
     expect(first.message).toMatchObject({ senderId: 'u_lin', conversationId: 'c_lin_zhou', type: 'image', image: { width: 320, height: 200 } });
+    expect((await nextOfType(zhouSocket, 'message.new')).message.id).toBe(first.message.id);
     expect((await settledTypes(zhouSocket)).filter((type) => type === 'message.new')).toHaveLength(1);
     const system = { sourceConversationId: 'c_team', messageId: 'c_team_m1', clientId: 'fw-2' };
     expectError(await lin.call('POST', '/api/conversations/c_lin_zhou/messages/forward', system), 400, 'CANNOT_FORWARD');

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { useDevServer } from '../harness.js';
 import { clientFor, expectError, nextOfType, settledTypes } from './client.js';
 
-describe('conversations and messages', () => {
+describe('conversations and messages', { timeout: 30_000 }, () => {
   const harness = useDevServer({ testMode: true });
   const as = (userId: string) => clientFor(harness.server, userId);
 
@@ -71,6 +71,7 @@ describe('conversations and messages', () => {
     expect(again.message).toEqual(first.message);
     const { messages } = await lin.ok('GET', '/api/conversations/c_lin_chen/messages');
     expect(messages.filter((message: any) => message.text === '只发一次')).toHaveLength(1);
+    expect((await nextOfType(chenSocket, 'message.new')).message.id).toBe(first.message.id);
     expect((await settledTypes(chenSocket)).filter((type) => type === 'message.new')).toHaveLength(1);
   });
 

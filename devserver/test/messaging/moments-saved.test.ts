@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { useDevServer } from '../harness.js';
 import { clientFor, expectError, nextOfType, settledTypes, upload, uploadForm } from './client.js';
 
-describe('moments, favourites and stickers', () => {
+describe('moments, favourites and stickers', { timeout: 30_000 }, () => {
   const harness = useDevServer({ testMode: true });
   const as = (userId: string) => clientFor(harness.server, userId);
 

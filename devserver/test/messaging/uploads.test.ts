@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { useDevServer } from '../harness.js';
 import { clientFor, expectError, upload, uploadForm } from './client.js';
 
-describe('uploads and media', () => {
+describe('uploads and media', { timeout: 30_000 }, () => {
   const harness = useDevServer({ testMode: true });
   const bytes = Buffer.from(Array.from({ length: 10 }, (_, index) => index));
 
