@@ -36,7 +36,8 @@ export function playLoginEntry(root: HTMLElement): () => void {
     });
     timeline.from('.login-tile', { scale: 0.6, opacity: 0, duration: 0.36, ease: 'back.out(1.8)' }, 0.08);
     timeline.from('.login-title', { y: 8, opacity: 0 }, 0.2);
-    timeline.from('.login-reveal', { y: 10, opacity: 0, stagger: 0.04 }, 0.24);
+    // Transforms are cleared afterwards: they would lift later fields over the account menu.
+    timeline.from('.login-reveal', { y: 10, opacity: 0, stagger: 0.04, clearProps: 'transform' }, 0.24);
 
     shapes.forEach((shape, position) => {
       gsap.to(shape, {

@@ -33,6 +33,14 @@ describe('window presets', () => {
     expect(calls).toEqual([...MAIN, 'show', 'focus']);
   });
 
+  it('a preset requested while the window is being shown waits for it', async () => {
+    const { calls, window } = recordingWindow();
+    const { applyWindowPreset, initWindow } = createPresetApplier(true, window);
+    void initWindow(true);
+    await applyWindowPreset('login');
+    expect(calls).toEqual([...MAIN, 'show', 'focus', ...LOGIN]);
+  });
+
   it('quick changes never interleave and end at the last preset', async () => {
     const { calls, window } = recordingWindow();
     const { applyWindowPreset } = createPresetApplier(true, window);

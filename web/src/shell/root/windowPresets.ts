@@ -35,11 +35,16 @@ export function createPresetApplier(inHost: boolean, window: PresetWindow) {
   let lastRequested: WindowPresetName | undefined;
   let queue: Promise<void> = Promise.resolve();
 
+  const enqueue = (step: () => Promise<void>): Promise<void> => {
+    queue = queue.then(step);
+    return queue;
+  };
+
   const applyWindowPreset = (name: WindowPresetName): Promise<void> => {
     if (!inHost || name === lastRequested) return queue;
     lastRequested = name;
     const preset = WINDOW_PRESETS[name];
-    queue = queue.then(async () => {
+    return enqueue(async () => {
       try {
         await window.setResizable(preset.resizable);
         await window.setMinSize(preset.minWidth, preset.minHeight);
@@ -49,15 +54,19 @@ export function createPresetApplier(inHost: boolean, window: PresetWindow) {
         // A window that cannot be resized stays usable at its current size.
       }
     });
-    return queue;
   };
 
-  /** Sizes the window for the guessed sign-in state, then shows it: never shown at the wrong size. */
-  const initWindow = async (resume: boolean): Promise<void> => {
-    if (!inHost) return;
-    await applyWindowPreset(resume ? 'main' : 'login');
-    await window.show().catch(() => undefined);
-    await window.setFocus().catch(() => undefined);
+  /**
+   * Sizes the window for the guessed sign-in state, then shows it: never shown at the wrong
+   * size. Showing takes its place in the queue, so a later resize waits for it.
+   */
+  const initWindow = (resume: boolean): Promise<void> => {
+    if (!inHost) return queue;
+    void applyWindowPreset(resume ? 'main' : 'login');
+    return enqueue(async () => {
+      await window.show().catch(() => undefined);
+      await window.setFocus().catch(() => undefined);
+    });
   };
 
   return { applyWindowPreset, initWindow };
