@@ -1,0 +1,40 @@
+import clsx from 'clsx';
+import { ChevronDown, Pin } from 'lucide-react';
+import { useRef, type ReactNode } from 'react';
+import { CountBadge } from '../../shell/kit';
+import { PINNED_SUM_BADGE_KEY, pinnedSectionTitle } from './listRules';
+import { useCollapseAnimation } from './useCollapseAnimation';
+
+export interface PinnedSectionProps {
+  count: number;
+  unreadSum: number;
+  collapsed: boolean;
+  onToggle: () => void;
+  children: ReactNode;
+}
+
+export function PinnedSection({ count, unreadSum, collapsed, onToggle, children }: PinnedSectionProps) {
+  const bodyRef = useRef<HTMLDivElement>(null);
+  useCollapseAnimation(bodyRef, collapsed);
+  return (
+    <>
+      <button
+        type="button"
+        className="msg-pin-section-head"
+        title={pinnedSectionTitle(collapsed)}
+        aria-expanded={!collapsed}
+        onClick={onToggle}
+      >
+        <Pin size={14} />
+        <span className="msg-pin-section-label">{`置顶 ${count}`}</span>
+        <span className="msg-pin-section-trailing">
+          {collapsed && <CountBadge count={unreadSum} badgeKey={PINNED_SUM_BADGE_KEY} />}
+          <ChevronDown className={clsx('msg-pin-chevron', collapsed && 'collapsed')} size={14} />
+        </span>
+      </button>
+      <div ref={bodyRef} className={clsx('msg-pin-body', collapsed && 'collapsed')} aria-hidden={collapsed || undefined}>
+        {children}
+      </div>
+    </>
+  );
+}

@@ -1,0 +1,114 @@
+// What one row of the conversation list shows, built from a conversation and the user lookup,
+// and the reuse that hands an unchanged row the very same entry object again.
+
+import type { Conversation, ConversationType } from '../../messaging/api';
+import type { UserView } from '../../messaging/store';
+import { formatListTime, groupGlyph } from '../../theme/format';
+
+export interface ChatListEntry {
+  id: string;
+  type: ConversationType;
+  name: string;
+  /** Groups only. */
+  memberCount?: number;
+  /** Absent when neither the group nor the peer has a colour. */
+  avatarColor?: string;
+  /** Groups only. */
+  avatarEmoji?: string;
+  /** Groups only: the group's image, or null for the default one. */
+  avatarUrl?: string | null;
+  /** p2p only. */
+  peerId?: string;
+  /** p2p only. */
+  peerOnline?: boolean;
+  lastMessage: string;
+  lastTime: string;
+  unread: number;
+  pinned: boolean;
+  muted: boolean;
+  mention?: 'me';
+}
+
+type GetUser = (userId: string) => UserView;
+
+function isKnown(user: UserView): boolean {
+  return user.realName !== undefined;
+}
+
+export function chatListEntryOf(conversation: Conversation, getUser: GetUser, now: Date = new Date()): ChatListEntry {
+  const last = conversation.lastMessage ?? null;
+  const entry: ChatListEntry = {
+    id: conversation.id,
+    type: conversation.type,
+    name: conversation.name,
+    lastMessage: last?.text ?? '',
+    lastTime: last ? formatListTime(last.at, now) : '',
+    unread: conversation.unread,
+    pinned: conversation.pinned,
+    muted: conversation.muted,
+  };
+  if (conversation.type === 'group') {
+    if (conversation.memberCount !== undefined) entry.memberCount = conversation.memberCount;
+    if (conversation.avatarColor) entry.avatarColor = conversation.avatarColor;
+    entry.avatarEmoji = groupGlyph(conversation.name);
+    entry.avatarUrl = conversation.avatarUrl ?? null;
+    if (conversation.mentioned && conversation.unread > 0) entry.mention = 'me';
+    return entry;
+  }
+  const peerId = conversation.peer?.id;
+  if (peerId === undefined) return entry;
+  const peer = getUser(peerId);
+  entry.peerId = peerId;
+  entry.peerOnline = peer.online ?? false;
+  entry.avatarColor = peer.avatarColor;
+  if (isKnown(peer)) entry.name = peer.name;
+  return entry;
+}
+
+const SIGNATURE_FIELDS = [
+  'type',
+  'name',
+  'memberCount',
+  'avatarColor',
+  'avatarEmoji',
+  'avatarUrl',
+  'peerId',
+  'peerOnline',
+  'lastMessage',
+  'lastTime',
+  'unread',
+  'pinned',
+  'muted',
+  'mention',
+] as const satisfies ReadonlyArray<keyof ChatListEntry>;
+
+/** Every shown field of an entry as one text; equal texts mean an equal row. */
+export function entrySignature(entry: ChatListEntry): string {
+  return JSON.stringify(SIGNATURE_FIELDS.map((field) => entry[field] ?? null));
+}
+
+export interface CachedEntry {
+  entry: ChatListEntry;
+  signature: string;
+}
+
+export type EntryCache = ReadonlyMap<string, CachedEntry>;
+
+/**
+ * Keeps the previous object of every entry whose signature did not change. The returned cache
+ * holds only the current entries, so removed conversations are forgotten.
+ */
+export function reuseEntries(
+  previous: EntryCache,
+  fresh: readonly ChatListEntry[],
+): { entries: ChatListEntry[]; cache: EntryCache } {
+  const cache = new Map<string, CachedEntry>();
+  const entries = fresh.map((entry) => {
+    const signature = entrySignature(entry);
+    const kept = previous.get(entry.id);
+    const chosen = kept && kept.signature === signature ? kept.entry : entry;
+    cache.set(entry.id, { entry: chosen, signature });
+    return chosen;
+  });
+  return { entries, cache };
+}
