@@ -21,10 +21,12 @@ export interface FakeHost {
   readonly calls: HostCall[];
   /** The credential store as the page last wrote it. */
   readonly credentials: CredentialSnapshot;
-  /** The window commands only, as "command args" lines. */
+  /** The commands that size and show a window, as "command args" lines. */
   windowCalls(): string[];
   clearCalls(): void;
 }
+
+const SIZING_COMMANDS = new Set(['set_resizable', 'set_min_size', 'set_size', 'center', 'show', 'set_focus', 'minimize', 'close']);
 
 // The request headers the host's sign-on proxy forwards; it performs GET and POST only.
 const FORWARDED_HEADERS = new Set(['authorization', 'content-type', 'cookie']);
@@ -124,7 +126,7 @@ export async function installFakeHost(
     credentials,
     windowCalls: () =>
       calls
-        .filter((call) => call.cmd.startsWith('plugin:window|'))
+        .filter((call) => call.cmd.startsWith('plugin:window|') && SIZING_COMMANDS.has(call.cmd.slice('plugin:window|'.length)))
         .map((call) => `${call.cmd.slice('plugin:window|'.length)} ${describeArgs(call.args)}`.trim()),
     clearCalls: () => {
       calls.length = 0;

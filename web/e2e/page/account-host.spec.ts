@@ -14,6 +14,7 @@ import {
   savedDemoAccount,
   seedSavedAccounts,
   signInThroughForm,
+  signOutThroughMenu,
 } from './account-steps';
 
 // The page inside the desktop host, with a fake bridge: the sign-on proxy forwards to the
@@ -64,7 +65,7 @@ test.describe('sign-in inside the desktop host', () => {
     expect(stored.local).not.toContain(DEMO.password);
     expect(stored.local).not.toContain(String(stored.sessionToken));
 
-    await page.getByRole('button', { name: '退出登录' }).click();
+    await signOutThroughMenu(page);
     await expectLoginPage(page);
     await expectWindowCalls(page, host, [...LOGIN_PRESET, ...SHOW, ...MAIN_PRESET, ...LOGIN_PRESET]);
     expect(host.credentials.token).toBeNull();
@@ -96,7 +97,7 @@ test.describe('sign-in inside the desktop host', () => {
     expect(host.credentials.trustCookie).toMatch(/^account\.trust_device=[^;\s]+$/);
     expect((await pageStorage(page)).trustCookie).toBeNull();
 
-    await page.getByRole('button', { name: '退出登录' }).click();
+    await signOutThroughMenu(page);
     await expectLoginPage(page);
     await control('DELETE', 'log');
     await form.password.fill(DEMO.password);
@@ -126,7 +127,7 @@ test.describe('sign-in inside the desktop host', () => {
     await expectSignedIn(page);
     expect(host.credentials.trustCookie).toBeNull();
 
-    await page.getByRole('button', { name: '退出登录' }).click();
+    await signOutThroughMenu(page);
     await expectLoginPage(page);
     await form.password.fill(DEMO.password);
     await form.submit.click();

@@ -8,6 +8,7 @@ import {
   failNext,
   loginForm,
   signInThroughForm,
+  signOutThroughMenu,
 } from './account-steps';
 
 // Sign-in in a plain browser: the page's own fetch talks to the devserver's account server.
@@ -113,7 +114,7 @@ test.describe('sign-in in a plain browser', () => {
     const afterReload = await accountLog(control);
     expect(afterReload.map((entry) => `${entry.method} ${entry.path}`)).toEqual(['GET /api/auth/get-session']);
 
-    await page.getByRole('button', { name: '退出登录' }).click();
+    await signOutThroughMenu(page);
     await expectLoginPage(page);
     await expect.poll(async () => (await accountLog(control)).some((entry) => entry.path === '/api/auth/sign-out')).toBe(true);
     expect(await page.evaluate(() => [sessionStorage.getItem('nv_bearer_token'), sessionStorage.getItem('nv_session_active')])).toEqual([null, null]);
@@ -140,8 +141,8 @@ test.describe('sign-in in a plain browser', () => {
     await expectSignedIn(page);
     await failNext(control, 'GET', '/api/auth/get-session', 503);
     await page.reload();
-    // Signed in, without the account user: the shell falls back to its default name.
-    await expect(page.locator('.app-root')).toContainText('纽维账号');
+    // Signed in without the account user: the shell takes the name from the messaging server.
+    await expectSignedIn(page);
   });
 
   test('in a plain browser there are no window buttons and the flags read "web"', async ({ openApp, page }) => {

@@ -25,7 +25,6 @@ export function loginForm(page: Page) {
   };
 }
 
-export const mainShell = (page: Page) => page.locator('.app-root');
 
 export async function signInThroughForm(page: Page, identifier: string, password: string) {
   const form = loginForm(page);
@@ -93,8 +92,16 @@ export async function currentCode(control: Control, userId: string, stepOffset =
 // A loaded machine can take a while for a sign-in and its success animation.
 const SETTLE = { timeout: 15_000 };
 
+/** The main shell shows, with the rail's avatar of the signed-in user. */
 export async function expectSignedIn(page: Page, name: string = DEMO.name) {
-  await expect(mainShell(page)).toContainText(name, SETTLE);
+  await expect(page.getByRole('button', { name: `${name}（在线）` })).toBeVisible(SETTLE);
+  await expect(loginForm(page).title).toHaveCount(0);
+}
+
+/** Signs out through the rail's account menu. */
+export async function signOutThroughMenu(page: Page, name: string = DEMO.name) {
+  await page.getByRole('button', { name: `${name}（在线）` }).click();
+  await page.getByRole('menu', { name: '账号' }).getByText('退出登录').click();
 }
 
 export async function expectLoginPage(page: Page) {

@@ -2,7 +2,7 @@ import { X } from 'lucide-react';
 import { forwardRef } from 'react';
 import { avatarColorFor } from '../../theme/format';
 import type { ListedAccount } from '../savedAccounts';
-import { LetterAvatar } from './LetterAvatar';
+import { Avatar } from '../avatar/Avatar';
 
 export interface SavedAccountMenuProps {
   accounts: readonly ListedAccount[];
@@ -27,7 +27,12 @@ export const SavedAccountMenu = forwardRef<HTMLDivElement, SavedAccountMenuProps
             aria-selected={false}
             onClick={() => onChoose(account)}
           >
-            <LetterAvatar name={label} color={avatarColorFor(account.userId || account.identifier)} size={30} />
+            <Avatar
+              name={label}
+              color={avatarColorFor(account.userId || account.identifier)}
+              size={30}
+              userId={account.userId || undefined}
+            />
             <span className="login-account-text">
               <span className="login-account-name">{label}</span>
               <span className="login-account-id">{account.identifier}</span>

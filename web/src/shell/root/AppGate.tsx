@@ -1,7 +1,9 @@
 import { useEffect } from 'react';
 import { useAuth } from '../../account/AuthProvider';
 import { LoginPage } from '../../account/login/LoginPage';
-import { CallProviderPlaceholder, ChatStorePlaceholder, MainShellPlaceholder } from './signedInPlaceholders';
+import { ChatStoreProvider } from '../../messaging/store';
+import { MainShell } from '../MainShell';
+import { CallProviderPlaceholder } from './signedInPlaceholders';
 import { SplashScreen } from './SplashScreen';
 import { applyWindowPreset } from './windowPresets';
 
@@ -19,10 +21,10 @@ export function AppGate() {
   if (status === 'loading') return <SplashScreen key={key} />;
   if (status === 'anon') return <LoginPage key={key} />;
   return (
-    <ChatStorePlaceholder key={key}>
+    <ChatStoreProvider key={key}>
       <CallProviderPlaceholder>
-        <MainShellPlaceholder initialModule="messenger" />
+        <MainShell initialModule="messenger" />
       </CallProviderPlaceholder>
-    </ChatStorePlaceholder>
+    </ChatStoreProvider>
   );
 }
