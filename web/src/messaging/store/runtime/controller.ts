@@ -10,6 +10,7 @@ import { createLiveEvents } from './liveEvents';
 import { createLoaders } from './loaders';
 import { createReading, type ReadingActions } from './reading';
 import { createRuntime, newRun, type ChatDeps, type ChatSession } from './runtime';
+import { createSending } from './sending';
 import { createStartup } from './startup';
 import { unavailableActions } from './unavailable';
 
@@ -40,6 +41,7 @@ export function createChatController(session: ChatSession, deps: ChatDeps = defa
   const loaders = createLoaders(runtime);
   const reading = createReading(runtime);
   const sendErrorListeners = new Set<SendErrorListener>();
+  const sending = createSending(runtime, sendErrorListeners);
   let refresh: (() => Promise<void>) | null = null;
 
   const handleLiveEvent = createLiveEvents(runtime, {
@@ -53,6 +55,7 @@ export function createChatController(session: ChatSession, deps: ChatDeps = defa
     ...unavailableActions(),
     ...reading.actions,
     ...loaders,
+    ...sending.actions,
     onWsEvent(listener) {
       runtime.eventListeners.add(listener);
       return () => {
@@ -80,6 +83,7 @@ export function createChatController(session: ChatSession, deps: ChatDeps = defa
     },
     stop() {
       startup.cancel(runtime.run);
+      sending.dispose();
       refresh = null;
     },
   };

@@ -12,6 +12,8 @@ export interface Sent {
   query: string;
   token: string | null;
   body: unknown;
+  /** The multipart parts of an upload. */
+  form?: FormData;
 }
 
 type Reply = unknown | Response | Promise<unknown | Response>;
@@ -39,6 +41,7 @@ export function installFakeServer(routes: Record<string, Route> = {}) {
         query: url.search,
         token: auth ? auth.replace(/^Bearer /, '') : null,
         body: typeof init.body === 'string' ? JSON.parse(init.body) : undefined,
+        ...(init.body instanceof FormData ? { form: init.body } : {}),
       };
       sent.push(request);
       const route = table[`${request.method} ${request.path}`];

@@ -1,7 +1,7 @@
-// Message and contact actions whose behaviour is not in this build yet: each answers with a
+// Contact actions whose behaviour is not in this build yet: each answers with a
 // rejected promise, so a caller that awaits it shows the error and nothing changes.
 
-import type { ContactActions, MessageActions } from '../actionTypes';
+import type { ContactActions } from '../actionTypes';
 
 export class NotYetAvailableError extends Error {
   override readonly name = 'NotYetAvailableError';
@@ -10,23 +10,6 @@ export class NotYetAvailableError extends Error {
     super(`not yet available: ${action}`);
   }
 }
-
-export const UNAVAILABLE_MESSAGE_ACTIONS = [
-  'sendMessage',
-  'sendImageMessage',
-  'sendFileMessage',
-  'sendVoiceMessage',
-  'sendVideoMessage',
-  'sendCardMessage',
-  'sendStickerMessage',
-  'retryMessage',
-  'toggleReaction',
-  'recallMessage',
-  'forwardMessage',
-  'mergeForwardMessages',
-  'pinMessage',
-  'unpinMessage',
-] as const satisfies ReadonlyArray<keyof MessageActions>;
 
 export const UNAVAILABLE_CONTACT_ACTIONS = [
   'setFriendRemark',
@@ -75,13 +58,13 @@ export const UNAVAILABLE_CONTACT_ACTIONS = [
   'unblockUser',
 ] as const satisfies ReadonlyArray<keyof ContactActions>;
 
-type Unavailable = (typeof UNAVAILABLE_MESSAGE_ACTIONS)[number] | (typeof UNAVAILABLE_CONTACT_ACTIONS)[number];
+type Unavailable = (typeof UNAVAILABLE_CONTACT_ACTIONS)[number];
 
-export type UnavailableActions = Pick<MessageActions & ContactActions, Unavailable>;
+export type UnavailableActions = Pick<ContactActions, Unavailable>;
 
 export function unavailableActions(): UnavailableActions {
   const actions: Record<string, () => Promise<never>> = {};
-  for (const name of [...UNAVAILABLE_MESSAGE_ACTIONS, ...UNAVAILABLE_CONTACT_ACTIONS]) {
+  for (const name of UNAVAILABLE_CONTACT_ACTIONS) {
     actions[name] = () => Promise.reject(new NotYetAvailableError(name));
   }
   return actions as unknown as UnavailableActions;
