@@ -1,0 +1,225 @@
+// The chat window of one conversation, wired to the chat store: the messenger page mounts it
+// with the open conversation's id while that conversation exists.
+
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { ApiError, apiAddFavorite, apiAddSticker } from '../../messaging';
+import { MessageList, useChatStore } from '../../messaging/store';
+import { dayDividers } from '../../theme/format';
+import { createMessageViewBuilder } from '../message/messageView';
+import {
+  chatEntityOf,
+  chatEntitySignature,
+  isInputMuted,
+  isPeerTyping,
+  isSendBlocked,
+  pinBannerOf,
+  selfMuteRemainingMs,
+  type ChatHeaderEntity,
+} from './chatWindowData';
+import { ChatWindowView, type ChatNotice } from './ChatWindowView';
+import { forwardPlaceholder, forwardSelectionPlaceholder, replyPlaceholder } from './laterActions';
+import { isSelectable } from './windowRules';
+
+export interface ChatWindowProps {
+  conversationId: string;
+}
+
+export const NOTICE_MS = 3000;
+export const MAX_SELECTED = 100;
+const MAX_TIMER_MS = 2 ** 31 - 1;
+
+function failureText(error: unknown, fallback: string): string {
+  return error instanceof ApiError && error.message ? error.message : fallback;
+}
+
+/** Hands out one function per name that always calls the newest implementation. */
+function useStableActions<T extends Record<string, (...args: never[]) => unknown>>(actions: T): T {
+  const latest = useRef(actions);
+  latest.current = actions;
+  return useMemo(() => {
+    const stable = {} as Record<string, unknown>;
+    for (const name of Object.keys(latest.current)) {
+      stable[name] = (...args: never[]) => latest.current[name]?.(...args);
+    }
+    return stable as T;
+    // The names never change; only their implementations do.
+  }, []);
+}
+
+export function ChatWindow({ conversationId }: ChatWindowProps) {
+  const store = useChatStore();
+  const conversation = store.conversations.find((entry) => entry.id === conversationId);
+  const list = store.messages[conversationId] ?? MessageList.EMPTY;
+  const { getUser, meId } = store;
+
+  const [notice, setNotice] = useState<ChatNotice | null>(null);
+  const noticeTimer = useRef<number | null>(null);
+  const [selecting, setSelecting] = useState(false);
+  const [selectedIds, setSelectedIds] = useState<string[]>([]);
+  const [muteCheck, setMuteCheck] = useState(0);
+  const [shownFor, setShownFor] = useState(conversationId);
+
+  const clearNoticeTimer = () => {
+    if (noticeTimer.current !== null) window.clearTimeout(noticeTimer.current);
+    noticeTimer.current = null;
+  };
+  const showNotice = useCallback((text: string, ok: boolean) => {
+    clearNoticeTimer();
+    setNotice({ text, ok });
+    noticeTimer.current = window.setTimeout(() => {
+      noticeTimer.current = null;
+      setNotice(null);
+    }, NOTICE_MS);
+  }, []);
+  if (shownFor !== conversationId) {
+    setShownFor(conversationId);
+    setNotice(null);
+    setSelecting(false);
+    setSelectedIds([]);
+  }
+  useEffect(() => clearNoticeTimer, [conversationId]);
+
+  const chatCache = useRef<{ signature: string; entity: ChatHeaderEntity } | null>(null);
+  let chat: ChatHeaderEntity | null = null;
+  if (conversation) {
+    const fresh = chatEntityOf(conversation, getUser);
+    const signature = chatEntitySignature(fresh);
+    if (chatCache.current?.signature !== signature) chatCache.current = { signature, entity: fresh };
+    chat = chatCache.current.entity;
+  }
+
+  const buildViews = useMemo(createMessageViewBuilder, []);
+  const views = useMemo(() => {
+    if (!conversation || !chat) return [];
+    const messages = list.toArray();
+    return buildViews(messages, { conversation, chat, meId, getUser, dividers: dayDividers(messages) });
+  }, [buildViews, list, conversation, chat, meId, getUser]);
+
+  const remainingMute = conversation ? selfMuteRemainingMs(conversation, Date.now()) : 0;
+  useEffect(() => {
+    if (remainingMute <= 0) return;
+    const timer = window.setTimeout(() => setMuteCheck((count) => count + 1), Math.min(remainingMute + 1000, MAX_TIMER_MS));
+    return () => window.clearTimeout(timer);
+  }, [remainingMute, muteCheck]);
+
+  useEffect(() => {
+    if (!conversation || conversation.type !== 'group') return;
+    if (store.pins[conversationId] === undefined) store.loadPins(conversationId).catch(() => undefined);
+    if (store.members[conversationId] === undefined) store.loadMembers(conversationId).catch(() => undefined);
+    // Only opening the group asks; later renders find them loaded or failed.
+  }, [conversationId, conversation?.type]);
+
+  useEffect(
+    () =>
+      store.onSendError((convId, error) => {
+        if (convId !== conversationId) return;
+        if (error instanceof ApiError && error.status > 0 && error.status !== 401) showNotice(error.message, false);
+      }),
+    [store, conversationId, showNotice],
+  );
+
+  useEffect(() => {
+    setSelectedIds((ids) => {
+      const kept = ids.filter((id) => {
+        const message = list.get(id);
+        return message !== undefined && isSelectable(message);
+      });
+      return kept.length === ids.length ? ids : kept;
+    });
+  }, [list]);
+
+  const inTimelineOrder = (ids: readonly string[]) => {
+    const chosen = new Set(ids);
+    return list.toArray().filter((message) => chosen.has(message.id)).map((message) => message.id);
+  };
+
+  const holdsRecord = selectedIds.some((id) => list.get(id)?.type === 'record');
+  const actions = useStableActions({
+    onLoadOlder: () => store.loadOlder(conversationId),
+    onLoadNewer: () => store.loadNewer(conversationId),
+    onBackToLatest: () => {
+      store.resetToLatest(conversationId).catch(() => showNotice('回到最新失败，请稍后重试', false));
+    },
+    onJumpDone: () => store.clearPendingJump(),
+    onJumpToMessage: (messageId: string, seq: number) => {
+      store
+        .jumpToMessage(conversationId, seq, messageId)
+        .catch((error: unknown) => showNotice(failureText(error, '未能定位到该消息'), false));
+    },
+    onRetry: (id: string) => store.retryMessage(conversationId, id),
+    onTogglePin: (id: string, pinnedNow: boolean) => {
+      const toggle = pinnedNow ? store.unpinMessage : store.pinMessage;
+      toggle(conversationId, id).catch(() => undefined);
+    },
+    onRecall: (id: string) => {
+      store.recallMessage(conversationId, id).catch((error: unknown) => showNotice(failureText(error, '撤回失败，请稍后重试'), false));
+    },
+    onReply: replyPlaceholder,
+    onForward: forwardPlaceholder,
+    onFavorite: (id: string) => {
+      apiAddFavorite(conversationId, id).then(
+        () => showNotice('已收藏', true),
+        (error: unknown) => showNotice(failureText(error, '收藏失败，请稍后重试'), false),
+      );
+    },
+    onAddSticker: (id: string) => {
+      const uploadId = list.get(id)?.image?.uploadId;
+      if (!uploadId) return;
+      apiAddSticker(uploadId).then(
+        () => showNotice('已添加到表情', true),
+        (error: unknown) => showNotice(failureText(error, '添加失败，请稍后重试'), false),
+      );
+    },
+    onToggleReaction: (id: string, emoji: string, remove: boolean) =>
+      store.toggleReaction(conversationId, id, emoji, remove),
+    onMultiSelect: (id: string) => {
+      const message = list.get(id);
+      setSelecting(true);
+      setSelectedIds(message && isSelectable(message) ? [id] : []);
+    },
+    onToggleSelect: (id: string) => {
+      const message = list.get(id);
+      if (!message || !isSelectable(message)) return;
+      if (selectedIds.includes(id)) setSelectedIds(selectedIds.filter((other) => other !== id));
+      else if (selectedIds.length >= MAX_SELECTED) showNotice('最多选择 100 条消息', false);
+      else setSelectedIds([...selectedIds, id]);
+    },
+    onExitSelect: () => {
+      setSelecting(false);
+      setSelectedIds([]);
+    },
+    onMergeForward: () => {
+      if (selectedIds.length >= 2 && !holdsRecord) forwardSelectionPlaceholder(inTimelineOrder(selectedIds));
+    },
+    onForwardEach: () => {
+      if (selectedIds.length >= 1) forwardSelectionPlaceholder(inTimelineOrder(selectedIds));
+    },
+  });
+
+  if (!conversation || !chat) return null;
+  const typing = store.typing[conversationId];
+  const jump = store.pendingJump?.convId === conversationId ? store.pendingJump : null;
+
+  return (
+    <ChatWindowView
+      chat={chat}
+      peer={conversation.peer ?? null}
+      messages={views}
+      meId={meId}
+      sendBlocked={isSendBlocked(conversation, store.friends)}
+      inputMuted={isInputMuted(conversation, meId, store.members[conversationId])}
+      inputSelfMuted={remainingMute > 0}
+      settingsBadge={store.joinReqBadge[conversationId] ?? 0}
+      hasMore={store.hasMore[conversationId] ?? false}
+      hasMoreAfter={store.hasMoreAfter[conversationId] ?? false}
+      pinBanner={pinBannerOf(store.pins[conversationId], getUser)}
+      peerTyping={isPeerTyping(conversation, typing)}
+      jumpSignal={jump}
+      notice={notice}
+      selecting={selecting}
+      selectedIds={selectedIds}
+      mergeDisabledReason={holdsRecord ? '聊天记录不可再合并转发，请逐条转发' : null}
+      {...actions}
+    />
+  );
+}

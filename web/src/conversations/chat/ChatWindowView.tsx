@@ -1,0 +1,269 @@
+// The open conversation: header, strips, the timeline with its history links and pills, and
+// the bottom area. Everything it shows and does comes through its properties.
+
+import { ArrowDown, Check, ChevronRight, MessageSquare, Pin } from 'lucide-react';
+import clsx from 'clsx';
+import { gsap } from 'gsap';
+import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+import type { User } from '../../messaging';
+import { MOTION_DURATIONS, MOTION_EASES, runMotion } from '../../theme/motion';
+import { MessageRow, type MessageRowActions } from '../message/MessageRow';
+import type { ChatEntity, MessageView } from '../message/messageView';
+import { ChatHeader } from './ChatHeader';
+import { ComposerPlaceholder } from './ComposerPlaceholder';
+import { ChatPanelPlaceholder, UserProfileDialogPlaceholder, type ChatPanel } from './panelPlaceholders';
+import { startCallPlaceholder, type StartCall } from './startCallPlaceholder';
+import { useTimeline } from './useTimeline';
+import { bottomArea, isSelectable, mergeRefusal, pillsShown, pinBannerCountText } from './windowRules';
+
+export interface PinBanner {
+  text: string;
+  count: number;
+}
+
+export interface ChatNotice {
+  text: string;
+  ok: boolean;
+}
+
+export interface ChatWindowViewProps extends Omit<MessageRowActions, 'onQuoteClick'> {
+  chat: ChatEntity & { memberCount?: number };
+  peer?: User | null;
+  messages: readonly MessageView[];
+  meId: string | null;
+  sendBlocked: boolean;
+  inputMuted: boolean;
+  inputSelfMuted: boolean;
+  settingsBadge: number;
+  hasMore: boolean;
+  onLoadOlder: () => void;
+  hasMoreAfter: boolean;
+  onLoadNewer: () => void;
+  onBackToLatest: () => void;
+  pinBanner: PinBanner | null;
+  peerTyping: boolean;
+  jumpSignal: { nonce: number; messageId: string } | null;
+  onJumpDone: () => void;
+  onJumpToMessage: (messageId: string, seq: number) => void;
+  notice: ChatNotice | null;
+  selecting: boolean;
+  selectedIds: readonly string[];
+  onToggleSelect: (id: string) => void;
+  onExitSelect: () => void;
+  onMergeForward: () => void;
+  onForwardEach: () => void;
+  mergeDisabledReason?: string | null;
+  startCall?: StartCall;
+}
+
+function rise(target: Element, from: gsap.TweenVars): void {
+  runMotion(target, () => {
+    gsap.fromTo(target, from, {
+      opacity: 1,
+      y: 0,
+      scale: 1,
+      duration: MOTION_DURATIONS.s,
+      ease: MOTION_EASES.out,
+      clearProps: 'transform',
+    });
+  });
+}
+
+export function ChatWindowView(props: ChatWindowViewProps) {
+  const { chat, messages, meId, selecting, notice, startCall = startCallPlaceholder } = props;
+  const [openPanel, setOpenPanel] = useState<ChatPanel | null>(null);
+  const [profileUserId, setProfileUserId] = useState<string | null>(null);
+  const timeline = useTimeline({
+    convId: chat.id,
+    messages,
+    meId,
+    hasMoreAfter: props.hasMoreAfter,
+    jumpSignal: props.jumpSignal,
+    onJumpDone: props.onJumpDone,
+    onLoadNewer: props.onLoadNewer,
+  });
+  const newPillRef = useRef<HTMLButtonElement>(null);
+  const pinBarRef = useRef<HTMLButtonElement>(null);
+
+  const [panelsOf, setPanelsOf] = useState(chat.id);
+  if (panelsOf !== chat.id) {
+    setPanelsOf(chat.id);
+    setOpenPanel(null);
+  }
+
+  const isGroup = chat.type === 'group';
+  const pills = pillsShown({ hasMoreAfter: props.hasMoreAfter, newBelow: timeline.newBelow, hasNotice: !!notice });
+  const bottom = bottomArea(props);
+  const selected = new Set(props.selectedIds);
+  const mergeReason = mergeRefusal(props.mergeDisabledReason, props.selectedIds.length);
+  const pinBanner = isGroup ? props.pinBanner : null;
+
+  useLayoutEffect(() => {
+    if (pills.newMessages && newPillRef.current) rise(newPillRef.current, { opacity: 0, scale: 0.96, y: 6 });
+  }, [pills.newMessages]);
+  useLayoutEffect(() => {
+    if (pinBarRef.current) rise(pinBarRef.current, { opacity: 0, y: -6 });
+  }, [pinBanner?.text, pinBanner?.count, chat.id, pinBanner]);
+  useEffect(() => () => setProfileUserId(null), [chat.id]);
+
+  const togglePanel = (panel: ChatPanel) => setOpenPanel((open) => (open === panel ? null : panel));
+  const rowActions: MessageRowActions = {
+    onRetry: props.onRetry,
+    onTogglePin: props.onTogglePin,
+    onRecall: props.onRecall,
+    onReply: props.onReply,
+    onForward: props.onForward,
+    onFavorite: props.onFavorite,
+    onMultiSelect: props.onMultiSelect,
+    onToggleReaction: props.onToggleReaction,
+    onAddSticker: props.onAddSticker,
+    onQuoteClick: timeline.scrollTo,
+  };
+
+  return (
+    <div className="msg-window-wrap">
+      <section className="msg-window">
+        <ChatHeader
+          chat={chat}
+          peer={props.peer}
+          peerTyping={props.peerTyping}
+          sendBlocked={props.sendBlocked}
+          settingsBadge={props.settingsBadge}
+          openPanel={openPanel}
+          onTogglePanel={togglePanel}
+          onOpenProfile={setProfileUserId}
+          startCall={startCall}
+        />
+        {selecting && (
+          <div className="msg-select-head">
+            <span className="msg-select-count">{`已选 ${props.selectedIds.length} 条`}</span>
+            <button type="button" className="btn-plain" onClick={props.onExitSelect}>
+              取消
+            </button>
+          </div>
+        )}
+        {pinBanner && (
+          <button ref={pinBarRef} type="button" className="msg-pin-bar" onClick={() => setOpenPanel('pinned')}>
+            <Pin size={14} />
+            <span className="msg-pin-bar-text">{pinBanner.text}</span>
+            {pinBannerCountText(pinBanner.count) !== '' && (
+              <span className="msg-pin-bar-count">{pinBannerCountText(pinBanner.count)}</span>
+            )}
+            <ChevronRight className="msg-pin-bar-arrow" size={14} />
+          </button>
+        )}
+        <div ref={timeline.scrollRef} className="msg-scroll" onScroll={timeline.onScroll}>
+          {messages.length === 0 ? (
+            <div className="msg-empty">
+              <MessageSquare size={40} />
+              <span>暂无消息</span>
+            </div>
+          ) : (
+            <>
+              {props.hasMore && (
+                <button type="button" className="msg-load-older" onClick={props.onLoadOlder}>
+                  查看更早消息
+                </button>
+              )}
+              {messages.map((message) =>
+                selecting ? (
+                  <SelectRow
+                    key={message.id}
+                    message={message}
+                    chat={chat}
+                    meId={meId}
+                    selected={selected.has(message.id)}
+                    onToggle={props.onToggleSelect}
+                  />
+                ) : (
+                  <MessageRow
+                    key={message.id}
+                    message={message}
+                    chat={chat}
+                    meId={meId}
+                    startCall={startCall}
+                    {...rowActions}
+                  />
+                ),
+              )}
+              {props.hasMoreAfter && (
+                <button type="button" className="msg-load-older" onClick={props.onLoadNewer}>
+                  查看更新的消息
+                </button>
+              )}
+            </>
+          )}
+        </div>
+        {pills.backToLatest && (
+          <button type="button" className="msg-new-pill" onClick={props.onBackToLatest}>
+            <ArrowDown size={14} />
+            回到最新
+          </button>
+        )}
+        {pills.newMessages && (
+          <button ref={newPillRef} type="button" className="msg-new-pill" onClick={timeline.goToBottom}>
+            <ArrowDown size={14} />
+            新消息
+          </button>
+        )}
+        {notice && <div className={clsx('msg-notice-pill', notice.ok && 'ok')}>{notice.text}</div>}
+        {bottom === 'selection' ? (
+          <div className="msg-select-foot">
+            <button
+              type="button"
+              className="btn-primary"
+              disabled={mergeReason !== null}
+              title={mergeReason ?? undefined}
+              onClick={props.onMergeForward}
+            >
+              合并转发
+            </button>
+            <button
+              type="button"
+              className="btn-plain"
+              disabled={props.selectedIds.length === 0}
+              onClick={props.onForwardEach}
+            >
+              逐条转发
+            </button>
+          </div>
+        ) : bottom === 'composer' ? (
+          <ComposerPlaceholder />
+        ) : (
+          <div className="msg-input-blocked">{bottom.notice}</div>
+        )}
+      </section>
+      {openPanel && (
+        <ChatPanelPlaceholder panel={openPanel} conversationId={chat.id} onJumpToMessage={props.onJumpToMessage} />
+      )}
+      {profileUserId && (
+        <UserProfileDialogPlaceholder userId={profileUserId} onClose={() => setProfileUserId(null)} />
+      )}
+    </div>
+  );
+}
+
+interface SelectRowProps {
+  message: MessageView;
+  chat: ChatEntity;
+  meId: string | null;
+  selected: boolean;
+  onToggle: (id: string) => void;
+}
+
+function SelectRow({ message, chat, meId, selected, onToggle }: SelectRowProps) {
+  const selectable = isSelectable(message);
+  return (
+    <div
+      className={clsx('msg-select-row', selected && 'selected', !selectable && 'disabled')}
+      onClick={selectable ? () => onToggle(message.id) : undefined}
+    >
+      <span className="msg-select-check" aria-hidden={!selectable}>
+        {selectable && selected && <Check size={12} />}
+      </span>
+      <div className="msg-select-body">
+        <MessageRow message={message} chat={chat} meId={meId} />
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,69 @@
+// What the chat window shows of the open conversation, derived from the chat store.
+
+import type { Conversation, Member, Message, User } from '../../messaging';
+import type { TypingEntry, UserView } from '../../messaging/store';
+import { groupGlyph } from '../../theme/format';
+import type { ChatEntity } from '../message/messageView';
+import type { PinBanner } from './ChatWindowView';
+
+export type ChatHeaderEntity = ChatEntity & { memberCount?: number };
+
+export function chatEntityOf(conversation: Conversation, getUser: (id: string) => UserView): ChatHeaderEntity {
+  if (conversation.type === 'group') {
+    const entity: ChatHeaderEntity = {
+      id: conversation.id,
+      type: 'group',
+      name: conversation.name,
+      avatarEmoji: groupGlyph(conversation.name),
+    };
+    if (conversation.avatarColor) entity.avatarColor = conversation.avatarColor;
+    if (conversation.memberCount !== undefined) entity.memberCount = conversation.memberCount;
+    return entity;
+  }
+  const entity: ChatHeaderEntity = { id: conversation.id, type: 'p2p', name: conversation.name };
+  const peerId = conversation.peer?.id;
+  if (peerId === undefined) return entity;
+  entity.peerId = peerId;
+  const peer = getUser(peerId);
+  if (peer.realName !== undefined) {
+    entity.name = peer.name;
+    entity.avatarColor = peer.avatarColor;
+  } else if (conversation.peer?.avatarColor) {
+    entity.avatarColor = conversation.peer.avatarColor;
+  }
+  return entity;
+}
+
+/** Equal texts: rows may keep the same chat object. */
+export function chatEntitySignature(entity: ChatHeaderEntity): string {
+  return JSON.stringify([entity.id, entity.type, entity.name, entity.avatarColor, entity.avatarEmoji, entity.peerId, entity.memberCount]);
+}
+
+export function isSendBlocked(conversation: Conversation, friends: readonly Pick<User, 'id'>[]): boolean {
+  if (conversation.type !== 'p2p') return false;
+  const peerId = conversation.peer?.id;
+  return !friends.some((friend) => friend.id === peerId);
+}
+
+export function isInputMuted(conversation: Conversation, meId: string | null, members: readonly Member[] | undefined): boolean {
+  if (conversation.type !== 'group' || !conversation.muteAll) return false;
+  if (meId !== null && conversation.ownerId === meId) return false;
+  const mine = members?.find((member) => member.id === meId);
+  return mine?.role !== 'admin';
+}
+
+export function selfMuteRemainingMs(conversation: Conversation, now: number): number {
+  if (conversation.type !== 'group' || !conversation.myMuteUntil) return 0;
+  const until = Date.parse(conversation.myMuteUntil);
+  return Number.isFinite(until) && until > now ? until - now : 0;
+}
+
+export function pinBannerOf(pins: readonly Message[] | undefined, getUser: (id: string) => UserView): PinBanner | null {
+  const first = pins?.[0];
+  if (!first) return null;
+  return { text: `${getUser(first.senderId).name}：${first.text}`, count: pins.length };
+}
+
+export function isPeerTyping(conversation: Conversation, typing: TypingEntry | undefined): boolean {
+  return conversation.type === 'p2p' && !!typing && typing.userId === conversation.peer?.id;
+}

@@ -1,0 +1,80 @@
+// Where the timeline stands after its messages change: at the bottom, held in place while an
+// older page is prepended, or left alone with the "新消息" pill.
+
+/** Closer than this to the bottom counts as being at the bottom. */
+export const AT_BOTTOM_PX = 80;
+
+export interface TimelineMemory {
+  convId: string | null;
+  firstId: string | null;
+  lastId: string | null;
+  count: number;
+  contentHeight: number;
+  historyOpen: boolean;
+  jumpNonce: number | null;
+  atBottom: boolean;
+}
+
+export interface TimelineSnapshot {
+  convId: string;
+  firstId: string | null;
+  lastId: string | null;
+  count: number;
+  historyOpen: boolean;
+  jump: { nonce: number; messageId: string } | null;
+  lastIsMine: boolean;
+  lastIsMyPending: boolean;
+  contentHeight: number;
+}
+
+export type Placement =
+  | { kind: 'jump'; messageId: string }
+  /** Scroll to the bottom, set the at-bottom flag and clear the new-below flag. */
+  | { kind: 'settleAtBottom' }
+  /** Scroll to the bottom and change no flag. */
+  | { kind: 'scrollToBottom' }
+  /** Add this many pixels to the scroll offset. */
+  | { kind: 'holdPosition'; by: number }
+  | { kind: 'showNewBelow' }
+  | { kind: 'none' };
+
+export const INITIAL_MEMORY: TimelineMemory = {
+  convId: null,
+  firstId: null,
+  lastId: null,
+  count: 0,
+  contentHeight: 0,
+  historyOpen: false,
+  jumpNonce: null,
+  atBottom: true,
+};
+
+export function decidePlacement(memory: TimelineMemory, now: TimelineSnapshot): Placement {
+  if (now.jump && now.jump.nonce !== memory.jumpNonce) return { kind: 'jump', messageId: now.jump.messageId };
+  if (now.convId !== memory.convId) return { kind: 'settleAtBottom' };
+  if (memory.lastId === null && now.lastId !== null) return { kind: 'settleAtBottom' };
+  const firstChanged = now.firstId !== memory.firstId;
+  const lastChanged = now.lastId !== memory.lastId;
+  if (memory.historyOpen && !now.historyOpen && firstChanged) return { kind: 'settleAtBottom' };
+  if (firstChanged && !lastChanged) return { kind: 'holdPosition', by: now.contentHeight - memory.contentHeight };
+  if (lastChanged) {
+    if (now.historyOpen || memory.historyOpen) return now.lastIsMyPending ? { kind: 'scrollToBottom' } : { kind: 'none' };
+    return now.lastIsMine || memory.atBottom ? { kind: 'settleAtBottom' } : { kind: 'showNewBelow' };
+  }
+  return { kind: 'none' };
+}
+
+/** A message was added at the end outside a history window: the last row slides up. */
+export function appendedAtEnd(memory: TimelineMemory, now: TimelineSnapshot): boolean {
+  return (
+    !now.historyOpen &&
+    now.convId === memory.convId &&
+    memory.lastId !== null &&
+    now.lastId !== memory.lastId &&
+    now.count > memory.count
+  );
+}
+
+export function isAtBottom(contentHeight: number, scrollTop: number, visibleHeight: number): boolean {
+  return contentHeight - scrollTop - visibleHeight < AT_BOTTOM_PX;
+}

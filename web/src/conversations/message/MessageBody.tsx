@@ -1,0 +1,85 @@
+import clsx from 'clsx';
+import type { MessageCall } from '../../messaging';
+import { VideoBubble } from '../viewers/VideoBubble';
+import { VoicePlayer } from '../viewers/VoicePlayer';
+import { CallBubble } from './CallBubble';
+import { ContactCardBubblePlaceholder, RecordBubblePlaceholder } from './cardAndRecordPlaceholders';
+import { FileCard } from './FileCard';
+import { ImageBubble } from './ImageBubble';
+import { mentionSegments } from './mentions';
+import type { MessageView } from './messageView';
+import { ReplyQuote } from './ReplyQuote';
+
+export interface MessageBodyProps {
+  message: MessageView;
+  self: boolean;
+  onCallBack?: (kind: MessageCall['kind']) => void;
+  onQuoteClick?: (id: string) => void;
+}
+
+/** The text as plain pieces and highlighted mentions; never markup. */
+export function renderMentions(text: string, names: readonly string[]) {
+  return mentionSegments(text, names).map((segment, index) =>
+    segment.kind === 'mention' ? (
+      <span key={index} className="msg-mention">
+        {segment.text}
+      </span>
+    ) : (
+      segment.text
+    ),
+  );
+}
+
+export function MessageBody({ message, self, onCallBack, onQuoteClick }: MessageBodyProps) {
+  const bubbleClass = clsx('msg-bubble', self ? 'self' : 'other');
+  switch (message.type) {
+    case 'image':
+      if (message.image) return <ImageBubble image={message.image} />;
+      break;
+    case 'file':
+      if (message.file) return <FileCard file={message.file} />;
+      break;
+    case 'voice':
+      if (message.voice) {
+        return (
+          <div className={clsx(bubbleClass, 'msg-voice')}>
+            <VoicePlayer
+              url={message.voice.url}
+              durationSec={message.voice.durationSec}
+              className={self ? 'self' : undefined}
+            />
+          </div>
+        );
+      }
+      break;
+    case 'video':
+      if (message.video) {
+        return (
+          <VideoBubble
+            url={message.video.url}
+            name={message.video.name}
+            durationSec={message.video.durationSec}
+            thumb={message.video.thumb}
+          />
+        );
+      }
+      break;
+    case 'card':
+      if (message.card) return <ContactCardBubblePlaceholder card={message.card} />;
+      break;
+    case 'record':
+      if (message.record) return <RecordBubblePlaceholder record={message.record} />;
+      break;
+    case 'call':
+      if (message.call) return <CallBubble call={message.call} self={self} onCallBack={onCallBack} />;
+      break;
+    default:
+      break;
+  }
+  return (
+    <div className={clsx(bubbleClass, 'msg-text')}>
+      {message.replyTo && <ReplyQuote replyTo={message.replyTo} onQuoteClick={onQuoteClick} />}
+      {renderMentions(message.text, message.mentionNames)}
+    </div>
+  );
+}

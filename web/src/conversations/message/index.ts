@@ -1,0 +1,16 @@
+export { MessageRow, type MessageRowProps, type MessageRowActions } from './MessageRow';
+export { MessageBody, renderMentions, type MessageBodyProps } from './MessageBody';
+export { ReplyQuote, type ReplyQuoteProps } from './ReplyQuote';
+export { ImageBubble, fitImageBox } from './ImageBubble';
+export { formatFileSize, fileExtension, fileTypeIcon, FILE_TYPE_ICONS } from './fileKinds';
+export { findMentionSpans, mentionedMemberIds, type MentionSpan, type MentionPick } from './mentions';
+export { CALL_STATUS_TEXT, callRecordText } from './callText';
+export { QUICK_REACTIONS, RECALL_WINDOW_MS, messageMenu, canRecall } from './messageMenu';
+export {
+  buildMessageView,
+  createMessageViewBuilder,
+  type MessageView,
+  type SenderView,
+  type ChatEntity,
+  type ViewInputs,
+} from './messageView';

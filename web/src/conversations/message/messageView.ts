@@ -1,0 +1,222 @@
+// MessageView: the timeline's view of one message, with everything a row shows already
+// looked up (sender, quoted sender, mention names, reacting names), so a row never needs
+// the store's user lookup and redraws only when what it shows changed.
+
+import type { Conversation, ConversationType, Message, MessageCall, MessageCard, MessageReaction, MessageRecord, MessageType } from '../../messaging';
+import { resolveMediaUrl } from '../../messaging';
+import type { UserView } from '../../messaging/store';
+import { formatClock } from '../../theme/format';
+import { fileExtension } from './fileKinds';
+
+export interface SenderView {
+  name: string;
+  color: string;
+  /** Whose photo the avatar loads; absent when the conversation itself speaks. */
+  userId?: string;
+  /** The chat's glyph when the conversation itself speaks; the avatar is then square. */
+  glyph?: string;
+}
+
+export interface MessageView {
+  id: string;
+  chatId: string;
+  senderId: string;
+  type: MessageType;
+  text: string;
+  card?: MessageCard | null;
+  record?: MessageRecord | null;
+  recalled: boolean;
+  mentions?: string[] | null;
+  reactions?: MessageReaction[] | null;
+  createdAt: string;
+  pending?: boolean;
+  failed?: boolean;
+  image?: { url: string; name: string; width: number | null; height: number | null; uploadId: string };
+  file?: { url: string; name: string; size: number; ext: string };
+  call?: MessageCall | null;
+  voice?: { url: string; durationSec: number };
+  video?: {
+    url: string;
+    name: string;
+    durationSec: number;
+    width: number | null;
+    height: number | null;
+    thumb: { url: string; width: number; height: number } | null;
+  };
+  pinned?: true;
+  replyTo?: { id: string; senderId: string; senderName: string; text: string; recalled: boolean };
+  time: string;
+  dateDivider?: string;
+  read?: true;
+  sender: SenderView;
+  /** Names that highlight after "@": display and own names of the mentioned users. */
+  mentionNames: string[];
+  /** Per reaction: the reacting users' display names joined by "、". */
+  reactionTitles: string[];
+}
+
+/** What rows need of the open conversation; the fields of a conversation-list entry. */
+export interface ChatEntity {
+  id: string;
+  type: ConversationType;
+  name: string;
+  avatarColor?: string;
+  /** Groups only. */
+  avatarEmoji?: string;
+  /** p2p only. */
+  peerId?: string;
+}
+
+export interface ViewInputs {
+  conversation: Pick<Conversation, 'id' | 'type' | 'peerLastReadSeq'>;
+  chat: ChatEntity;
+  meId: string | null;
+  getUser: (userId: string) => UserView;
+  /** Message id -> day label, for the first message of each calendar day. */
+  dividers: ReadonlyMap<string, string>;
+}
+
+const NEUTRAL_COLOR = 'var(--avatar-neutral)';
+
+export function senderOf(senderId: string, chat: ChatEntity, getUser: (userId: string) => UserView): SenderView {
+  if (senderId.startsWith('c_')) {
+    const sender: SenderView = { name: chat.name, color: chat.avatarColor ?? NEUTRAL_COLOR };
+    if (chat.avatarEmoji) sender.glyph = chat.avatarEmoji;
+    return sender;
+  }
+  const user = getUser(senderId);
+  return { name: user.name, color: user.avatarColor, userId: senderId };
+}
+
+function isReadByPeer(message: Message, inputs: ViewInputs): boolean {
+  return (
+    inputs.conversation.type === 'p2p' &&
+    message.senderId === inputs.meId &&
+    message.type !== 'system' &&
+    message.type !== 'call' &&
+    !message.pending &&
+    !message.failed &&
+    message.seq <= inputs.conversation.peerLastReadSeq
+  );
+}
+
+function mentionNamesOf(message: Message, getUser: (userId: string) => UserView): string[] {
+  const names: string[] = [];
+  for (const id of message.mentions ?? []) {
+    const user = getUser(id);
+    names.push(user.name);
+    if (user.realName !== undefined && user.realName !== user.name) names.push(user.realName);
+  }
+  return names;
+}
+
+export function buildMessageView(message: Message, inputs: ViewInputs): MessageView {
+  const { getUser } = inputs;
+  const view: MessageView = {
+    id: message.id,
+    chatId: message.conversationId,
+    senderId: message.senderId,
+    type: message.type,
+    text: message.text ?? '',
+    card: message.card ?? null,
+    record: message.record ?? null,
+    recalled: message.recalled,
+    mentions: message.mentions ?? null,
+    reactions: message.reactions ?? null,
+    createdAt: message.createdAt,
+    call: message.call ?? null,
+    time: formatClock(message.createdAt),
+    sender: senderOf(message.senderId, inputs.chat, getUser),
+    mentionNames: mentionNamesOf(message, getUser),
+    reactionTitles: (message.reactions ?? []).map((reaction) =>
+      reaction.userIds.map((id) => getUser(id).name).join('、'),
+    ),
+  };
+  if (message.pending) view.pending = true;
+  if (message.failed) view.failed = true;
+  const { image, file, voice, video } = message;
+  if (image) {
+    view.image = {
+      url: resolveMediaUrl(image.url),
+      name: image.name,
+      width: image.width,
+      height: image.height,
+      uploadId: image.uploadId,
+    };
+  }
+  if (file) view.file = { url: resolveMediaUrl(file.url), name: file.name, size: file.size, ext: fileExtension(file.name) };
+  if (voice) view.voice = { url: resolveMediaUrl(voice.url), durationSec: voice.durationSec };
+  if (video) {
+    view.video = {
+      url: resolveMediaUrl(video.url),
+      name: video.name,
+      durationSec: video.durationSec,
+      width: video.width,
+      height: video.height,
+      thumb: video.thumb
+        ? { url: resolveMediaUrl(video.thumb.url), width: video.thumb.width, height: video.thumb.height }
+        : null,
+    };
+  }
+  if (inputs.conversation.type === 'group' && message.pinned) view.pinned = true;
+  if (message.replyTo) {
+    view.replyTo = {
+      id: message.replyTo.id,
+      senderId: message.replyTo.senderId,
+      senderName: getUser(message.replyTo.senderId).name,
+      text: message.replyTo.text,
+      recalled: !!message.replyTo.recalled,
+    };
+  }
+  const divider = inputs.dividers.get(message.id);
+  if (divider !== undefined) view.dateDivider = divider;
+  if (isReadByPeer(message, inputs)) view.read = true;
+  return view;
+}
+
+/** What a view adds to its message; equal texts for the same message object mean an equal view. */
+function extrasSignature(view: MessageView): string {
+  return JSON.stringify([
+    view.sender,
+    view.mentionNames,
+    view.reactionTitles,
+    view.replyTo?.senderName ?? null,
+    view.dateDivider ?? null,
+    view.read ?? false,
+    view.pinned ?? false,
+    view.time,
+  ]);
+}
+
+interface CachedView {
+  message: Message;
+  signature: string;
+  view: MessageView;
+}
+
+/**
+ * Builds the views of a list, handing on the previous view object of every message whose
+ * record and looked-up extras did not change; returns the previous array when nothing did.
+ */
+export function createMessageViewBuilder(): (messages: Iterable<Message>, inputs: ViewInputs) => MessageView[] {
+  let cache = new Map<string, CachedView>();
+  let lastViews: MessageView[] = [];
+  return (messages, inputs) => {
+    const next = new Map<string, CachedView>();
+    const views: MessageView[] = [];
+    let changed = false;
+    for (const message of messages) {
+      const fresh = buildMessageView(message, inputs);
+      const signature = extrasSignature(fresh);
+      const kept = cache.get(message.id);
+      const view = kept && kept.message === message && kept.signature === signature ? kept.view : fresh;
+      if (lastViews[views.length] !== view) changed = true;
+      next.set(message.id, { message, signature, view });
+      views.push(view);
+    }
+    cache = next;
+    if (!changed && views.length === lastViews.length) return lastViews;
+    lastViews = views;
+    return views;
+  };
+}
