@@ -1,0 +1,173 @@
+import { describe, expect, it } from 'vitest';
+import { conv, user } from '../../messaging/store/fixtures.test-support';
+import { userViewOf } from '../../messaging/store';
+import { chatListEntryOf, reuseEntries, type ChatListEntry } from './chatListEntry';
+import {
+  listBadgeCounts,
+  PINNED_COLLAPSED_KEY,
+  readPinnedCollapsed,
+  rowMenuChoices,
+  splitPinned,
+  summaryOf,
+  writePinnedCollapsed,
+} from './listRules';
+
+function entry(id: string, extra: Partial<ChatListEntry> = {}): ChatListEntry {
+  return { id, type: 'group', name: id, lastMessage: `last-${id}`, lastTime: '', unread: 0, pinned: false, muted: false, ...extra };
+}
+
+const NOW = new Date(2024, 5, 12, 15, 0); // a Wednesday
+
+describe('chatListEntryOf', () => {
+  const peer = user('u2', { name: '周明', avatarColor: '#04b49c', online: true });
+  const getUser = (id: string) => userViewOf({ u2: peer }, { u2: '老周' }, id);
+
+  it.each([
+    {
+      name: 'p2p takes the remark, colour and presence of the peer',
+      conversation: conv('c1', { name: 'fallback', peer }),
+      expected: { name: '老周', avatarColor: '#04b49c', peerId: 'u2', peerOnline: true },
+    },
+    {
+      name: 'p2p with an unknown peer keeps the conversation name and is offline',
+      conversation: conv('c1', { name: '旧名字', peer: user('u9') }),
+      expected: { name: '旧名字', peerId: 'u9', peerOnline: false },
+    },
+    {
+      name: 'p2p without a peer has no peer fields',
+      conversation: conv('c1', { name: '旧名字' }),
+      expected: { name: '旧名字' },
+      absent: ['peerId', 'peerOnline', 'avatarColor'],
+    },
+    {
+      name: 'group has glyph, member count, image and colour',
+      conversation: conv('g1', { type: 'group', name: '  产品组', memberCount: 7, avatarColor: '#de7802', avatarUrl: '/a.png' }),
+      expected: { name: '  产品组', avatarEmoji: '产', memberCount: 7, avatarColor: '#de7802', avatarUrl: '/a.png' },
+    },
+    {
+      name: 'group without colour or image',
+      conversation: conv('g1', { type: 'group', name: '', avatarColor: null }),
+      expected: { avatarEmoji: '群', avatarUrl: null },
+      absent: ['avatarColor', 'memberCount', 'peerId'],
+    },
+  ])('$name', ({ conversation, expected, absent = [] }) => {
+    const built = chatListEntryOf(conversation, getUser, NOW);
+    expect(built).toMatchObject(expected);
+    for (const field of absent) expect(built).not.toHaveProperty(field);
+  });
+
+  it.each([
+    { name: 'group mentioned with unread', type: 'group' as const, mentioned: true, unread: 2, mention: 'me' },
+    { name: 'group mentioned but read', type: 'group' as const, mentioned: true, unread: 0, mention: undefined },
+    { name: 'group not mentioned', type: 'group' as const, mentioned: false, unread: 5, mention: undefined },
+    { name: 'p2p never', type: 'p2p' as const, mentioned: true, unread: 5, mention: undefined },
+  ])('mention mark: $name', ({ type, mentioned, unread, mention }) => {
+    expect(chatListEntryOf(conv('c', { type, mentioned, unread }), getUser, NOW).mention).toBe(mention);
+  });
+
+  it.each([
+    { name: 'no last message', last: null, text: '', time: '' },
+    { name: 'today', last: { text: '[图片]', at: new Date(2024, 5, 12, 9, 5).toISOString(), senderId: 'u2' }, text: '[图片]', time: '09:05' },
+    { name: 'yesterday', last: { text: 'hi', at: new Date(2024, 5, 11, 23, 0).toISOString(), senderId: 'u2' }, text: 'hi', time: '昨天' },
+  ])('last message: $name', ({ last, text, time }) => {
+    const built = chatListEntryOf(conv('c', { lastMessage: last }), getUser, NOW);
+    expect([built.lastMessage, built.lastTime]).toEqual([text, time]);
+  });
+});
+
+describe('reuseEntries', () => {
+  it('hands on the old object of an unchanged entry and a new one of a changed entry', () => {
+    const first = reuseEntries(new Map(), [entry('a'), entry('b')]);
+    const second = reuseEntries(first.cache, [entry('a'), entry('b', { unread: 1 })]);
+    expect(second.entries[0]).toBe(first.entries[0]);
+    expect(second.entries[1]).not.toBe(first.entries[1]);
+    expect(second.entries[1]?.unread).toBe(1);
+  });
+
+  it('notices a field that only some entries carry', () => {
+    const first = reuseEntries(new Map(), [entry('a')]);
+    const second = reuseEntries(first.cache, [entry('a', { mention: 'me' })]);
+    expect(second.entries[0]).not.toBe(first.entries[0]);
+  });
+
+  it('forgets removed conversations', () => {
+    const first = reuseEntries(new Map(), [entry('a'), entry('b')]);
+    const second = reuseEntries(first.cache, [entry('b')]);
+    expect([...second.cache.keys()]).toEqual(['b']);
+    const third = reuseEntries(second.cache, [entry('a'), entry('b')]);
+    expect(third.entries[0]).not.toBe(first.entries[0]);
+  });
+});
+
+describe('list rules', () => {
+  it('splits pinned entries off, both parts in list order', () => {
+    const chats = [entry('a'), entry('p1', { pinned: true }), entry('b'), entry('p2', { pinned: true })];
+    const { pinned, others } = splitPinned(chats);
+    expect(pinned.map((c) => c.id)).toEqual(['p1', 'p2']);
+    expect(others.map((c) => c.id)).toEqual(['a', 'b']);
+  });
+
+  it.each([
+    { name: 'plain', chat: entry('a'), draft: undefined, expected: { alert: null, text: 'last-a' } },
+    { name: 'mention', chat: entry('a', { mention: 'me' }), draft: undefined, expected: { alert: '[有人@我] ', text: 'last-a' } },
+    { name: 'draft beats mention', chat: entry('a', { mention: 'me' }), draft: '写到一半', expected: { alert: '[草稿] ', text: '写到一半' } },
+    { name: 'empty draft is no draft', chat: entry('a', { mention: 'me' }), draft: '', expected: { alert: '[有人@我] ', text: 'last-a' } },
+    { name: 'draft on a plain row', chat: entry('a'), draft: '<b>x</b>', expected: { alert: '[草稿] ', text: '<b>x</b>' } },
+  ])('summary: $name', ({ chat, draft, expected }) => {
+    expect(summaryOf(chat, draft)).toEqual(expected);
+  });
+
+  it('badge counts hold each unread and the pinned sum', () => {
+    const chats = [entry('a', { unread: 3 }), entry('p', { pinned: true, unread: 120 }), entry('q', { pinned: true, unread: 1 })];
+    expect(listBadgeCounts(chats)).toEqual({ a: 3, p: 120, q: 1, 'pinned-sum': 121 });
+  });
+
+  it.each([
+    { pinned: false, muted: false, labels: ['置顶会话', '消息免打扰'], actions: ['pinConversation', 'muteConversation'] },
+    { pinned: true, muted: true, labels: ['取消置顶', '取消免打扰'], actions: ['unpinConversation', 'unmuteConversation'] },
+    { pinned: true, muted: false, labels: ['取消置顶', '消息免打扰'], actions: ['unpinConversation', 'muteConversation'] },
+  ])('row menu for pinned=$pinned muted=$muted', ({ pinned, muted, labels, actions }) => {
+    const choices = rowMenuChoices({ pinned, muted });
+    expect(choices.map((c) => c.label)).toEqual(labels);
+    expect(choices.map((c) => c.action)).toEqual(actions);
+  });
+});
+
+describe('stored collapsed flag', () => {
+  function memoryStorage(initial: Record<string, string> = {}): Storage {
+    const data = new Map(Object.entries(initial));
+    return {
+      get length() {
+        return data.size;
+      },
+      clear: () => data.clear(),
+      key: (i) => [...data.keys()][i] ?? null,
+      getItem: (k) => data.get(k) ?? null,
+      setItem: (k, v) => void data.set(k, v),
+      removeItem: (k) => void data.delete(k),
+    };
+  }
+  const broken = (): Storage => {
+    throw new Error('storage disabled');
+  };
+
+  it.each([
+    { stored: '1', collapsed: true },
+    { stored: '0', collapsed: false },
+    { stored: 'true', collapsed: false },
+    { stored: undefined, collapsed: false },
+  ])('reads $stored as collapsed=$collapsed', ({ stored, collapsed }) => {
+    const storage = memoryStorage(stored === undefined ? {} : { [PINNED_COLLAPSED_KEY]: stored });
+    expect(readPinnedCollapsed(() => storage)).toBe(collapsed);
+  });
+
+  it('writes "1" and "0", and ignores a storage that fails', () => {
+    const storage = memoryStorage();
+    writePinnedCollapsed(() => storage, true);
+    expect(storage.getItem(PINNED_COLLAPSED_KEY)).toBe('1');
+    writePinnedCollapsed(() => storage, false);
+    expect(storage.getItem(PINNED_COLLAPSED_KEY)).toBe('0');
+    expect(() => writePinnedCollapsed(broken, true)).not.toThrow();
+    expect(readPinnedCollapsed(broken)).toBe(false);
+  });
+});
