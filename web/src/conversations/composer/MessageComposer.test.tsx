@@ -105,6 +105,15 @@ describe('MessageComposer text area', () => {
     expect(area().value).toBe(text);
   });
 
+  it('keeps the text when the page does not take it', () => {
+    const onSend = vi.fn();
+    const { area } = renderComposer({ onSend });
+    type(area(), '还在');
+    fireEvent.keyDown(area(), { key: 'Enter' });
+    expect(onSend).toHaveBeenCalledWith('还在');
+    expect(area().value).toBe('还在');
+  });
+
   it('keeps the send button disabled while the text is blank', () => {
     const { area } = renderComposer();
     type(area(), '  ');

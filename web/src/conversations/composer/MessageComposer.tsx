@@ -63,7 +63,8 @@ export function MessageComposer(props: MessageComposerProps) {
   const latest = useLatest(props);
   const mention = useMentionTrigger(members);
 
-  // Typing redraws the composer only; the page hears of every change but need not redraw.
+  // Typing redraws the composer at once; the page's draft follows through onChange, and a
+  // draft the page replaces (a switch of conversation, a cleared draft) replaces the text here.
   const [text, setText] = useState(value);
   const [shown, setShown] = useState({ convId, value });
   if (shown.convId !== convId || shown.value !== value) {
@@ -142,8 +143,8 @@ export function MessageComposer(props: MessageComposerProps) {
   const send = () => {
     const trimmed = text.trim();
     if (trimmed === '') return;
+    // The page clears the draft once it has taken the text; a refused send keeps it.
     latest.current.onSend(trimmed);
-    commitText('');
     mention.setTrigger(null);
   };
 
