@@ -1,0 +1,137 @@
+// Per-conversation composer state and the composer's actions on the open conversation.
+
+import { useEffect, useMemo, useRef, useState } from 'react';
+import type { Sticker } from '../../messaging';
+import type { ChatStoreValue, VideoMeta } from '../../messaging/store';
+import { isSendBlocked } from '../chat/chatWindowData';
+import type { ReplyTarget } from '../composer/types';
+import type { MentionPick } from '../message/mentions';
+import {
+  afterSend,
+  EMPTY_COMPOSER_STATE,
+  mentionsToSend,
+  replyTargetOf,
+  withDraft,
+  withoutRecalledReplies,
+  withPick,
+  withReply,
+  type ComposerState,
+} from './composerState';
+
+export interface ComposerActions {
+  onDraftChange: (text: string) => void;
+  onSend: (text: string) => void;
+  onSendImage: (file: File) => void;
+  onSendFile: (file: File) => void;
+  onSendVoice: (file: File, seconds: number) => void;
+  onSendVideo: (file: File, meta: VideoMeta) => void;
+  onSendSticker: (sticker: Sticker) => void;
+  onReply: (messageId: string) => void;
+  onCancelReply: () => void;
+  onPickMention: (member: MentionPick) => void;
+}
+
+export interface OpenComposer {
+  state: ComposerState;
+  draft: string;
+  replyTo: ReplyTarget | null;
+  actions: ComposerActions;
+}
+
+export function useComposerState(store: ChatStoreValue, openId: string | null): OpenComposer {
+  const [state, setState] = useState<ComposerState>(EMPTY_COMPOSER_STATE);
+  const latest = useRef({ store, openId, state });
+  latest.current = { store, openId, state };
+
+  const { messages } = store;
+  useEffect(() => {
+    setState((current) =>
+      withoutRecalledReplies(current, (convId, messageId) => messages[convId]?.get(messageId)?.recalled === true),
+    );
+  }, [messages]);
+
+  // One set of functions for the page's life; each reads the newest store and open conversation.
+  const actions = useMemo<ComposerActions>(() => {
+    const open = () => {
+      const { store: now, openId: id } = latest.current;
+      const conversation = id === null ? undefined : now.conversations.find((entry) => entry.id === id);
+      return conversation ? { store: now, conversation } : null;
+    };
+    const replyId = (convId: string) => latest.current.state.replies[convId]?.id;
+    const sendOptions = (convId: string) => {
+      const id = replyId(convId);
+      return id === undefined ? {} : { replyToId: id };
+    };
+    const sent = (convId: string, clearDraft: boolean) => setState((current) => afterSend(current, convId, clearDraft));
+
+    return {
+      onDraftChange(text) {
+        const target = open();
+        if (!target) return;
+        const { store: now, conversation } = target;
+        setState((current) => withDraft(current, conversation.id, text));
+        if (text.trim() !== '' && !isSendBlocked(conversation, now.friends)) now.sendTyping(conversation.id);
+      },
+      onSend(text) {
+        const target = open();
+        if (!target) return;
+        const { store: now, conversation } = target;
+        const mentions = mentionsToSend(conversation.type === 'group', text, latest.current.state.picks[conversation.id]);
+        const options: { replyToId?: string; mentions?: string[] } = sendOptions(conversation.id);
+        if (mentions.length > 0) options.mentions = mentions;
+        now.sendMessage(conversation.id, text, options);
+        sent(conversation.id, true);
+      },
+      onSendImage(file) {
+        const target = open();
+        if (!target) return;
+        target.store.sendImageMessage(target.conversation.id, file, sendOptions(target.conversation.id));
+        sent(target.conversation.id, false);
+      },
+      onSendFile(file) {
+        const target = open();
+        if (!target) return;
+        target.store.sendFileMessage(target.conversation.id, file, sendOptions(target.conversation.id));
+        sent(target.conversation.id, false);
+      },
+      onSendVoice(file, seconds) {
+        const target = open();
+        if (!target) return;
+        target.store.sendVoiceMessage(target.conversation.id, file, seconds, sendOptions(target.conversation.id));
+        sent(target.conversation.id, false);
+      },
+      onSendVideo(file, meta) {
+        const target = open();
+        if (!target) return;
+        target.store.sendVideoMessage(target.conversation.id, file, meta, sendOptions(target.conversation.id));
+        sent(target.conversation.id, false);
+      },
+      onSendSticker(sticker) {
+        const target = open();
+        if (target) target.store.sendStickerMessage(target.conversation.id, sticker);
+      },
+      onReply(messageId) {
+        const target = open();
+        if (!target) return;
+        const { store: now, conversation } = target;
+        const reply = replyTargetOf(now.messages[conversation.id]?.get(messageId), now.getUser);
+        if (reply) setState((current) => withReply(current, conversation.id, reply));
+      },
+      onCancelReply() {
+        const id = latest.current.openId;
+        if (id !== null) setState((current) => withReply(current, id, null));
+      },
+      onPickMention(member) {
+        const id = latest.current.openId;
+        if (id !== null) setState((current) => withPick(current, id, member));
+      },
+    };
+  }, []);
+
+  return {
+    state,
+    draft: openId === null ? '' : (state.drafts[openId] ?? ''),
+    replyTo: openId === null ? null : (state.replies[openId] ?? null),
+    actions,
+  };
+}
