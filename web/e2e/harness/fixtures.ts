@@ -1,4 +1,4 @@
-import { test as base, type Page } from '@playwright/test';
+import { test as base, type BrowserContext, type Page } from '@playwright/test';
 import { startDevServer, startPageServer, type DevServerHandle, type PageServerHandle } from './servers';
 
 export interface Servers {
@@ -9,6 +9,9 @@ export interface Servers {
 export interface AppFixtures {
   /** Opens the built page with its settings pointed at this worker's devserver. */
   openApp: (path?: string) => Promise<Page>;
+  /** Opens the built page, pointed at this worker's devserver, in a browser context of its own
+   * (its own storage: another user can be signed in there). Closed after the test. */
+  openAppInNewContext: (path?: string) => Promise<Page>;
   /** Sends a request to one of the devserver's test controls. */
   control: (method: string, path: string, body?: unknown) => Promise<unknown>;
 }
@@ -25,13 +28,25 @@ export const test = base.extend<AppFixtures, { servers: Servers }>({
   ],
 
   openApp: async ({ page, servers }, use) => {
-    await page.addInitScript((settings) => {
-      (globalThis as Record<string, unknown>).__NUVIK_DEV_SETTINGS__ = settings;
-    }, { accountBaseUrl: servers.devserver.accountUrl, messagingBaseUrl: servers.devserver.messagingUrl, stunHost: '' });
+    await pointAtDevserver(page, servers.devserver);
     await use(async (path = '/') => {
       await page.goto(servers.page.url + path);
       return page;
     });
+  },
+
+  openAppInNewContext: async ({ browser, servers }, use, testInfo) => {
+    const contexts: BrowserContext[] = [];
+    await use(async (path = '/') => {
+      const { locale, timezoneId } = testInfo.project.use;
+      const context = await browser.newContext({ locale, timezoneId });
+      contexts.push(context);
+      await pointAtDevserver(context, servers.devserver);
+      const page = await context.newPage();
+      await page.goto(servers.page.url + path);
+      return page;
+    });
+    await Promise.all(contexts.map((context) => context.close()));
   },
 
   control: async ({ servers }, use) => {
@@ -49,5 +64,17 @@ export const test = base.extend<AppFixtures, { servers: Servers }>({
     await fetch(`${servers.devserver.messagingUrl}/__test/reset`, { method: 'POST' }).catch(() => undefined);
   },
 });
+
+/** Every document of the target reads the devserver's addresses (the development profile's override). */
+async function pointAtDevserver(target: Page | BrowserContext, devserver: DevServerHandle): Promise<void> {
+  await target.addInitScript((settings) => {
+    (globalThis as Record<string, unknown>).__NUVIK_DEV_SETTINGS__ = settings;
+  }, devSettingsOf(devserver));
+}
+
+/** The page settings that point at a devserver, as the override object takes them. */
+export function devSettingsOf(devserver: { accountUrl: string; messagingUrl: string }) {
+  return { accountBaseUrl: devserver.accountUrl, messagingBaseUrl: devserver.messagingUrl, stunHost: '' };
+}
 
 export { expect } from '@playwright/test';
