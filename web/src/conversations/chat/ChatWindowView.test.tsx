@@ -1,9 +1,30 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ChatWindowView, type ChatWindowViewProps } from './ChatWindowView';
 import { GROUP_CHAT, P2P_CHAT, view } from './viewFixtures.test-support';
 
-afterEach(cleanup);
+// jsdom lays nothing out: the scroll area reports the heights the test sets.
+const layout = { content: 1000, visible: 400 };
+beforeEach(() => {
+  layout.content = 1000;
+  layout.visible = 400;
+  Object.defineProperty(HTMLElement.prototype, 'scrollHeight', { configurable: true, get: () => layout.content });
+  Object.defineProperty(HTMLElement.prototype, 'clientHeight', { configurable: true, get: () => layout.visible });
+  HTMLElement.prototype.scrollIntoView = vi.fn();
+});
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
+
+function scrollArea(): HTMLElement {
+  return document.querySelector('.msg-scroll') as HTMLElement;
+}
+
+function scrollTo(top: number): void {
+  scrollArea().scrollTop = top;
+  fireEvent.scroll(scrollArea());
+}
 
 function props(extra: Partial<ChatWindowViewProps> = {}): ChatWindowViewProps {
   return {
@@ -48,5 +69,132 @@ describe('ChatWindowView', () => {
     expect(onLoadOlder).not.toHaveBeenCalled();
     fireEvent.click(screen.getByText('查看更早消息'));
     expect(onLoadOlder).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('ChatWindowView timeline', () => {
+  it('opens at the bottom and holds the top row when an older page is prepended', () => {
+    const base = props({ hasMore: true });
+    const { rerender } = render(<ChatWindowView {...base} />);
+    expect(scrollArea().scrollTop).toBe(1000);
+    scrollTo(0);
+    layout.content = 1600;
+    rerender(<ChatWindowView {...base} messages={[view('m0'), ...base.messages]} />);
+    expect(scrollArea().scrollTop).toBe(600);
+  });
+
+  it('shows "新消息" for a message arriving while scrolled up, and not at the bottom', () => {
+    const base = props();
+    const { rerender } = render(<ChatWindowView {...base} />);
+    scrollTo(520);
+    rerender(<ChatWindowView {...base} messages={[...base.messages, view('m3')]} />);
+    expect(scrollArea().scrollTop).toBe(520);
+    fireEvent.click(screen.getByText('新消息'));
+    expect(scrollArea().scrollTop).toBe(1000);
+    expect(screen.queryByText('新消息')).toBeNull();
+
+    scrollTo(600);
+    rerender(<ChatWindowView {...base} messages={[...base.messages, view('m3'), view('m4')]} />);
+    expect(screen.queryByText('新消息')).toBeNull();
+  });
+
+  it('scrolls down for my own message even when scrolled up', () => {
+    const base = props();
+    const { rerender } = render(<ChatWindowView {...base} />);
+    scrollTo(100);
+    layout.content = 1100;
+    rerender(<ChatWindowView {...base} messages={[...base.messages, view('m3', { senderId: 'me' })]} />);
+    expect(scrollArea().scrollTop).toBe(1100);
+    expect(screen.queryByText('新消息')).toBeNull();
+  });
+
+  it('hides both pills while a notice shows', () => {
+    const base = props({ hasMoreAfter: true });
+    const { rerender } = render(<ChatWindowView {...base} />);
+    expect(screen.getByText('回到最新')).toBeTruthy();
+    rerender(<ChatWindowView {...base} notice={{ text: '已收藏', ok: true }} />);
+    expect(screen.queryByText('回到最新')).toBeNull();
+    expect(document.querySelector('.msg-notice-pill.ok')?.textContent).toBe('已收藏');
+  });
+
+  it('loads the next newer page on reaching the bottom of a history window', () => {
+    const onLoadNewer = vi.fn();
+    render(<ChatWindowView {...props({ hasMoreAfter: true, onLoadNewer })} />);
+    scrollTo(100);
+    expect(onLoadNewer).not.toHaveBeenCalled();
+    scrollTo(590);
+    expect(onLoadNewer).toHaveBeenCalledTimes(1);
+  });
+
+  it('centres and flashes a jumped-to message for 1.8 s, once per nonce', () => {
+    vi.useFakeTimers();
+    const onJumpDone = vi.fn();
+    const base = props({ onJumpDone });
+    const { rerender } = render(<ChatWindowView {...base} />);
+    rerender(<ChatWindowView {...base} jumpSignal={{ nonce: 1, messageId: 'm1' }} />);
+    const row = document.querySelector('[data-mid="m1"]')!;
+    expect(row.classList.contains('jump-flash')).toBe(true);
+    expect(row.scrollIntoView).toHaveBeenCalledWith({ block: 'center', behavior: 'smooth' });
+    expect(onJumpDone).toHaveBeenCalledTimes(1);
+    act(() => vi.advanceTimersByTime(1799));
+    expect(row.classList.contains('jump-flash')).toBe(true);
+    act(() => vi.advanceTimersByTime(1));
+    expect(row.classList.contains('jump-flash')).toBe(false);
+
+    rerender(<ChatWindowView {...base} jumpSignal={{ nonce: 2, messageId: 'gone"]' }} />);
+    expect(onJumpDone).toHaveBeenCalledTimes(2);
+    expect(document.querySelector('.jump-flash')).toBeNull();
+  });
+});
+
+describe('ChatWindowView header, strips and bottom', () => {
+  it('offers calls only in a p2p chat with a friend, and the pin tool only in groups', () => {
+    const startCall = vi.fn();
+    const { rerender } = render(<ChatWindowView {...props({ startCall })} />);
+    fireEvent.click(screen.getByTitle('语音通话'));
+    expect(startCall).toHaveBeenCalledWith('c1', 'u2', 'audio');
+    expect(screen.queryByTitle('置顶')).toBeNull();
+    rerender(<ChatWindowView {...props({ sendBlocked: true })} />);
+    expect(screen.queryByTitle('视频通话')).toBeNull();
+    expect(screen.getByText('你们已不是好友，无法发送消息')).toBeTruthy();
+    rerender(
+      <ChatWindowView
+        {...props({ chat: { ...GROUP_CHAT, memberCount: 3 }, pinBanner: { text: '李四：上线', count: 2 }, settingsBadge: 1 })}
+      />,
+    );
+    expect(screen.queryByTitle('语音通话')).toBeNull();
+    expect(screen.getByText('（3）')).toBeTruthy();
+    expect(screen.getByText('2 条')).toBeTruthy();
+    expect(document.querySelector('.msg-win-dot')).toBeTruthy();
+    fireEvent.click(screen.getByText('李四：上线'));
+    expect(screen.getByTitle('置顶').className).toContain('active');
+    fireEvent.click(screen.getByTitle('搜索记录'));
+    expect(screen.getByTitle('置顶').className).not.toContain('active');
+    expect(document.querySelectorAll('.msg-side-panel-placeholder')).toHaveLength(1);
+  });
+
+  it('selects only selectable messages and explains a refused merge', () => {
+    const onToggleSelect = vi.fn();
+    const messages = [view('m1'), view('m2', { type: 'system', text: '系统' }), view('m3', { failed: true, senderId: 'me' })];
+    render(<ChatWindowView {...props({ messages, selecting: true, selectedIds: ['m1'], onToggleSelect })} />);
+    expect(screen.getByText('已选 1 条')).toBeTruthy();
+    const rows = document.querySelectorAll('.msg-select-row');
+    expect([...rows].map((row) => row.className.includes('disabled'))).toEqual([false, true, true]);
+    fireEvent.click(rows[1]!);
+    fireEvent.click(rows[0]!);
+    expect(onToggleSelect).toHaveBeenCalledTimes(1);
+    expect(onToggleSelect).toHaveBeenCalledWith('m1');
+    const merge = screen.getByText('合并转发') as HTMLButtonElement;
+    expect(merge.disabled).toBe(true);
+    expect(merge.title).toBe('至少选择 2 条消息');
+    expect((screen.getByText('逐条转发') as HTMLButtonElement).disabled).toBe(false);
+  });
+
+  it('shows who is typing and the peer’s title', () => {
+    const peer = { id: 'u2', name: '李四', avatarColor: '#000', online: false, title: '设计师', department: '产品部' };
+    const { rerender } = render(<ChatWindowView {...props({ peer })} />);
+    expect(screen.getByText('设计师 · 产品部')).toBeTruthy();
+    rerender(<ChatWindowView {...props({ peer, peerTyping: true })} />);
+    expect(screen.getByText('正在输入…')).toBeTruthy();
   });
 });

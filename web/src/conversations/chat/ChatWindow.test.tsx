@@ -1,0 +1,132 @@
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { ApiError, type Conversation, type Message } from '../../messaging';
+import { ChatStoreContext, MessageList, type ChatStoreValue } from '../../messaging/store';
+import { ChatWindow, NOTICE_MS } from './ChatWindow';
+import { getUser, message } from './viewFixtures.test-support';
+
+const avatarRenders = vi.hoisted(() => new Map<string, number>());
+vi.mock('../../account/avatar/Avatar', () => ({
+  Avatar: ({ name }: { name: string }) => {
+    avatarRenders.set(name, (avatarRenders.get(name) ?? 0) + 1);
+    return <span className="fs-avatar">{name}</span>;
+  },
+}));
+
+const CONVERSATION: Conversation = {
+  id: 'c1',
+  type: 'p2p',
+  name: 'c1',
+  peer: { id: 'u2', name: '李四', avatarColor: '#336699', online: false },
+  unread: 0,
+  myLastReadSeq: 0,
+  peerLastReadSeq: 0,
+  createdAt: '2026-12-16T00:00:00.000Z',
+  pinned: false,
+  muted: false,
+  mentioned: false,
+};
+
+function storeValue(messages: Message[], extra: Partial<ChatStoreValue> = {}): ChatStoreValue {
+  return {
+    meId: 'me',
+    conversations: [CONVERSATION],
+    messages: { c1: MessageList.of(messages) },
+    hasMore: {},
+    hasMoreAfter: {},
+    pins: {},
+    members: {},
+    joinReqBadge: {},
+    typing: {},
+    pendingJump: null,
+    friends: [{ id: 'u2', name: '李四', avatarColor: '#336699' }],
+    getUser,
+    onSendError: () => () => undefined,
+    loadOlder: vi.fn(),
+    loadNewer: vi.fn(),
+    clearPendingJump: vi.fn(),
+    recallMessage: vi.fn(() => Promise.reject(new ApiError(400, 'TOO_LATE', '超过撤回时间'))),
+    ...extra,
+  } as unknown as ChatStoreValue;
+}
+
+function mount(value: ChatStoreValue) {
+  return render(
+    <ChatStoreContext.Provider value={value}>
+      <ChatWindow conversationId="c1" />
+    </ChatStoreContext.Provider>,
+  );
+}
+
+beforeEach(() => {
+  avatarRenders.clear();
+  Object.defineProperty(HTMLElement.prototype, 'scrollHeight', { configurable: true, get: () => 1000 });
+  Object.defineProperty(HTMLElement.prototype, 'clientHeight', { configurable: true, get: () => 400 });
+});
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
+
+describe('ChatWindow', () => {
+  it('redraws only the new row when a message arrives, and none for a presence change', () => {
+    const first = [message('m1', { senderId: 'u2' }), message('m2', { senderId: 'me' })];
+    const value = storeValue(first);
+    const { rerender } = mount(value);
+    expect(avatarRenders.get('李四')).toBe(1);
+    expect(avatarRenders.get('我自己')).toBe(1);
+
+    const online = storeValue(first, { getUser: (id: string) => ({ ...getUser(id), online: true }) });
+    rerender(
+      <ChatStoreContext.Provider value={online}>
+        <ChatWindow conversationId="c1" />
+      </ChatStoreContext.Provider>,
+    );
+    expect(avatarRenders.get('李四')).toBe(1);
+
+    const arrived = storeValue([...first, message('m3', { senderId: 'u3' })]);
+    rerender(
+      <ChatStoreContext.Provider value={arrived}>
+        <ChatWindow conversationId="c1" />
+      </ChatStoreContext.Provider>,
+    );
+    expect(avatarRenders.get('李四')).toBe(1);
+    expect(avatarRenders.get('我自己')).toBe(1);
+    expect(avatarRenders.get('王五')).toBe(1);
+  });
+
+  it('shows a failed recall as an error notice for 3 s', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date'] });
+    vi.setSystemTime(Date.parse('2026-12-16T03:00:30.000Z'));
+    mount(storeValue([message('m1', { senderId: 'me' })]));
+    fireEvent.contextMenu(document.querySelector('.msg-row')!, { clientX: 1, clientY: 1 });
+    await act(async () => fireEvent.click(screen.getByText('撤回')));
+    expect(document.querySelector('.msg-notice-pill')?.textContent).toBe('超过撤回时间');
+    act(() => vi.advanceTimersByTime(NOTICE_MS));
+    expect(document.querySelector('.msg-notice-pill')).toBeNull();
+  });
+
+  it('enters multi-selection from the menu and caps it at 100', () => {
+    const many = Array.from({ length: 101 }, (_, i) => message(`m${i + 1}`));
+    mount(storeValue(many));
+    fireEvent.contextMenu(document.querySelector('[data-mid="m1"]')!, { clientX: 1, clientY: 1 });
+    fireEvent.click(screen.getByText('多选'));
+    const rows = document.querySelectorAll('.msg-select-row');
+    for (let i = 1; i < 100; i += 1) fireEvent.click(rows[i]!);
+    expect(screen.getByText('已选 100 条')).toBeTruthy();
+    fireEvent.click(rows[100]!);
+    expect(screen.getByText('已选 100 条')).toBeTruthy();
+    expect(document.querySelector('.msg-notice-pill')?.textContent).toBe('最多选择 100 条消息');
+    fireEvent.click(screen.getByText('取消'));
+    expect(document.querySelector('.msg-select-row')).toBeNull();
+  });
+
+  it('shows nothing for a conversation that is not in the store', () => {
+    const { container } = render(
+      <ChatStoreContext.Provider value={storeValue([])}>
+        <ChatWindow conversationId="nope" />
+      </ChatStoreContext.Provider>,
+    );
+    expect(container.innerHTML).toBe('');
+  });
+});

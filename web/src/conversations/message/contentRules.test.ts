@@ -1,0 +1,103 @@
+import { describe, expect, it } from 'vitest';
+import { fitSize } from '../viewers/fitSize';
+import { callRecordText } from './callText';
+import { fileExtension, fileTypeIcon, formatFileSize } from './fileKinds';
+import { fitImageBox } from './ImageBubble';
+import { findMentionSpans, mentionedMemberIds, mentionSegments } from './mentions';
+
+describe('file cards', () => {
+  it.each([
+    [0, '0 B'],
+    [1023, '1023 B'],
+    [1024, '1.0 KB'],
+    [1536, '1.5 KB'],
+    [1024 * 1024 - 1, '1024.0 KB'],
+    [1024 * 1024, '1.0 MB'],
+    [5 * 1024 * 1024 + 512 * 1024, '5.5 MB'],
+  ])('%d bytes read %s', (bytes, text) => {
+    expect(formatFileSize(bytes)).toBe(text);
+  });
+
+  it.each([
+    ['report.PDF', 'pdf', 'var(--danger)', 'document'],
+    ['archive.tar.gz', 'gz', 'var(--avatar-neutral)', 'plain'],
+    ['.bashrc', '', 'var(--avatar-neutral)', 'plain'],
+    ['README', '', 'var(--avatar-neutral)', 'plain'],
+    ['sheet.xlsx', 'xlsx', 'var(--avatar-green)', 'spreadsheet'],
+    ['design.fig', 'fig', 'var(--avatar-purple)', 'pen'],
+    ['main.tsx', 'tsx', 'var(--primary)', 'code'],
+    ['notes.docx', 'docx', 'var(--primary)', 'document'],
+    ['odd.constructor', 'constructor', 'var(--avatar-neutral)', 'plain'],
+  ])('%s has the %s tile', (name, ext, color, glyph) => {
+    expect(fileExtension(name)).toBe(ext);
+    expect(fileTypeIcon(ext)).toEqual({ color, glyph });
+  });
+});
+
+describe('mentions', () => {
+  it('lets the longer name win over its prefix', () => {
+    expect(findMentionSpans('你好 @张三丰 和 @张三', ['张三', '张三丰'])).toEqual([
+      { start: 3, end: 7, name: '张三丰' },
+      { start: 10, end: 13, name: '张三' },
+    ]);
+  });
+
+  it('finds repeats, skips empty names and text without "@"', () => {
+    expect(findMentionSpans('@a@a a', ['a', '', 'a'])).toEqual([
+      { start: 0, end: 2, name: 'a' },
+      { start: 2, end: 4, name: 'a' },
+    ]);
+    expect(findMentionSpans('张三 说', ['张三'])).toEqual([]);
+  });
+
+  it('maps spans to picked members in text order without repeats', () => {
+    const picks = [
+      { id: 'u1', name: '张三' },
+      { id: 'u2', name: '李四' },
+      { id: 'u3', name: '张三' },
+    ];
+    expect(mentionedMemberIds('@李四 @张三 @张三 @张三', picks)).toEqual(['u2', 'u1', 'u3']);
+    expect(mentionedMemberIds('@王五 你好', picks)).toEqual([]);
+  });
+
+  it('cuts the text into plain pieces and mentions', () => {
+    expect(mentionSegments('hi @张三丰!', ['张三', '张三丰'])).toEqual([
+      { kind: 'text', text: 'hi ' },
+      { kind: 'mention', text: '@张三丰' },
+      { kind: 'text', text: '!' },
+    ]);
+    expect(mentionSegments('<b>@x</b>', [])).toEqual([{ kind: 'text', text: '<b>@x</b>' }]);
+    expect(mentionSegments('', ['x'])).toEqual([{ kind: 'text', text: '' }]);
+  });
+});
+
+describe('call records', () => {
+  it.each([
+    [{ kind: 'audio', status: 'completed', durationSec: 75 }, '通话时长 01:15'],
+    [{ kind: 'video', status: 'completed' }, '通话时长 00:00'],
+    [{ kind: 'video', status: 'missed', durationSec: 0 }, '未接听'],
+    [{ kind: 'audio', status: 'declined', durationSec: 0 }, '已拒绝'],
+    [{ kind: 'audio', status: 'canceled', durationSec: 0 }, '已取消'],
+    [{ kind: 'video', status: 'ringing', durationSec: 0 }, '视频通话'],
+    [{ kind: 'audio', status: 'ringing', durationSec: 0 }, '语音通话'],
+  ] as const)('%o reads %s', (call, text) => {
+    expect(callRecordText(call as Parameters<typeof callRecordText>[0])).toBe(text);
+  });
+});
+
+describe('picture boxes', () => {
+  it.each([
+    [640, 480, { width: 320, height: 240 }],
+    [100, 100, { width: 100, height: 100 }],
+    [300, 900, { width: 120, height: 360 }],
+    [null, 480, null],
+    [640, 0, null],
+  ])('%s by %s', (width, height, box) => {
+    expect(fitImageBox(width, height)).toEqual(box);
+  });
+
+  it('fits a video thumbnail into its box without enlarging', () => {
+    expect(fitSize(1280, 720, 200, 150)).toEqual({ width: 200, height: 113 });
+    expect(fitSize(100, 50, 200, 150)).toEqual({ width: 100, height: 50 });
+  });
+});

@@ -1,0 +1,107 @@
+import { describe, expect, it } from 'vitest';
+import type { Message } from '../../messaging';
+import { MESSAGING_BASE_URL } from '../../messaging';
+import { GROUP_CHAT, P2P_CHAT, getUser, message } from '../chat/viewFixtures.test-support';
+import { buildMessageView, createMessageViewBuilder, type ChatEntity, type ViewInputs } from './messageView';
+
+function inputs(chat: ChatEntity = P2P_CHAT, peerLastReadSeq = 5, lookup = getUser): ViewInputs {
+  return {
+    conversation: { id: chat.id, type: chat.type, peerLastReadSeq },
+    chat,
+    meId: 'me',
+    getUser: lookup,
+    dividers: new Map([['m1', '今天']]),
+  };
+}
+
+describe('message views', () => {
+  it.each<[string, Partial<Message>, ChatEntity, boolean]>([
+    ['my message the peer has read', { senderId: 'me', seq: 5 }, P2P_CHAT, true],
+    ['my message after the read mark', { senderId: 'me', seq: 6 }, P2P_CHAT, false],
+    ['my pending message', { senderId: 'me', seq: 1, pending: true }, P2P_CHAT, false],
+    ['my failed message', { senderId: 'me', seq: 1, failed: true }, P2P_CHAT, false],
+    ['my call record', { senderId: 'me', seq: 1, type: 'call' }, P2P_CHAT, false],
+    ['the peer’s message', { senderId: 'u2', seq: 1 }, P2P_CHAT, false],
+    ['my message in a group', { senderId: 'me', seq: 1 }, GROUP_CHAT, false],
+  ])('read mark: %s', (_name, extra, chat, read) => {
+    expect(buildMessageView(message('m3', extra), inputs(chat)).read === true).toBe(read);
+  });
+
+  it('marks pins only in groups and dates only the first of a day', () => {
+    const pinned = { pinned: { by: 'u2', at: '2026-12-16T03:00:00.000Z' } };
+    expect(buildMessageView(message('m1', pinned), inputs(GROUP_CHAT)).pinned).toBe(true);
+    expect(buildMessageView(message('m1', pinned), inputs(P2P_CHAT)).pinned).toBeUndefined();
+    expect(buildMessageView(message('m1'), inputs()).dateDivider).toBe('今天');
+    expect(buildMessageView(message('m2'), inputs()).dateDivider).toBeUndefined();
+  });
+
+  it('makes media addresses absolute and reads the file extension', () => {
+    const view = buildMessageView(
+      message('m1', {
+        type: 'file',
+        file: { uploadId: 'u', url: '/uploads/a.PDF', name: 'a.PDF', size: 10 },
+      }),
+      inputs(),
+    );
+    expect(view.file).toEqual({ url: `${MESSAGING_BASE_URL}/uploads/a.PDF`, name: 'a.PDF', size: 10, ext: 'pdf' });
+  });
+
+  it('looks up the sender, the quoted sender, mention and reaction names', () => {
+    const view = buildMessageView(
+      message('m1', {
+        senderId: 'u3',
+        mentions: ['u2'],
+        replyTo: { id: 'm0', senderId: 'u2', type: 'text', text: '早', recalled: null },
+        reactions: [{ emoji: '👍', count: 2, userIds: ['u2', 'u3'] }],
+      }),
+      inputs(GROUP_CHAT),
+    );
+    expect(view.sender).toEqual({ name: '王五', color: '#336699', userId: 'u3' });
+    expect(view.replyTo).toEqual({ id: 'm0', senderId: 'u2', senderName: '李四', text: '早', recalled: false });
+    expect(view.mentionNames).toEqual(['李四']);
+    expect(view.reactionTitles).toEqual(['李四、王五']);
+  });
+
+  it('lets the conversation itself speak with its own name and glyph', () => {
+    expect(buildMessageView(message('m1', { senderId: 'c_g1' }), inputs(GROUP_CHAT)).sender).toEqual({
+      name: '项目组',
+      color: '#654321',
+      glyph: '项',
+    });
+  });
+
+  it('highlights both a remark and the user’s own name', () => {
+    const remarked = (id: string) => ({ ...getUser(id), name: '老李', realName: '李四' });
+    expect(buildMessageView(message('m1', { mentions: ['u2'] }), inputs(P2P_CHAT, 0, remarked)).mentionNames).toEqual([
+      '老李',
+      '李四',
+    ]);
+  });
+});
+
+describe('view reuse', () => {
+  it('hands on unchanged views and the same list', () => {
+    const build = createMessageViewBuilder();
+    const m1 = message('m1');
+    const m2 = message('m2');
+    const first = build([m1, m2], inputs());
+    const again = build([m1, m2], { ...inputs(), getUser: (id) => ({ ...getUser(id), online: true }) });
+    expect(again).toBe(first);
+
+    const m2edited = { ...m2, text: 'changed' };
+    const m3 = message('m3');
+    const next = build([m1, m2edited, m3], inputs());
+    expect(next[0]).toBe(first[0]);
+    expect(next[1]).not.toBe(first[1]);
+    expect(next[2]?.id).toBe('m3');
+  });
+
+  it('rebuilds a view whose looked-up name changed', () => {
+    const build = createMessageViewBuilder();
+    const m1 = message('m1');
+    const first = build([m1], inputs());
+    const renamed = build([m1], inputs(P2P_CHAT, 5, (id) => ({ ...getUser(id), name: '新名字' })));
+    expect(renamed[0]).not.toBe(first[0]);
+    expect(renamed[0]?.sender.name).toBe('新名字');
+  });
+});
