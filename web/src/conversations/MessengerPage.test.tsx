@@ -1,9 +1,9 @@
 import { act, cleanup, fireEvent, renderHook, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Conversation } from '../messaging';
-import { ChatStoreContext, MessageList, type ChatStoreValue } from '../messaging/store';
+import { MessageList, type ChatStoreValue } from '../messaging/store';
 import { conv, msg, user } from '../messaging/store/fixtures.test-support';
-import { fakeStore, renderWithStore } from '../shell/shellFakes.test-support';
+import { fakeChatStore, renderInStore } from './storeFakes.test-support';
 import { MessengerPage } from './MessengerPage';
 import { useComposerState } from './messenger/useComposerState';
 
@@ -27,21 +27,15 @@ vi.mock('../account/avatar/Avatar', () => ({
 
 const peer = user('u2', { name: '周明' });
 
-function pageStore(overrides: Partial<ChatStoreValue> = {}): ChatStoreValue {
-  return fakeStore({ setChatVisible: vi.fn(), sendTyping: vi.fn(), sendMessage: vi.fn(), ...overrides });
-}
+const pageStore = fakeChatStore;
 
 function renderPage(store: ChatStoreValue, active = true) {
   const onNavigate = vi.fn();
-  const rendered = renderWithStore(<MessengerPage active={active} onNavigate={onNavigate} />, store);
+  const rendered = renderInStore(<MessengerPage active={active} onNavigate={onNavigate} />, store);
   return {
     onNavigate,
     update: (next: ChatStoreValue, nextActive = active) =>
-      rendered.rerender(
-        <ChatStoreContext.Provider value={next}>
-          <MessengerPage active={nextActive} onNavigate={onNavigate} />
-        </ChatStoreContext.Provider>,
-      ),
+      rendered.rerender(<MessengerPage active={nextActive} onNavigate={onNavigate} />, next),
   };
 }
 

@@ -1,11 +1,11 @@
 import { act, cleanup, fireEvent, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { fakeStore, renderWithStore } from '../../shell/shellFakes.test-support';
+import { fakeChatStore as fakeStore, renderInStore } from '../storeFakes.test-support';
 import { motionStub, resetMotionStub } from '../../shell/kit/motionStub.test-support';
 import type { ChatListEntry } from './chatListEntry';
 import { ChatList } from './ChatList';
 import { PINNED_COLLAPSED_KEY } from './listRules';
-import { ChatStoreContext, type ChatStoreValue } from '../../messaging/store';
+import type { ChatStoreValue } from '../../messaging/store';
 
 vi.mock('../../theme/motion', async () => ({
   ...(await vi.importActual<object>('../../theme/motion')),
@@ -32,14 +32,12 @@ function renderList(chats: ChatListEntry[], drafts: Record<string, string> = {},
   const ui = (list: ChatListEntry[], draftMap: Record<string, string>) => (
     <ChatList chats={list} activeId={activeId} drafts={draftMap} onSelect={onSelect} />
   );
-  const rendered = renderWithStore(ui(chats, drafts), store);
-  let current = store;
+  const rendered = renderInStore(ui(chats, drafts), store);
   return {
     ...rendered,
     onSelect,
-    update(list: ChatListEntry[], draftMap: Record<string, string> = drafts, nextStore: ChatStoreValue = current) {
-      current = nextStore;
-      rendered.rerender(<ChatStoreContext.Provider value={nextStore}>{ui(list, draftMap)}</ChatStoreContext.Provider>);
+    update(list: ChatListEntry[], draftMap: Record<string, string> = drafts, nextStore?: ChatStoreValue) {
+      rendered.rerender(ui(list, draftMap), nextStore);
     },
   };
 }
@@ -63,20 +61,20 @@ afterEach(() => {
 describe('ChatList', () => {
   it('shows "暂无会话" with no entries and keeps a stored collapsed flag for later', () => {
     window.localStorage.setItem(PINNED_COLLAPSED_KEY, '1');
-    renderWithStore(<ChatList chats={[]} activeId={null} drafts={{}} onSelect={vi.fn()} />, fakeStore());
+    renderInStore(<ChatList chats={[]} activeId={null} drafts={{}} onSelect={vi.fn()} />, fakeStore());
     expect(screen.getByText('暂无会话')).toBeTruthy();
     expect(screen.getByText('消息')).toBeTruthy();
     expect(window.localStorage.getItem(PINNED_COLLAPSED_KEY)).toBe('1');
   });
 
   it('without pinned entries has no pinned section', () => {
-    renderWithStore(<ChatList chats={[entry('a')]} activeId={null} drafts={{}} onSelect={vi.fn()} />, fakeStore());
+    renderInStore(<ChatList chats={[entry('a')]} activeId={null} drafts={{}} onSelect={vi.fn()} />, fakeStore());
     expect(document.querySelector('.msg-pin-section-head')).toBeNull();
   });
 
   it('collapses the pinned section, shows the summed unread while collapsed and stores the flag', () => {
     const chats = [entry('p1', { pinned: true, unread: 100 }), entry('p2', { pinned: true, unread: 20 }), entry('a')];
-    const { unmount } = renderWithStore(<ChatList chats={chats} activeId={null} drafts={{}} onSelect={vi.fn()} />, fakeStore());
+    const { unmount } = renderInStore(<ChatList chats={chats} activeId={null} drafts={{}} onSelect={vi.fn()} />, fakeStore());
     const head = screen.getByRole('button', { name: /置顶 2/ });
     expect(head.getAttribute('title')).toBe('收起置顶会话');
     expect(head.querySelector('[data-badge="pinned-sum"]')).toBeNull();
@@ -90,13 +88,13 @@ describe('ChatList', () => {
     expect(window.localStorage.getItem(PINNED_COLLAPSED_KEY)).toBe('1');
 
     unmount();
-    renderWithStore(<ChatList chats={chats} activeId={null} drafts={{}} onSelect={vi.fn()} />, fakeStore());
+    renderInStore(<ChatList chats={chats} activeId={null} drafts={{}} onSelect={vi.fn()} />, fakeStore());
     expect(screen.getByRole('button', { name: /置顶 2/ }).getAttribute('title')).toBe('展开置顶会话');
   });
 
   it('draws the mute and pin marks, a grey badge when muted, and the active row', () => {
     const chats = [entry('m', { pinned: true, muted: true, unread: 3 }), entry('n', { unread: 0 })];
-    renderWithStore(<ChatList chats={chats} activeId="n" drafts={{}} onSelect={vi.fn()} />, fakeStore());
+    renderInStore(<ChatList chats={chats} activeId="n" drafts={{}} onSelect={vi.fn()} />, fakeStore());
     const muted = rowOf('m');
     const marks = [...muted.querySelectorAll('.msg-chat-trailing svg')].map((svg) => svg.getAttribute('class'));
     expect(marks[0]).toContain('msg-chat-mute');
@@ -134,7 +132,7 @@ describe('ChatList', () => {
     const pinConversation = vi.fn(async () => Promise.reject(new Error('refused')));
     const muteConversation = vi.fn(async () => undefined);
     const store = fakeStore({ pinConversation, muteConversation });
-    renderWithStore(<ChatList chats={[entry('a')]} activeId={null} drafts={{}} onSelect={vi.fn()} />, store);
+    renderInStore(<ChatList chats={[entry('a')]} activeId={null} drafts={{}} onSelect={vi.fn()} />, store);
 
     fireEvent.contextMenu(rowOf('a'), { clientX: 40, clientY: 60 });
     const menu = screen.getByRole('menu');
@@ -149,7 +147,7 @@ describe('ChatList', () => {
   });
 
   it('toggles the add menu, closes it on an outside press but not on Escape, and opens a dialog', () => {
-    renderWithStore(<ChatList chats={[]} activeId={null} drafts={{}} onSelect={vi.fn()} />, fakeStore());
+    renderInStore(<ChatList chats={[]} activeId={null} drafts={{}} onSelect={vi.fn()} />, fakeStore());
     const add = screen.getByTitle('添加');
     fireEvent.click(add);
     expect(screen.getAllByRole('menuitem').map((item) => item.textContent)).toEqual(['添加好友', '发起群聊', '加入群聊']);
