@@ -1,6 +1,6 @@
 import clsx from 'clsx';
 import { useEffect, useRef } from 'react';
-import { AvatarPlaceholder as Avatar } from '../placeholders/AvatarPlaceholder';
+import { Avatar } from '../../account/avatar/Avatar';
 import { rowKey, type PaletteRow } from './rows';
 
 export interface PaletteGroup {

@@ -20,10 +20,6 @@ export function QrCardDialogPlaceholder(_props: DialogPlaceholderProps & { card:
   return null;
 }
 
-export function ChangeAvatarDialogPlaceholder(_props: DialogPlaceholderProps) {
-  return null;
-}
-
 export function FavoritesDialogPlaceholder(_props: DialogPlaceholderProps & { onOpenChat: () => void }) {
   return null;
 }

@@ -1,8 +1,8 @@
+import { ChangeAvatarDialog } from '../../account/avatar/ChangeAvatarDialog';
 import { businessCard, type AccountIdentity } from '../identity';
 import type { Navigate } from '../modules';
 import {
   BlocklistDialogPlaceholder as BlocklistDialog,
-  ChangeAvatarDialogPlaceholder as ChangeAvatarDialog,
   FavoritesDialogPlaceholder as FavoritesDialog,
   NicknameDialogPlaceholder as NicknameDialog,
   QrCardDialogPlaceholder as QrCardDialog,

@@ -2,7 +2,7 @@ import type { RefObject } from 'react';
 import { useAuth } from '../../account/AuthProvider';
 import type { AccountIdentity } from '../identity';
 import { useDismiss } from '../kit';
-import { AvatarPlaceholder as Avatar } from '../placeholders/AvatarPlaceholder';
+import { Avatar } from '../../account/avatar/Avatar';
 import { ThemeRow } from './ThemeRow';
 import { SwitchAccountSection } from './SwitchAccountSection';
 import { useAccountSwitch } from './useAccountSwitch';

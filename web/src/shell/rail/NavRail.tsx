@@ -6,7 +6,7 @@ import { useChatStore } from '../../messaging/store';
 import { accountIdentity } from '../identity';
 import { CountBadge, useBadgePulse } from '../kit';
 import { NAV_MODULE_BY_KEY, type ModuleKey } from '../modules';
-import { AvatarPlaceholder as Avatar } from '../placeholders/AvatarPlaceholder';
+import { Avatar } from '../../account/avatar/Avatar';
 import { AccountDialogs } from './AccountDialogs';
 import { AccountMenu, type AccountDialog } from './AccountMenu';
 import type { RailBadges } from './badges';

@@ -1,6 +1,6 @@
 import { LoaderCircle, X } from 'lucide-react';
 import { avatarColorFor } from '../../theme/format';
-import { AvatarPlaceholder as Avatar } from '../placeholders/AvatarPlaceholder';
+import { Avatar } from '../../account/avatar/Avatar';
 import type { AccountSwitch } from './useAccountSwitch';
 
 /** The saved accounts one can switch to, each with its remove control; hidden when there are none. */

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import type { ListedAccount } from '../../account/savedAccounts';
+import { savedAccount as saved } from '../shellFakes.test-support';
 import {
   SWITCH_FALLBACK_MESSAGE,
   switchableAccounts,
@@ -7,17 +7,6 @@ import {
   TWO_STEP_SWITCH_MESSAGE,
   type SwitchDeps,
 } from './accountSwitch';
-
-const saved = (identifier: string, userId: string, password?: string): ListedAccount => ({
-  identifier,
-  name: identifier,
-  username: identifier,
-  userId,
-  remember: true,
-  autoLogin: false,
-  lastUsedAt: 0,
-  ...(password === undefined ? {} : { password }),
-});
 
 describe('the accounts offered under 切换账号', () => {
   const accounts = [
