@@ -21,6 +21,8 @@ vi.mock('../account/savedAccounts', () => ({
     saved.accounts = saved.accounts.filter((account) => account.identifier !== identifier);
   },
 }));
+// The messenger has tests of its own; here it only has to mount in its pane.
+vi.mock('../conversations/MessengerPage', () => ({ MessengerPage: () => <div>消息</div> }));
 const requestSignOut = vi.hoisted(() => vi.fn(async (_token: string) => undefined));
 vi.mock('../account/accountClient', () => ({ requestSignOut }));
 

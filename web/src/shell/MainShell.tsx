@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { MessengerPage } from '../conversations/MessengerPage';
 import { useChatStore } from '../messaging/store';
 import type { ModuleKey } from './modules';
 import { keepsNativeContextMenu, revealPane } from './moduleSwitch';
@@ -6,7 +7,6 @@ import { DiscussionProviderPlaceholder as DiscussionProvider } from './placehold
 import {
   ContactsPagePlaceholder as ContactsPage,
   DiscussionModulePlaceholder as DiscussionModule,
-  MessengerPagePlaceholder as MessengerPage,
   MomentsPagePlaceholder as MomentsPage,
 } from './placeholders/ModulePanes';
 import {

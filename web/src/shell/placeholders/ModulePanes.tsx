@@ -11,10 +11,6 @@ function PanePlaceholder({ module }: { module: ModuleKey }) {
   );
 }
 
-export function MessengerPagePlaceholder(_props: { active: boolean; onNavigate: Navigate }) {
-  return <PanePlaceholder module="messenger" />;
-}
-
 export function ContactsPagePlaceholder(_props: { onNavigate: Navigate }) {
   return <PanePlaceholder module="contacts" />;
 }
