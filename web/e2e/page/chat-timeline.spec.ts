@@ -1,0 +1,187 @@
+import path from 'node:path';
+import { expect, test as base, type Page } from '@playwright/test';
+import { createServer, type ViteDevServer } from 'vite';
+import { REPO_ROOT, startDevServer, type DevServerHandle } from '../harness/servers';
+
+// The chat window in real Chromium against the devserver's demo data: every message kind,
+// the viewers and the voice player, older pages, the "新消息" pill and jumps. The window is
+// served alone from source (chat-lab.html) with the real sign-in state and chat store.
+
+const WEB_ROOT = path.join(REPO_ROOT, 'web');
+const LAB_PAGE = 'e2e/page/chat-lab.html';
+const DIRECT_CHAT = 'c_lin_chen';
+
+interface LabServers {
+  devserver: DevServerHandle;
+  vite: ViteDevServer;
+  labUrl: string;
+}
+
+const test = base.extend<{ control: (method: string, path: string, body?: unknown) => Promise<unknown> }, { lab: LabServers }>({
+  lab: [
+    async ({}, use) => {
+      const devserver = await startDevServer();
+      const vite = await createServer({
+        root: WEB_ROOT,
+        mode: 'devserver',
+        configFile: path.join(WEB_ROOT, 'vite.config.ts'),
+        cacheDir: path.join(REPO_ROOT, 'build', 'vite-chat-lab'),
+        logLevel: 'silent',
+        server: { host: '127.0.0.1', port: 0, strictPort: false, hmr: false },
+        optimizeDeps: { entries: [LAB_PAGE] },
+      });
+      await vite.listen();
+      const address = vite.httpServer?.address();
+      if (!address || typeof address === 'string') throw new Error('lab server has no port');
+      await use({ devserver, vite, labUrl: `http://127.0.0.1:${address.port}/e2e/page/chat-lab.html` });
+      await vite.close();
+      await devserver.stop();
+    },
+    { scope: 'worker' },
+  ],
+  control: async ({ lab }, use) => {
+    const call = async (method: string, controlPath: string, body?: unknown) => {
+      const response = await fetch(`${lab.devserver.messagingUrl}/__test/${controlPath}`, {
+        method,
+        headers: body === undefined ? {} : { 'content-type': 'application/json' },
+        body: body === undefined ? undefined : JSON.stringify(body),
+      });
+      if (!response.ok) throw new Error(`control ${method} ${controlPath}: ${response.status}`);
+      const text = await response.text();
+      return text === '' ? null : (JSON.parse(text) as unknown);
+    };
+    await use(call);
+    await call('POST', 'reset').catch(() => undefined);
+  },
+});
+
+test.describe.configure({ mode: 'serial' });
+
+async function tokenOf(control: (m: string, p: string, b?: unknown) => Promise<unknown>, userId: string) {
+  return ((await control('POST', 'sessions', { userId })) as { token: string }).token;
+}
+
+async function postAs(lab: LabServers, token: string, text: string): Promise<{ id: string; seq: number }> {
+  const response = await fetch(`${lab.devserver.messagingUrl}/api/conversations/${DIRECT_CHAT}/messages`, {
+    method: 'POST',
+    headers: { authorization: `Bearer ${token}`, 'content-type': 'application/json' },
+    body: JSON.stringify({ type: 'text', text }),
+  });
+  expect(response.ok).toBe(true);
+  return ((await response.json()) as { message: { id: string; seq: number } }).message;
+}
+
+async function openChat(page: Page, lab: LabServers, token: string): Promise<void> {
+  await page.addInitScript(
+    ({ token: bearer, settings }) => {
+      sessionStorage.setItem('nv_bearer_token', bearer);
+      sessionStorage.setItem('nv_session_active', '1');
+      (globalThis as Record<string, unknown>).__NUVIK_DEV_SETTINGS__ = settings;
+    },
+    {
+      token,
+      settings: { accountBaseUrl: lab.devserver.accountUrl, messagingBaseUrl: lab.devserver.messagingUrl, stunHost: '' },
+    },
+  );
+  await page.goto(`${lab.labUrl}?c=${DIRECT_CHAT}`);
+  await expect(page.locator('.msg-window')).toBeVisible({ timeout: 20_000 });
+  await expect(page.locator('.msg-row').first()).toBeVisible();
+}
+
+function scroller(page: Page) {
+  return page.locator('.msg-scroll');
+}
+
+async function distanceFromBottom(page: Page): Promise<number> {
+  return scroller(page).evaluate((el) => el.scrollHeight - el.scrollTop - el.clientHeight);
+}
+
+test('every message kind renders, with day dividers and the newest at the bottom', async ({ page, lab, control }) => {
+  await openChat(page, lab, await tokenOf(control, 'u_lin'));
+  const timeline = scroller(page);
+  await expect(timeline.locator('.msg-divider').first()).toBeVisible();
+  await expect(timeline.locator('.msg-image-real')).toHaveAttribute('title', '登录页截图.png');
+  await expect(timeline.locator('.msg-file-name')).toHaveText('需求说明.txt');
+  await expect(timeline.locator('.voice-player')).toHaveCount(1);
+  await expect(timeline.locator('.im-video-box')).toHaveCount(1);
+  await expect(timeline.locator('.msg-card-placeholder-name')).toHaveText('周梦琪');
+  await expect(timeline.locator('.msg-record-placeholder-title')).toContainText('的聊天记录');
+  await expect(timeline.locator('.msg-call')).toHaveText('通话时长 01:05');
+  await expect(timeline.getByText('视频里的动效挺顺的，我按这个做。')).toBeVisible();
+  await expect.poll(() => distanceFromBottom(page)).toBeLessThan(2);
+});
+
+test('the picture and video viewers open and close', async ({ page, lab, control }) => {
+  await openChat(page, lab, await tokenOf(control, 'u_lin'));
+  await page.locator('.msg-image-real').click();
+  const lightbox = page.locator('.msg-lightbox');
+  await expect(lightbox.locator('img')).toBeVisible();
+  await lightbox.locator('img').click();
+  await expect(lightbox).toBeVisible();
+  await page.mouse.click(5, 5);
+  await expect(lightbox).toHaveCount(0);
+
+  await page.locator('.im-video-box').click();
+  await expect(page.locator('video.im-video-player')).toBeVisible();
+  await page.keyboard.press('Escape');
+  await expect(page.locator('.msg-lightbox')).toHaveCount(0);
+});
+
+test('the voice player plays and pauses', async ({ page, lab, control }) => {
+  await openChat(page, lab, await tokenOf(control, 'u_lin'));
+  const player = page.locator('.voice-player');
+  await player.getByTitle('播放').click();
+  await expect(player.getByTitle('暂停')).toBeVisible();
+  await expect(player.locator('.voice-player-fill')).not.toHaveAttribute('style', /width: 0%/, { timeout: 5_000 });
+});
+
+test('older pages hold the top row; a message while scrolled up shows "新消息"; a jump centres and flashes', async ({
+  page,
+  lab,
+  control,
+}) => {
+  const chen = await tokenOf(control, 'u_chen');
+  const posted: { id: string; seq: number }[] = [];
+  for (let i = 1; i <= 40; i += 1) posted.push(await postAs(lab, chen, `第 ${i} 条消息`));
+  await page.setViewportSize({ width: 900, height: 700 });
+  await openChat(page, lab, await tokenOf(control, 'u_lin'));
+  await expect.poll(() => distanceFromBottom(page)).toBeLessThan(2);
+
+  const older = page.getByText('查看更早消息');
+  await scroller(page).evaluate((el) => {
+    el.scrollTop = 0;
+  });
+  await expect(older).toBeVisible();
+  const topRow = page.locator('[data-mid]').first();
+  const topId = await topRow.getAttribute('data-mid');
+  const before = (await topRow.boundingBox())!.y;
+  const count = await page.locator('[data-mid]').count();
+  await older.click();
+  await expect.poll(() => page.locator('[data-mid]').count()).toBeGreaterThan(count);
+  const after = (await page.locator(`[data-mid="${topId}"]`).boundingBox())!.y;
+  expect(Math.abs(after - before)).toBeLessThanOrEqual(1);
+
+  await postAs(lab, chen, '你在看上面吗？');
+  await expect(page.locator('.msg-new-pill', { hasText: '新消息' })).toBeVisible();
+  expect(await distanceFromBottom(page)).toBeGreaterThan(80);
+  await page.locator('.msg-new-pill', { hasText: '新消息' }).click();
+  await expect.poll(() => distanceFromBottom(page)).toBeLessThan(2);
+
+  await postAs(lab, chen, '到底了就直接看到');
+  await expect(page.getByText('到底了就直接看到')).toBeVisible();
+  await expect.poll(() => distanceFromBottom(page)).toBeLessThan(2);
+  await expect(page.locator('.msg-new-pill')).toHaveCount(0);
+
+  const target = posted[20]!;
+  await page.evaluate(({ seq, id }) => window.chatLab.jump(seq, id), target);
+  const row = page.locator(`[data-mid="${target.id}"]`);
+  await expect(row).toHaveClass(/jump-flash/);
+  await expect
+    .poll(async () => {
+      const box = (await row.boundingBox())!;
+      const area = (await scroller(page).boundingBox())!;
+      return Math.abs(box.y + box.height / 2 - (area.y + area.height / 2));
+    })
+    .toBeLessThan(4);
+  await expect(row).not.toHaveClass(/jump-flash/, { timeout: 3_000 });
+});
