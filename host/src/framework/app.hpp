@@ -89,8 +89,11 @@ class App {
   // Re-evaluates every plugin's document-start script for the windows' next documents.
   void refresh_document_scripts() const;
 
-  // Runs `task` on the worker pool; nothing waits for it. Any thread.
+  // Runs `task` on the worker pool; nothing waits for it. Any thread. Outside a running
+  // application (a handle made without one, as in tests) the task runs at once, here.
   void spawn(std::function<void()> task) const;
+  // The same on the pool for work that may block for a long while (seconds).
+  void spawn_blocking(std::function<void()> task) const;
   // Asks the event loop to end with `code`. Any thread.
   void exit(int code) const;
 

@@ -14,16 +14,24 @@ Resolver::~Resolver() {
   if (sink_) deliver(false, "the command ended without an answer");
 }
 
-void Resolver::deliver(bool ok, nlohmann::json value) {
+void Resolver::deliver(bool ok, nlohmann::ordered_json value) {
   Sink sink = std::exchange(sink_, nullptr);
   if (sink) sink(ok, std::move(value));
 }
 
-void Resolver::resolve(nlohmann::json value) { deliver(true, std::move(value)); }
+void Resolver::resolve(nlohmann::ordered_json value) { deliver(true, std::move(value)); }
 
 void Resolver::reject(const std::string& message) { deliver(false, message); }
 
 void Resolver::answer(const Result<nlohmann::json>& result) {
+  if (result.ok()) {
+    resolve(result.value());
+  } else {
+    reject(result.error());
+  }
+}
+
+void Resolver::answer(const Result<nlohmann::ordered_json>& result) {
   if (result.ok()) {
     resolve(result.value());
   } else {

@@ -22,7 +22,8 @@ using Payload = std::variant<nlohmann::json, std::vector<std::uint8_t>>;
 // never waits for ever.
 class Resolver {
  public:
-  using Sink = std::function<void(bool ok, nlohmann::json value)>;
+  // Values are ordered: an answer's object keys reach the page in the order they were set.
+  using Sink = std::function<void(bool ok, nlohmann::ordered_json value)>;
 
   explicit Resolver(Sink sink) : sink_(std::move(sink)) {}
   Resolver(Resolver&& other) noexcept : sink_(std::exchange(other.sink_, nullptr)) {}
@@ -31,16 +32,17 @@ class Resolver {
   Resolver& operator=(const Resolver&) = delete;
   ~Resolver();
 
-  void resolve(nlohmann::json value);
+  void resolve(nlohmann::ordered_json value);
   void reject(const std::string& message);
   // Success: the value (null for Unit); failure: its error text.
   void answer(const Result<nlohmann::json>& result);
+  void answer(const Result<nlohmann::ordered_json>& result);
   void answer(const Result<Unit>& result);
 
   [[nodiscard]] bool answered() const { return !sink_; }
 
  private:
-  void deliver(bool ok, nlohmann::json value);
+  void deliver(bool ok, nlohmann::ordered_json value);
   Sink sink_;
 };
 

@@ -50,6 +50,10 @@ struct PackageInfo {
   std::string identifier;  // also names the folder of the web view's persistent data
 };
 
+// Whether a granted plugin call may reach an address (its serialised form), by the
+// scopes that came with the grant. Empty when the grant carries no scope.
+using ScopeCheck = std::function<bool(std::string_view url)>;
+
 // Everything the application is built from. Read-only once built; the callables may be
 // called from any thread.
 struct AppContext {
@@ -59,9 +63,10 @@ struct AppContext {
   std::function<Result<Asset>(std::string_view target)> assets;
   RgbaImage default_window_icon;
   // The permission tables: command ("plugin:window|set_size") x window label x origin.
-  // An error holds the not-allowed text the page's promise rejects with.
-  std::function<Result<Unit>(std::string_view command, std::string_view window_label,
-                             std::string_view origin)>
+  // Granted: the check of the grant's scopes, handed to the plugin with the call. An
+  // error holds the not-allowed text the page's promise rejects with.
+  std::function<Result<ScopeCheck>(std::string_view command, std::string_view window_label,
+                                   std::string_view origin)>
       check_permission;
   // The opener plugin's scope over the serialised address.
   std::function<bool(std::string_view url)> opener_allows;

@@ -20,6 +20,7 @@ struct PluginCall {
   App app;
   Resolver resolver;
   std::shared_ptr<PagePort> page;
+  ScopeCheck scope;      // the grant's scopes; empty for an unchecked plugin
 };
 
 struct Plugin {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/http_transport.hpp"
 #include "framework/plugin.hpp"
 
 namespace nuvik::framework::plugins {
@@ -13,6 +14,9 @@ Plugin notification();
 Plugin dialog();
 // The host's platform ("linux") and machine facts.
 Plugin os();
+// The page's fetch within the HTTP scope, over the application's transport. Requests are
+// described, sent, read and cancelled by resource id, as the page's HTTP module does.
+Plugin http(HttpTransport transport);
 // The operating system's credential store: a snapshot for the "main" window's page at
 // document start, and asynchronous writes.
 Plugin credentials();

@@ -153,7 +153,19 @@ void App::refresh_document_scripts() const {
 }
 
 void App::spawn(std::function<void()> task) const {
-  if (runtime_ != nullptr) runtime_->spawn(std::move(task));
+  if (runtime_ != nullptr) {
+    runtime_->spawn(std::move(task));
+  } else {
+    task();
+  }
+}
+
+void App::spawn_blocking(std::function<void()> task) const {
+  if (runtime_ != nullptr) {
+    runtime_->spawn_blocking(std::move(task));
+  } else {
+    task();
+  }
 }
 
 void App::exit(int code) const { detail::Runtime::request_exit(code); }

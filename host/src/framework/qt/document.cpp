@@ -7,20 +7,23 @@ namespace nuvik::framework::detail {
 
 bool Document::push_callback(std::uint64_t callback_id, nlohmann::json message) {
   if (!alive()) return false;
-  deliver(nlohmann::json{{"callback", callback_id}, {"message", std::move(message)}});
+  deliver(nlohmann::ordered_json{{"callback", callback_id}, {"message", std::move(message)}});
   return true;
 }
 
-void Document::answer(std::uint64_t call_id, bool ok, nlohmann::json value) {
-  nlohmann::json message{{"id", call_id}, {"ok", ok}};
+void Document::answer(std::uint64_t call_id, bool ok, nlohmann::ordered_json value) {
+  nlohmann::ordered_json message{{"id", call_id}, {"ok", ok}};
   message[ok ? "value" : "error"] = std::move(value);
-  deliver(std::move(message));
+  deliver(message);
 }
 
-void Document::deliver(nlohmann::json message) {
-  on_main_thread([self = shared_from_this(), message = std::move(message)] {
+// Serialised on the calling thread, so a large answer (a body, a frame) costs the main
+// thread only its hand-over.
+void Document::deliver(const nlohmann::ordered_json& message) {
+  on_main_thread([self = shared_from_this(),
+                  text = QString::fromStdString(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))] {
     if (!self->alive() || !self->bridge_) return;
-    self->bridge_->send(QString::fromStdString(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
+    self->bridge_->send(text);
   });
 }
 

@@ -25,10 +25,10 @@ class Document : public PagePort, public std::enable_shared_from_this<Document> 
   void retire() { alive_.store(false); }
 
   bool push_callback(std::uint64_t callback_id, nlohmann::json message) override;
-  void answer(std::uint64_t call_id, bool ok, nlohmann::json value);
+  void answer(std::uint64_t call_id, bool ok, nlohmann::ordered_json value);
 
  private:
-  void deliver(nlohmann::json message);
+  void deliver(const nlohmann::ordered_json& message);
 
   QPointer<Bridge> bridge_;  // read on the main thread only
   std::string token_;

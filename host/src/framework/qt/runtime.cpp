@@ -25,6 +25,9 @@ namespace nuvik::framework::detail {
 namespace {
 
 constexpr std::size_t WORKER_THREADS = 4;
+// Waiting work (a capture that takes up to seconds) runs apart, so it never holds up
+// the network commands on the workers.
+constexpr std::size_t BLOCKING_THREADS = 8;
 constexpr std::string_view PLUGIN_PREFIX = "plugin:";
 
 QString read_resource(const QString& path) {
@@ -59,7 +62,8 @@ Runtime::Runtime(AppContext context, std::vector<Plugin> plugins,
       states_(std::move(states)),
       handler_(std::move(handler)),
       setup_(std::move(setup)),
-      pool_(WORKER_THREADS) {
+      pool_(WORKER_THREADS),
+      blocking_pool_(BLOCKING_THREADS) {
   plugins_ = core_plugins(*this);
   for (auto& plugin : plugins) plugins_.push_back(std::move(plugin));
 }
@@ -201,7 +205,7 @@ void Runtime::on_page_message(WebviewWindow& window, const QString& text) {
   const auto document = window.document_for(message["doc"].get<std::string>());
   if (!document) return;
   const auto call_id = message["id"].get<std::uint64_t>();
-  Resolver resolver([document, call_id](bool ok, nlohmann::json value) {
+  Resolver resolver([document, call_id](bool ok, nlohmann::ordered_json value) {
     document->answer(call_id, ok, std::move(value));
   });
   const std::string origin = window.origin();
@@ -238,15 +242,18 @@ void Runtime::dispatch_plugin(WebviewWindow& window, const std::string& cmd, nlo
   for (Plugin& candidate : plugins_) {
     if (candidate.name == name) plugin = &candidate;
   }
+  ScopeCheck scope;
   if (plugin == nullptr || plugin->checked_by_permission_tables) {
     auto allowed = context_.check_permission ? context_.check_permission(cmd, window.label(), origin)
-                                             : Result<Unit>(error(cmd + " not allowed"));
+                                             : Result<ScopeCheck>(error(cmd + " not allowed"));
     if (!allowed) {
       resolver.reject(allowed.error());
       return;
     }
+    scope = std::move(allowed.value());
   }
-  PluginCall call{command, std::move(args), Window(this, window.label()), app(), std::move(resolver), document};
+  PluginCall call{command,  std::move(args),     Window(this, window.label()), app(), std::move(resolver),
+                  document, std::move(scope)};
   if (plugin == nullptr || !plugin->handle || !plugin->handle(call)) {
     if (!call.resolver.answered()) call.resolver.reject(plugin_command_not_supported(cmd));
   }

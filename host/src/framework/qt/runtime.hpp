@@ -75,6 +75,7 @@ class Runtime {
   void emit_event(const std::string* window_label, const std::string& event, const nlohmann::json& payload);
 
   void spawn(std::function<void()> task) { pool_.submit(std::move(task)); }
+  void spawn_blocking(std::function<void()> task) { blocking_pool_.submit(std::move(task)); }
   static void request_exit(int code);
 
  private:
@@ -96,6 +97,7 @@ class Runtime {
   std::vector<EventListener> listeners_;
   std::uint64_t next_listener_id_ = 1;
   WorkerPool pool_;
+  WorkerPool blocking_pool_;
 };
 
 // Runs `work` on the main thread: now when already there, else queued in order.

@@ -30,6 +30,19 @@ framework::WindowOptions window_options(const config::WindowConfig& window) {
   return options;
 }
 
+// The grant's command and global scopes as one check: no deny pattern of either matches and
+// an allow pattern of either does.
+framework::ScopeCheck grant_scope_check(const config::CommandGrant& grant) {
+  if (grant.command_scope == nullptr && grant.global_scope == nullptr) return {};
+  config::UrlScope merged;
+  for (const config::UrlScope* scope : {grant.command_scope, grant.global_scope}) {
+    if (scope == nullptr) continue;
+    merged.allow.insert(merged.allow.end(), scope->allow.begin(), scope->allow.end());
+    merged.deny.insert(merged.deny.end(), scope->deny.begin(), scope->deny.end());
+  }
+  return [merged = std::move(merged)](std::string_view url) { return config::scope_allows(merged, url); };
+}
+
 }  // namespace
 
 AppContext build_app_context(assets::EmbeddedAssets assets) {
@@ -58,10 +71,10 @@ framework::AppContext framework_context(AppContext context) {
                                                     context.default_window_icon.height,
                                                     std::move(context.default_window_icon.rgba)};
   result.check_permission = [tables = context.permissions](std::string_view command, std::string_view label,
-                                                           std::string_view origin) -> Result<Unit> {
+                                                           std::string_view origin) -> Result<framework::ScopeCheck> {
     auto grant = tables->check(command, label, origin);
     if (!grant) return Error{grant.error()};
-    return Unit{};
+    return grant_scope_check(grant.value());
   };
   result.opener_allows = [tables = context.permissions](std::string_view url) {
     return config::scope_allows(tables->opener_scope(), url);

@@ -4,6 +4,7 @@
 #include "framework/plugins.hpp"
 #include "lib/app/context_thread.hpp"
 #include "lib/app/dispatcher.hpp"
+#include "lib/app/http_transport.hpp"
 #include "lib/app/tray.hpp"
 
 #include <cstdlib>
@@ -20,13 +21,20 @@ namespace {
 }  // namespace
 
 void run_with(const ContextBuilder& build_context) {
+  CommandServices services = host_services();
   framework::AppBuilder builder;
   builder.plugin(framework::plugins::opener())
+      .plugin(framework::plugins::http(http_transport(services.account_server_host, services.http_client)))
       .plugin(framework::plugins::notification())
       .plugin(framework::plugins::dialog())
       .plugin(framework::plugins::os())
       .plugin(framework::plugins::credentials());
-  builder.invoke_handler(dispatch_command).setup(setup_tray);
+  builder.manage<CaptureState>();
+  builder
+      .invoke_handler([services = std::move(services)](framework::CommandCall& call) {
+        return dispatch_command(services, call);
+      })
+      .setup(setup_tray);
 
   auto built_context = build_context_on_thread(build_context, assets::page_assets());
   if (!built_context.spawn_error.empty()) {

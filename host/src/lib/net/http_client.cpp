@@ -36,6 +36,8 @@ void unlock_share(CURL*, curl_lock_data data, void* user) {
   (*static_cast<ShareLocks*>(user))[static_cast<std::size_t>(data)].unlock();
 }
 
+bool is_cancelled(const HttpRequest& request) { return request.cancelled && request.cancelled->load(); }
+
 bool is_redirect(std::uint16_t status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -88,6 +90,22 @@ bool is_visible_ascii_header_value(std::string_view value) {
   return true;
 }
 
+std::string_view method_text(HttpMethod method) {
+  switch (method) {
+    case HttpMethod::kPost:
+      return "POST";
+    case HttpMethod::kPut:
+      return "PUT";
+    case HttpMethod::kPatch:
+      return "PATCH";
+    case HttpMethod::kDelete:
+      return "DELETE";
+    case HttpMethod::kGet:
+      break;
+  }
+  return "GET";
+}
+
 HttpClient::HttpClient(std::unique_ptr<Shared> shared) : shared_(std::move(shared)) {}
 HttpClient::~HttpClient() = default;
 
@@ -124,8 +142,14 @@ Result<HttpResponse> HttpClient::send(HttpRequest request, std::string_view acco
   HttpMethod method = request.method;
   for (int redirects = 0;; ++redirects) {
     if (!is_allowed_url(current, account_server_host)) return error("不允许的主机: " + current.host.value_or(""));
-    const detail::Exchange exchange{method == HttpMethod::kPost ? "POST" : "GET", &current, &request.headers,
-                                    &request.body, request.body_limit, request.skip_body_unless_success};
+    if (request.admit_address) {
+      auto admitted = request.admit_address(current);
+      if (!admitted) return Error{admitted.error()};
+    }
+    if (is_cancelled(request)) return error("request cancelled");
+    const detail::Exchange exchange{method_text(method), &current, &request.headers, &request.body,
+                                    request.body_limit, request.skip_body_unless_success,
+                                    request.cancelled.get()};
     auto response = detail::perform_exchange(settings, exchange);
     if (!response || !is_redirect(response.value().status)) return response;
     const std::string* location = response.value().first_header("location");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -37,7 +38,10 @@ struct HttpHeader {
   std::string value;  // the bytes as received (or as given)
 };
 
-enum class HttpMethod { kGet, kPost };
+enum class HttpMethod { kGet, kPost, kPut, kPatch, kDelete };
+
+// "GET", "POST", ...
+std::string_view method_text(HttpMethod method);
 
 struct HttpRequest {
   HttpMethod method = HttpMethod::kGet;
@@ -48,6 +52,11 @@ struct HttpRequest {
   std::optional<std::size_t> body_limit;
   // The body of a response outside 200-299 is not read.
   bool skip_body_unless_success = false;
+  // A further check of every address requested, the first and each redirect hop, after the
+  // allow rule; its error ends the request.
+  std::function<Result<Unit>(const Url&)> admit_address;
+  // Once set, the transfer is abandoned as soon as libcurl next reports progress.
+  std::shared_ptr<const std::atomic<bool>> cancelled;
 };
 
 struct HttpResponse {

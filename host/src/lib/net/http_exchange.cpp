@@ -86,6 +86,12 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   return length;
 }
 
+// Abandons the transfer once the request was cancelled.
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const auto* cancelled = static_cast<const std::atomic<bool>*>(user);
+  return cancelled->load() ? 1 : 0;
+}
+
 // Hands libcurl the address part by part, so that it never parses a URL text of its own.
 Result<std::unique_ptr<CURLU, UrlDeleter>> curl_url_of(const Url& url) {
   std::unique_ptr<CURLU, UrlDeleter> handle(curl_url());
@@ -167,6 +173,11 @@ Result<HttpResponse> perform_exchange(const ExchangeSettings& settings, const Ex
   curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer);
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
+  if (exchange.cancelled != nullptr) {
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, exchange.cancelled);
+  }
 
   const std::optional<std::string>& body = *exchange.body;
   if (exchange.method == "POST") curl_easy_setopt(e, CURLOPT_POST, 1L);
@@ -181,6 +192,7 @@ Result<HttpResponse> perform_exchange(const ExchangeSettings& settings, const Ex
   if (code == CURLE_WRITE_ERROR && transfer.body_too_large) {
     return error("response body exceeds " + std::to_string(*exchange.body_limit) + " bytes");
   }
+  if (code == CURLE_ABORTED_BY_CALLBACK) return error("request cancelled");
   if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && transfer.body_skipped)) {
     std::string description = curl_easy_strerror(code);
     if (message[0] != '\0') description += std::string(": ") + message;

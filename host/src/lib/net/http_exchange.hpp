@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,7 @@ struct Exchange {
   const std::optional<std::string>* body = nullptr;
   std::optional<std::size_t> body_limit;
   bool skip_body_unless_success = false;
+  const std::atomic<bool>* cancelled = nullptr;
 };
 
 Result<HttpResponse> perform_exchange(const ExchangeSettings& settings, const Exchange& exchange);

@@ -2,9 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+
+#include "capture_fakes.hpp"
+#include "fixture_server.hpp"
+#include "mf_encoder/create_encoder.hpp"
+#include "test_decoding.hpp"
 
 namespace nuvik::app {
 namespace {
@@ -12,24 +20,88 @@ namespace {
 using framework::CommandCall;
 using framework::Payload;
 using nlohmann::json;
+using nlohmann::ordered_json;
+using net::testing_support::CountingClientSource;
+using net::testing_support::FixtureServer;
+using net::testing_support::kAccountHost;
 
 struct Answer {
   bool answered = false;
   bool ok = false;
-  json value;
+  ordered_json value;
 };
 
-// Dispatches one call outside a running application and returns its answer.
-std::pair<bool, Answer> dispatch(const std::string& name, Payload payload) {
-  Answer answer;
-  CommandCall call{name, std::move(payload), framework::Window(), framework::App(),
-                   framework::Resolver([&answer](bool ok, json value) {
-                     answer = Answer{true, ok, std::move(value)};
-                   }),
-                   nullptr};
-  const bool handled = dispatch_command(call);
-  return {handled, answer};
-}
+// A page that keeps what is pushed to its channels until it goes away.
+class RecordingPage : public framework::PagePort {
+ public:
+  bool push_callback(std::uint64_t callback_id, json message) override {
+    const std::lock_guard lock(mutex_);
+    if (gone_) return false;
+    messages_.emplace_back(callback_id, std::move(message));
+    changed_.notify_all();
+    return true;
+  }
+  void go_away() {
+    const std::lock_guard lock(mutex_);
+    gone_ = true;
+  }
+  std::vector<std::pair<std::uint64_t, json>> wait_for(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, std::chrono::seconds(10), [&] { return messages_.size() >= count; });
+    return messages_;
+  }
+  std::size_t count() {
+    const std::lock_guard lock(mutex_);
+    return messages_.size();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool gone_ = false;
+  std::vector<std::pair<std::uint64_t, json>> messages_;
+};
+
+// The commands over stand-ins: fake capture targets with the real encoder selection, a
+// local CaptureState, and the HTTP client of the test.
+class Dispatch : public ::testing::Test {
+ protected:
+  Dispatch() {
+    facility_->targets = {{TargetKind::display, 65537, "Screen", 1}, {TargetKind::window, 42, "Editor", 2},
+                          {TargetKind::window, 43, "  ", 3}};
+    services_.account_server_host = kAccountHost;
+    services_.http_client = clients_.source();
+    services_.capture = CaptureBackend{facility_, create_encoder};
+    services_.capture_state = [this](const framework::App&) -> CaptureState& { return state_; };
+  }
+  ~Dispatch() override { stop_screen_capture(state_); }
+
+  // Dispatches one call outside a running application (asynchronous bodies then run at
+  // once) and returns its answer.
+  std::pair<bool, Answer> dispatch(const std::string& name, Payload payload) {
+    Answer answer;
+    CommandCall call{name, std::move(payload), framework::Window(), framework::App(),
+                     framework::Resolver([&answer](bool ok, ordered_json value) {
+                       answer = Answer{true, ok, std::move(value)};
+                     }),
+                     page_};
+    const bool handled = dispatch_command(services_, call);
+    return {handled, answer};
+  }
+
+  Answer answer_of(const std::string& name, Payload payload) {
+    auto [handled, answer] = dispatch(name, std::move(payload));
+    EXPECT_TRUE(handled) << name;
+    EXPECT_TRUE(answer.answered) << name;
+    return answer;
+  }
+
+  std::shared_ptr<testing::FakeFacility> facility_ = std::make_shared<testing::FakeFacility>();
+  CaptureState state_;
+  CountingClientSource clients_;
+  CommandServices services_;
+  std::shared_ptr<RecordingPage> page_ = std::make_shared<RecordingPage>();
+};
 
 std::string contents_of(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
@@ -38,7 +110,7 @@ std::string contents_of(const std::filesystem::path& path) {
   return text.str();
 }
 
-TEST(DispatchCommand, UnknownNamesAreLeftToTheFrameworkUnanswered) {
+TEST_F(Dispatch, UnknownNamesAreLeftToTheFrameworkUnanswered) {
   for (const char* name : {"Greet", "greet ", "", "plugin:os|platform", "save-file", "STOP_SCREEN_CAPTURE"}) {
     const auto [handled, answer] = dispatch(name, json{{"name", "x"}});
     EXPECT_FALSE(handled) << name;
@@ -46,14 +118,14 @@ TEST(DispatchCommand, UnknownNamesAreLeftToTheFrameworkUnanswered) {
   }
 }
 
-TEST(DispatchCommand, GreetAnswersTheNameUnchanged) {
+TEST_F(Dispatch, GreetAnswersTheNameUnchanged) {
   const auto [handled, answer] = dispatch("greet", json{{"name", ""}});
   ASSERT_TRUE(handled);
   ASSERT_TRUE(answer.ok);
   EXPECT_TRUE(answer.value.get<std::string>().starts_with("Hello, ! ")) << answer.value;
 }
 
-TEST(DispatchCommand, ArgumentErrorsAreAnsweredWithTheFrameworkTexts) {
+TEST_F(Dispatch, ArgumentErrorsAreAnsweredWithTheFrameworkTexts) {
   struct Case {
     const char* command;
     json args;
@@ -89,7 +161,7 @@ TEST(DispatchCommand, ArgumentErrorsAreAnsweredWithTheFrameworkTexts) {
   }
 }
 
-TEST(DispatchCommand, SaveFileWithABadArgumentWritesNothing) {
+TEST_F(Dispatch, SaveFileWithABadArgumentWritesNothing) {
   const auto folder = std::filesystem::temp_directory_path() / "nuvik-dispatcher-test";
   std::filesystem::create_directories(folder);
   const auto target = folder / "kept.bin";
@@ -101,7 +173,7 @@ TEST(DispatchCommand, SaveFileWithABadArgumentWritesNothing) {
   std::filesystem::remove_all(folder);
 }
 
-TEST(DispatchCommand, SaveFileWritesExactlyTheBytes) {
+TEST_F(Dispatch, SaveFileWritesExactlyTheBytes) {
   const auto folder = std::filesystem::temp_directory_path() / "nuvik-dispatcher-save";
   std::filesystem::create_directories(folder);
   const auto target = folder / "out.bin";
@@ -114,20 +186,167 @@ TEST(DispatchCommand, SaveFileWritesExactlyTheBytes) {
   std::filesystem::remove_all(folder);
 }
 
-TEST(DispatchCommand, CaptureCommandsAnswerThatNativeCaptureIsMissingAndStopNeverFails) {
-  const auto [listed, list] = dispatch("list_capture_sources", json::object());
-  ASSERT_TRUE(listed);
-  EXPECT_EQ(list.value, "此系统不支持原生屏幕捕获");
-  const auto [started, start] =
-      dispatch("start_screen_capture", json{{"sourceId", "display:0"}, {"onFrame", "__CHANNEL__:3"}});
-  ASSERT_TRUE(started);
-  EXPECT_FALSE(start.ok);
-  EXPECT_EQ(start.value, "此系统不支持原生屏幕捕获");
-  const auto [stopped, stop] = dispatch("stop_screen_capture", json::object());
-  ASSERT_TRUE(stopped);
-  EXPECT_TRUE(stop.ok);
-  EXPECT_TRUE(stop.value.is_null());
+TEST_F(Dispatch, SsoHttpDecodesItsRequestInItsTaskAndAnswersTheReplyInKeyOrder) {
+  FixtureServer server;
+  server.on("/api/auth/sign-in/email", [](const httplib::Request& request, httplib::Response& response) {
+    response.status = request.get_header_value("Cookie") == "trust=1" ? 200 : 401;
+    response.set_header("Set-Cookie", "session=abc; HttpOnly");
+    response.set_header("set-auth-token", "token-1");
+    response.set_content(request.body, "application/json");
+  });
+  server.start();
+  const json request = {{"method", "post"},
+                        {"url", server.url("/api/auth/sign-in/email")},
+                        {"headers", {{"Cookie", "trust=1"}, {"Content-Type", "application/json"}, {"X-Other", "x"}}},
+                        {"body", R"({"email":"a@b.c"})"}};
+  const Answer reply = answer_of("sso_http", json{{"request", request}});
+  ASSERT_TRUE(reply.ok) << reply.value;
+  std::vector<std::string> keys;
+  for (const auto& item : reply.value.items()) keys.push_back(item.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"status", "ok", "headers", "setCookies", "body"}));
+  EXPECT_EQ(reply.value["status"], 200);
+  EXPECT_EQ(reply.value["ok"], true);
+  EXPECT_EQ(reply.value["headers"]["set-auth-token"], "token-1");
+  EXPECT_EQ(reply.value["setCookies"], ordered_json({"session=abc; HttpOnly"}));
+  EXPECT_EQ(reply.value["body"], R"({"email":"a@b.c"})");
+  ASSERT_EQ(server.seen().size(), 1U);
+  EXPECT_TRUE(server.seen()[0].values("X-Other").empty());
 }
 
+TEST_F(Dispatch, SsoHttpAndFetchAvatarRefusalsUseTheirTexts) {
+  struct Case {
+    const char* command;
+    json args;
+    std::string error;
+  };
+  const json no_url = {{"method", "GET"}, {"headers", json::object()}};
+  const Case cases[] = {
+      {"sso_http", json::object(),
+       "invalid args `request` for command `sso_http`: command sso_http missing required key request"},
+      {"sso_http", {{"request", no_url}}, "invalid args `request` for command `sso_http`: missing field `url`"},
+      {"sso_http", {{"request", json::array({"GET", "http://127.0.0.1:1/", json::object()})}},
+       "invalid args `request` for command `sso_http`: invalid length 3, expected struct SsoRequest with 4 elements"},
+      {"sso_http", {{"request", {{"method", "PUT"}, {"url", "http://127.0.0.1:1/"}, {"headers", json::object()}}}},
+       "不允许的方法: PUT"},
+      {"sso_http", {{"request", {{"method", "GET"}, {"url", "https://example.com/"}, {"headers", json::object()}}}},
+       "不允许的主机: example.com"},
+      {"fetch_avatar", json::object(),
+       "invalid args `url` for command `fetch_avatar`: command fetch_avatar missing required key url"},
+      {"fetch_avatar", {{"url", 5}}, "invalid args `url` for command `fetch_avatar`: invalid type: integer `5`, expected a string"},
+      {"fetch_avatar", {{"url", "http://example.com/a.png"}}, "不允许的主机: example.com"},
+  };
+  for (const auto& c : cases) {
+    const Answer answer = answer_of(c.command, c.args);
+    EXPECT_FALSE(answer.ok) << c.command << " " << c.args;
+    EXPECT_EQ(answer.value, c.error) << c.command << " " << c.args;
+  }
+  EXPECT_EQ(clients_.calls(), 0) << "no refused request builds the client";
+}
+
+TEST_F(Dispatch, FetchAvatarAnswersTheImageBytesAndFailsOnAnErrorStatus) {
+  FixtureServer server;
+  server.on("/api/avatar/u1", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content(std::string("\x89PNG", 4), "image/webp");
+  });
+  server.on("/api/avatar/none", [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
+  server.start();
+  const Answer image = answer_of("fetch_avatar", json{{"url", server.url("/api/avatar/u1?size=64")}});
+  ASSERT_TRUE(image.ok) << image.value;
+  EXPECT_EQ(image.value.dump(), R"({"contentType":"image/webp","bytes":[137,80,78,71]})");
+  const Answer missing = answer_of("fetch_avatar", json{{"url", server.url("/api/avatar/none")}});
+  EXPECT_FALSE(missing.ok);
+  EXPECT_EQ(missing.value, "头像获取失败: 404 Not Found");
+}
+
+TEST_F(Dispatch, ListsSourcesInKeyOrderWithoutBlankWindows) {
+  const Answer listed = answer_of("list_capture_sources", json::object());
+  ASSERT_TRUE(listed.ok) << listed.value;
+  EXPECT_EQ(listed.value.dump(),
+            R"([{"id":"display:65537","name":"整个屏幕 · Screen","kind":"monitor"},)"
+            R"({"id":"window:42","name":"窗口 · Editor","kind":"window"}])");
+  facility_->is_supported = false;
+  const Answer unsupported = answer_of("list_capture_sources", json::object());
+  EXPECT_FALSE(unsupported.ok);
+  EXPECT_EQ(unsupported.value, "此系统不支持原生屏幕捕获");
+}
+
+TEST_F(Dispatch, CaptureThumbnailAnswersAJpegDataUrlAtMost256Wide) {
+  facility_->source = testing::paced_frames(640, 360);
+  const Answer thumbnail = answer_of("capture_thumbnail", json{{"sourceId", "window:42"}});
+  ASSERT_TRUE(thumbnail.ok) << thumbnail.value;
+  const auto jpeg = testing::decode_jpeg_data_url(thumbnail.value.get<std::string>());
+  EXPECT_EQ(jpeg.width, 256);
+  EXPECT_EQ(jpeg.height, 144);
+  const Answer unknown = answer_of("capture_thumbnail", json{{"sourceId", "window:7"}});
+  EXPECT_FALSE(unknown.ok);
+  const Answer no_id = answer_of("capture_thumbnail", json::object());
+  EXPECT_EQ(no_id.value,
+            "invalid args `sourceId` for command `capture_thumbnail`: command capture_thumbnail missing required key "
+            "sourceId");
+}
+
+// Start streams H.264 access units to the channel named by `onFrame`, the first a key
+// frame; stop ends them.
+TEST_F(Dispatch, StartStreamsFrameMessagesToTheChannelUntilStopped) {
+  facility_->source = testing::paced_frames(320, 180, std::chrono::milliseconds(10));
+  const Answer started = answer_of("start_screen_capture", json{{"sourceId", "display:65537"}, {"onFrame", "__CHANNEL__:9"}});
+  ASSERT_TRUE(started.ok) << started.value;
+  EXPECT_TRUE(started.value.is_null());
+  const auto messages = page_->wait_for(3);
+  ASSERT_GE(messages.size(), 3U);
+  std::uint64_t previous_time = 0;
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    const auto& [callback, message] = messages[i];
+    EXPECT_EQ(callback, 9U);
+    std::vector<std::string> keys;
+    for (const auto& item : message.items()) keys.push_back(item.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"d", "k", "t"}));  // all three, whatever the order
+    EXPECT_EQ(message["k"].get<bool>(), i == 0) << i;
+    EXPECT_GE(message["t"].get<std::uint64_t>(), previous_time);
+    previous_time = message["t"].get<std::uint64_t>();
+    const auto unit = testing::base64_decode(message["d"].get<std::string>());
+    ASSERT_GE(unit.size(), 5U);
+    EXPECT_EQ(std::vector<std::uint8_t>(unit.begin(), unit.begin() + 4), (std::vector<std::uint8_t>{0, 0, 0, 1}));
+  }
+
+  const Answer stopped = answer_of("stop_screen_capture", json::object());
+  EXPECT_TRUE(stopped.ok);
+  ASSERT_TRUE(facility_->log->wait_for("stream 65537@30 destroyed", std::chrono::seconds(5)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the encode thread's last frame
+  const std::size_t after_stop = page_->count();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(page_->count(), after_stop);
+}
+
+TEST_F(Dispatch, APageThatIsGoneEndsTheCapture) {
+  facility_->source = testing::paced_frames(320, 180, std::chrono::milliseconds(10));
+  ASSERT_TRUE(answer_of("start_screen_capture", json{{"sourceId", "window:42"}, {"onFrame", "__CHANNEL__:1"}}).ok);
+  page_->wait_for(1);
+  page_->go_away();
+  EXPECT_TRUE(facility_->log->wait_for("stream 42@30 destroyed", std::chrono::seconds(5)));
+}
+
+TEST_F(Dispatch, RefusedStartsAndStopWithoutACapture) {
+  struct Case {
+    json args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{{"sourceId", "window:7"}, {"onFrame", "__CHANNEL__:1"}}, "找不到该捕获来源（可能已关闭）"},
+      {{{"sourceId", "display:0065537"}, {"onFrame", "__CHANNEL__:1"}}, "找不到该捕获来源（可能已关闭）"},
+      {{{"sourceId", "window:42"}, {"onFrame", 3}},
+       "invalid args `onFrame` for command `start_screen_capture`: invalid type: integer `3`, expected a channel "
+       "reference \"__CHANNEL__:<id>\""},
+  };
+  for (const auto& c : cases) {
+    const Answer answer = answer_of("start_screen_capture", c.args);
+    EXPECT_FALSE(answer.ok) << c.args;
+    EXPECT_EQ(answer.value, c.error) << c.args;
+  }
+  EXPECT_TRUE(facility_->log->events().empty()) << "nothing was captured";
+  const Answer stopped = answer_of("stop_screen_capture", json::object());
+  EXPECT_TRUE(stopped.ok);
+  EXPECT_TRUE(stopped.value.is_null());
+}
 }  // namespace
 }  // namespace nuvik::app

@@ -43,6 +43,9 @@ void FixtureServer::on(const std::string& path, Handler handler) {
   };
   server_->Get(path, recording);
   server_->Post(path, recording);
+  server_->Put(path, recording);
+  server_->Patch(path, recording);
+  server_->Delete(path, recording);
 }
 
 void FixtureServer::start() {

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "framework/command.hpp"
+#include "framework/result.hpp"
+#include "lib/app/command_services.hpp"
+
+#include <nlohmann/json.hpp>
+
+// The bodies of the nine host commands: each reads its arguments from the call in the
+// order of its declaration (the first that cannot be read answers) and runs the command.
+namespace nuvik::app::commands {
+
+using Answer = Result<nlohmann::ordered_json>;
+
+Answer greet(const framework::CommandCall& call);
+Answer save_file(const framework::CommandCall& call);
+Answer set_unread_badge(const framework::CommandCall& call);
+
+// Asynchronous: the network wait happens here.
+Answer sso_http(const CommandServices& services, const framework::CommandCall& call);
+Answer fetch_avatar(const CommandServices& services, const framework::CommandCall& call);
+
+Answer list_capture_sources(const CommandServices& services);
+// Blocks up to the thumbnail wait for a frame.
+Answer capture_thumbnail(const CommandServices& services, const framework::CommandCall& call);
+// Frames go to the `onFrame` channel; a failed send ends the capture.
+Answer start_screen_capture(const CommandServices& services, const framework::CommandCall& call);
+Answer stop_screen_capture(const CommandServices& services, const framework::CommandCall& call);
+
+}  // namespace nuvik::app::commands

@@ -1,0 +1,20 @@
+#include "lib/app/command_services.hpp"
+
+#include "config/build_settings.hpp"
+#include "mf_encoder/create_encoder.hpp"
+#include "screen_capture/x11_capture_facility.hpp"
+
+#include <memory>
+
+namespace nuvik::app {
+
+CommandServices host_services() {
+  return CommandServices{
+      .account_server_host = std::string(config::ACCOUNT_SERVER_HOST),
+      .http_client = net::shared_http_client,
+      .capture = CaptureBackend{std::make_shared<X11CaptureFacility>(), create_encoder},
+      .capture_state = [](const framework::App& app) -> CaptureState& { return app.state<CaptureState>(); },
+  };
+}
+
+}  // namespace nuvik::app

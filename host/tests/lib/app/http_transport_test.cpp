@@ -1,0 +1,120 @@
+#include "lib/app/http_transport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "fixture_server.hpp"
+
+namespace nuvik::app {
+namespace {
+
+using net::testing_support::CountingClientSource;
+using net::testing_support::FixtureServer;
+using net::testing_support::kAccountHost;
+
+class HttpTransport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server_.on("/echo", [](const httplib::Request& request, httplib::Response& response) {
+      response.status = 201;
+      response.set_header("X-Method", request.method);
+      response.set_content(request.body, "text/plain");
+    });
+    server_.on("/hop", [this](const httplib::Request& request, httplib::Response& response) {
+      response.status = 302;
+      response.set_header("Location", request.get_param_value("to"));
+    });
+    server_.on("/slow", [](const httplib::Request&, httplib::Response& response) {
+      std::this_thread::sleep_for(std::chrono::seconds(4));
+      response.set_content("late", "text/plain");
+    });
+    server_.start();
+    other_.on("/x", [](const httplib::Request&, httplib::Response& response) { response.set_content("x", "text/plain"); });
+    other_.start();
+  }
+
+  // Only the first server is in scope; the second is a loopback address the allow rule
+  // admits but the scope does not.
+  framework::HttpFetchRequest request(std::string method, std::string url) {
+    framework::HttpFetchRequest out;
+    out.method = std::move(method);
+    out.url = std::move(url);
+    out.scope = [prefix = server_.url("/")](std::string_view address) { return address.starts_with(prefix); };
+    return out;
+  }
+
+  Result<framework::HttpFetchResponse> send(const framework::HttpFetchRequest& fetch) {
+    return transport_.send(fetch);
+  }
+
+  FixtureServer server_;
+  FixtureServer other_;
+  CountingClientSource clients_;
+  framework::HttpTransport transport_ = http_transport(kAccountHost, clients_.source());
+};
+
+TEST_F(HttpTransport, CarriesMethodsHeadersAndBodiesBothWays) {
+  for (const std::string method : {"DELETE", "put", "PATCH", "POST"}) {
+    auto fetch = request(method, server_.url("/echo"));
+    fetch.headers = {{"content-type", "application/json"}, {"authorization", "Bearer t"}};
+    fetch.body = std::vector<std::uint8_t>{'{', '}'};
+    const auto reply = send(fetch);
+    ASSERT_TRUE(reply) << method << ": " << reply.error();
+    EXPECT_EQ(reply.value().status, 201);
+    EXPECT_EQ(reply.value().status_text, "Created");
+    EXPECT_EQ(reply.value().url, server_.url("/echo"));
+    EXPECT_EQ(reply.value().body, (std::vector<std::uint8_t>{'{', '}'}));
+    EXPECT_NE(std::find(reply.value().headers.begin(), reply.value().headers.end(),
+                        std::pair<std::string, std::string>{"content-type", "text/plain"}),
+              reply.value().headers.end());
+  }
+  const auto seen = server_.seen();
+  ASSERT_EQ(seen.size(), 4U);
+  EXPECT_EQ(seen[0].method, "DELETE");
+  EXPECT_EQ(seen[1].method, "PUT");
+  EXPECT_EQ(seen[0].body, "{}");
+  EXPECT_EQ(seen[0].values("authorization"), std::vector<std::string>{"Bearer t"});
+}
+
+TEST_F(HttpTransport, HoldsEveryRedirectHopToTheScope) {
+  const auto inside = send(request("GET", server_.url("/hop?to=/echo")));
+  ASSERT_TRUE(inside) << inside.error();
+  EXPECT_EQ(inside.value().url, server_.url("/echo")) << "the address that answered";
+
+  const auto outside = send(request("GET", server_.url("/hop?to=") + other_.url("/x")));
+  ASSERT_FALSE(outside);
+  EXPECT_EQ(outside.error(), "url not allowed on the configured scope: " + other_.url("/x"));
+  EXPECT_TRUE(other_.seen().empty());
+
+  const auto refused_by_rule = send(request("GET", server_.url("/hop?to=http://example.com/")));
+  ASSERT_FALSE(refused_by_rule);
+  EXPECT_EQ(refused_by_rule.error(), "不允许的主机: example.com");
+}
+
+TEST_F(HttpTransport, ACancelledRequestIsAbandonedBeforeTheServerAnswers) {
+  auto fetch = request("GET", server_.url("/slow"));
+  auto cancelled = std::make_shared<std::atomic<bool>>(false);
+  fetch.cancelled = cancelled;
+  std::thread canceller([cancelled] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    cancelled->store(true);
+  });
+  const auto reply = send(fetch);
+  canceller.join();
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error(), "request cancelled");
+}
+
+TEST_F(HttpTransport, RefusesOtherMethodsAndAddressesThatDoNotParse) {
+  const auto trace = send(request("TRACE", server_.url("/echo")));
+  ASSERT_FALSE(trace);
+  EXPECT_EQ(trace.error(), "unsupported HTTP method TRACE");
+  EXPECT_TRUE(server_.seen().empty());
+  EXPECT_EQ(transport_.serialise_url("HTTP://127.0.0.1:3010/a/../b").value(), "http://127.0.0.1:3010/b");
+  EXPECT_FALSE(transport_.serialise_url("not an address"));
+}
+
+}  // namespace
+}  // namespace nuvik::app
