@@ -1,15 +1,13 @@
+import { getCurrentWindow, type HostWindow } from '../../host/window';
 import { isDesktopHost } from '../../theme/platform';
 
-// The title bar's window operations. The framework's window module is loaded on first use;
-// outside the desktop host every operation does nothing.
+// The title bar's window operations; outside the desktop host every operation does nothing.
 
-type HostWindow = import('../../host/window').HostWindow;
-
-let current: Promise<HostWindow> | null = null;
+let current: HostWindow | null = null;
 
 function hostWindow(): Promise<HostWindow> {
-  current ??= import('../../host/window').then((module) => module.getCurrentWindow());
-  return current;
+  current ??= getCurrentWindow();
+  return Promise.resolve(current);
 }
 
 function run(operation: (window: HostWindow) => Promise<unknown>): void {
