@@ -69,10 +69,8 @@ export function MessageComposer(props: MessageComposerProps) {
   const [shown, setShown] = useState({ convId, value });
   if (shown.convId !== convId || shown.value !== value) {
     setShown({ convId, value });
-    if (value !== text) {
-      setText(value);
-      mention.setTrigger(null);
-    }
+    if (value !== text) setText(value);
+    if (value !== text || shown.convId !== convId) mention.setTrigger(null);
   }
 
   const [emojiOpen, setEmojiOpen] = useState(false);
