@@ -9,7 +9,10 @@ fi
 shift
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 chmod 700 "$XDG_RUNTIME_DIR"
-# An empty password unlocks a fresh login keyring for this session only.
-eval "$(printf '' | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)" || true
+# A fresh login keyring for this session only, kept under the runtime folder: the daemon
+# creates no login keyring for an empty password, and one in the home folder would outlive
+# the session with whatever password made it.
+mkdir -p "$XDG_RUNTIME_DIR/keyring-data"
+eval "$(printf 'session' | XDG_DATA_HOME="$XDG_RUNTIME_DIR/keyring-data" gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)" || true
 export GNOME_KEYRING_CONTROL SSH_AUTH_SOCK 2>/dev/null || true
 exec "$@"

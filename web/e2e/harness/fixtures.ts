@@ -1,4 +1,5 @@
 import { test as base, type BrowserContext, type Page } from '@playwright/test';
+import { devserverControl, type Control } from './control';
 import { startDevServer, startPageServer, type DevServerHandle, type PageServerHandle } from './servers';
 
 export interface Servers {
@@ -13,7 +14,7 @@ export interface AppFixtures {
    * (its own storage: another user can be signed in there). Closed after the test. */
   openAppInNewContext: (path?: string) => Promise<Page>;
   /** Sends a request to one of the devserver's test controls. */
-  control: (method: string, path: string, body?: unknown) => Promise<unknown>;
+  control: Control;
 }
 
 export const test = base.extend<AppFixtures, { servers: Servers }>({
@@ -50,16 +51,7 @@ export const test = base.extend<AppFixtures, { servers: Servers }>({
   },
 
   control: async ({ servers }, use) => {
-    await use(async (method, path, body) => {
-      const response = await fetch(`${servers.devserver.messagingUrl}/__test/${path.replace(/^\//, '')}`, {
-        method,
-        headers: body === undefined ? {} : { 'content-type': 'application/json' },
-        body: body === undefined ? undefined : JSON.stringify(body),
-      });
-      if (!response.ok) throw new Error(`control ${method} ${path}: ${response.status}`);
-      const text = await response.text();
-      return text === '' ? null : (JSON.parse(text) as unknown);
-    });
+    await use(devserverControl(servers.devserver.messagingUrl));
     // Each test leaves the worker's devserver as it found it.
     await fetch(`${servers.devserver.messagingUrl}/__test/reset`, { method: 'POST' }).catch(() => undefined);
   },

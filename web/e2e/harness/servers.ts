@@ -15,11 +15,26 @@ export interface DevServerHandle {
   stop(): Promise<void>;
 }
 
-/** Starts the built devserver in test mode on free ports and waits for its ready line. */
-export async function startDevServer(seed: 'demo' | 'empty' = 'demo'): Promise<DevServerHandle> {
+/**
+ * Starts the built devserver in test mode and waits for its ready line. Ports are free ones
+ * unless given (the host's HTTP scope names the account server's development port).
+ */
+export async function startDevServer(
+  seed: 'demo' | 'empty' = 'demo',
+  ports: { account?: number; messaging?: number } = {},
+): Promise<DevServerHandle> {
   const child = spawn(
     process.execPath,
-    [DEVSERVER_MAIN, '--account-port', '0', '--messaging-port', '0', '--test-mode', '--seed', seed],
+    [
+      DEVSERVER_MAIN,
+      '--account-port',
+      String(ports.account ?? 0),
+      '--messaging-port',
+      String(ports.messaging ?? 0),
+      '--test-mode',
+      '--seed',
+      seed,
+    ],
     { stdio: ['ignore', 'pipe', 'inherit'] },
   );
   const ready = await readReadyLine(child);
@@ -64,12 +79,17 @@ export interface PageServerHandle {
   stop(): Promise<void>;
 }
 
-/** Serves the built page (web/dist) on a free loopback port. */
+// NUVIK_WEB_DIST names another build of the page, so a run is not disturbed by a rebuild of
+// web/dist for another purpose.
+const WEB_DIST = process.env.NUVIK_WEB_DIST ? path.resolve(process.env.NUVIK_WEB_DIST) : path.join(WEB_ROOT, 'dist');
+
+/** Serves the built page (web/dist unless NUVIK_WEB_DIST says otherwise) on a free loopback port. */
 export async function startPageServer(): Promise<PageServerHandle> {
   const server: PreviewServer = await preview({
     root: WEB_ROOT,
     configFile: false,
     logLevel: 'silent',
+    build: { outDir: WEB_DIST },
     preview: { host: '127.0.0.1', port: 0, strictPort: false },
   });
   const address = server.httpServer.address();

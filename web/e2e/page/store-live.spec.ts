@@ -88,7 +88,7 @@ const listRequests = (entries: LogEntry[]) =>
 
 test.describe('the chat store against the messaging server', () => {
   // Two sign-ins with their animations are slow on a busy machine.
-  test.describe.configure({ timeout: 90_000 });
+  test.describe.configure({ timeout: 150_000 });
 
   test.beforeEach(async ({ control }) => {
     await control('POST', 'reset');
@@ -139,7 +139,8 @@ test.describe('the chat store against the messaging server', () => {
     await control('DELETE', 'log');
     const { closed } = (await control('POST', 'close', { userId: DEMO.id, code: 1011, reason: 'restart' })) as { closed: number };
     expect(closed).toBe(1);
-    // Sent while the client waits to reconnect: no socket carries it, only the refresh.
+    // Sent right after the close, while the client usually still waits its second to reconnect:
+    // then only the refresh brings it.
     await postAs(control, base, CHEN.id, '你掉线的时候我发了消息');
     await expectUnreadOnRail(lin, linUnread + 1);
 
