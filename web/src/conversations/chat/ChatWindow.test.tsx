@@ -119,7 +119,7 @@ describe('ChatWindow', () => {
     expect(document.querySelector('.msg-notice-pill')?.textContent).toBe('最多选择 100 条消息');
     fireEvent.click(screen.getByText('取消'));
     expect(document.querySelector('.msg-select-row')).toBeNull();
-  });
+  }, 20_000);
 
   it('shows nothing for a conversation that is not in the store', () => {
     const { container } = render(

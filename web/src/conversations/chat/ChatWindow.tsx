@@ -1,20 +1,18 @@
 // The chat window of one conversation, wired to the chat store: the messenger page mounts it
 // with the open conversation's id while that conversation exists.
 
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { ApiError, apiAddFavorite, apiAddSticker } from '../../messaging';
 import { MessageList, useChatStore } from '../../messaging/store';
 import { dayDividers } from '../../theme/format';
 import { createMessageViewBuilder } from '../message/messageView';
 import {
   chatEntityOf,
-  chatEntitySignature,
   isInputMuted,
   isPeerTyping,
   isSendBlocked,
   pinBannerOf,
   selfMuteRemainingMs,
-  type ChatHeaderEntity,
 } from './chatWindowData';
 import { ChatWindowView, type ChatNotice } from './ChatWindowView';
 import { forwardPlaceholder, forwardSelectionPlaceholder, replyPlaceholder } from './laterActions';
@@ -46,7 +44,7 @@ function useStableActions<T extends Record<string, (...args: never[]) => unknown
   }, []);
 }
 
-export function ChatWindow({ conversationId }: ChatWindowProps) {
+function ChatWindowConnected({ conversationId }: ChatWindowProps) {
   const store = useChatStore();
   const conversation = store.conversations.find((entry) => entry.id === conversationId);
   const list = store.messages[conversationId] ?? MessageList.EMPTY;
@@ -79,21 +77,20 @@ export function ChatWindow({ conversationId }: ChatWindowProps) {
   }
   useEffect(() => clearNoticeTimer, [conversationId]);
 
-  const chatCache = useRef<{ signature: string; entity: ChatHeaderEntity } | null>(null);
-  let chat: ChatHeaderEntity | null = null;
-  if (conversation) {
-    const fresh = chatEntityOf(conversation, getUser);
-    const signature = chatEntitySignature(fresh);
-    if (chatCache.current?.signature !== signature) chatCache.current = { signature, entity: fresh };
-    chat = chatCache.current.entity;
-  }
+  const chat = conversation ? chatEntityOf(conversation, getUser) : null;
+  const { id: chatId, type, name, avatarColor, avatarEmoji, peerId } = chat ?? {};
+  // Views name the conversation when it speaks itself; they change only with those fields.
+  const viewChat = useMemo(
+    () => (chatId && type && name !== undefined ? { id: chatId, type, name, avatarColor, avatarEmoji, peerId } : null),
+    [chatId, type, name, avatarColor, avatarEmoji, peerId],
+  );
 
   const buildViews = useMemo(createMessageViewBuilder, []);
   const views = useMemo(() => {
-    if (!conversation || !chat) return [];
+    if (!conversation || !viewChat) return [];
     const messages = list.toArray();
-    return buildViews(messages, { conversation, chat, meId, getUser, dividers: dayDividers(messages) });
-  }, [buildViews, list, conversation, chat, meId, getUser]);
+    return buildViews(messages, { conversation, chat: viewChat, meId, getUser, dividers: dayDividers(messages) });
+  }, [buildViews, list, conversation, viewChat, meId, getUser]);
 
   const remainingMute = conversation ? selfMuteRemainingMs(conversation, Date.now()) : 0;
   useEffect(() => {
@@ -223,3 +220,6 @@ export function ChatWindow({ conversationId }: ChatWindowProps) {
     />
   );
 }
+
+/** Redrawn by the store's changes, never by its parent's (a keystroke in the page's composer state). */
+export const ChatWindow = memo(ChatWindowConnected);

@@ -4,7 +4,7 @@
 import { ArrowDown, Check, ChevronRight, MessageSquare, Pin } from 'lucide-react';
 import clsx from 'clsx';
 import { gsap } from 'gsap';
-import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { User } from '../../messaging';
 import { MOTION_DURATIONS, MOTION_EASES, runMotion } from '../../theme/motion';
 import { MessageRow, type MessageRowActions } from '../message/MessageRow';
@@ -91,6 +91,12 @@ export function ChatWindowView(props: ChatWindowViewProps) {
     setOpenPanel(null);
   }
 
+  // Rows get a chat object that changes only with what they show of the chat.
+  const { id, type, name, avatarColor, avatarEmoji, peerId } = chat;
+  const rowChat = useMemo<ChatEntity>(
+    () => ({ id, type, name, avatarColor, avatarEmoji, peerId }),
+    [id, type, name, avatarColor, avatarEmoji, peerId],
+  );
   const isGroup = chat.type === 'group';
   const pills = pillsShown({ hasMoreAfter: props.hasMoreAfter, newBelow: timeline.newBelow, hasNotice: !!notice });
   const bottom = bottomArea(props);
@@ -170,7 +176,7 @@ export function ChatWindowView(props: ChatWindowViewProps) {
                   <SelectRow
                     key={message.id}
                     message={message}
-                    chat={chat}
+                    chat={rowChat}
                     meId={meId}
                     selected={selected.has(message.id)}
                     onToggle={props.onToggleSelect}
@@ -179,7 +185,7 @@ export function ChatWindowView(props: ChatWindowViewProps) {
                   <MessageRow
                     key={message.id}
                     message={message}
-                    chat={chat}
+                    chat={rowChat}
                     meId={meId}
                     startCall={startCall}
                     {...rowActions}
@@ -251,7 +257,7 @@ interface SelectRowProps {
   onToggle: (id: string) => void;
 }
 
-function SelectRow({ message, chat, meId, selected, onToggle }: SelectRowProps) {
+const SelectRow = memo(function SelectRow({ message, chat, meId, selected, onToggle }: SelectRowProps) {
   const selectable = isSelectable(message);
   return (
     <div
@@ -266,4 +272,4 @@ function SelectRow({ message, chat, meId, selected, onToggle }: SelectRowProps) 
       </div>
     </div>
   );
-}
+});

@@ -34,11 +34,6 @@ export function chatEntityOf(conversation: Conversation, getUser: (id: string) =
   return entity;
 }
 
-/** Equal texts: rows may keep the same chat object. */
-export function chatEntitySignature(entity: ChatHeaderEntity): string {
-  return JSON.stringify([entity.id, entity.type, entity.name, entity.avatarColor, entity.avatarEmoji, entity.peerId, entity.memberCount]);
-}
-
 export function isSendBlocked(conversation: Conversation, friends: readonly Pick<User, 'id'>[]): boolean {
   if (conversation.type !== 'p2p') return false;
   const peerId = conversation.peer?.id;
