@@ -1,0 +1,149 @@
+import type { Page } from '@playwright/test';
+import { expect, test, type AppFixtures } from '../harness/fixtures';
+
+// The conversation list of the messenger against the devserver's demo seed, signed in as 林晓雨
+// with a session made by the control (no sign-in flow); others act over the REST API.
+
+type Control = AppFixtures['control'];
+
+const LIN = 'u_lin';
+const CHEN = 'u_chen';
+const SETTLE = { timeout: 15_000 };
+
+async function sessionOf(control: Control, userId: string): Promise<string> {
+  const { token } = (await control('POST', 'sessions', { userId })) as { token: string };
+  return token;
+}
+
+async function rest(baseUrl: string, token: string, method: string, path: string, body?: unknown) {
+  const response = await fetch(baseUrl + path, {
+    method,
+    headers: { authorization: `Bearer ${token}`, ...(body === undefined ? {} : { 'content-type': 'application/json' }) },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  expect(response.ok, `${method} ${path}: ${response.status}`).toBe(true);
+}
+
+/** Whether the messaging server has seen the socket of this token (upgrades are logged). */
+async function socketOpened(control: Control, token: string): Promise<boolean> {
+  const { entries } = (await control('GET', 'log?server=messaging')) as {
+    entries: Array<{ path: string; query?: unknown }>;
+  };
+  return entries.some((entry) => entry.path === '/ws' && JSON.stringify(entry.query ?? '').includes(token));
+}
+
+/** Opens the app already signed in (token and the window's session flag in place) and waits
+ * until the list has loaded and the live socket is open. */
+async function openSignedIn(page: Page, openApp: AppFixtures['openApp'], control: Control, token: string) {
+  await page.addInitScript((bearer) => {
+    sessionStorage.setItem('nv_bearer_token', bearer);
+    sessionStorage.setItem('nv_session_active', '1');
+  }, token);
+  await openApp();
+  await expect(row(page, 'c_team')).toBeVisible(SETTLE);
+  await expect.poll(() => socketOpened(control, token), SETTLE).toBe(true);
+}
+
+const row = (page: Page, id: string) => page.locator(`.msg-chat-item[data-chat-id="${id}"]`);
+const badgeOf = (page: Page, id: string) => row(page, id).locator(`[data-badge="${id}"]`);
+const summaryOf = (page: Page, id: string) => row(page, id).locator('.msg-chat-summary');
+
+test.describe('conversation list', () => {
+  // Each test signs in, waits for the socket and may reload: slow on a busy machine.
+  test.describe.configure({ timeout: 60_000 });
+
+  test('shows names, previews and unread counts; a new message updates its row and moves it up', async ({
+    page,
+    openApp,
+    control,
+    servers,
+  }) => {
+    await openSignedIn(page, openApp, control, await sessionOf(control, LIN));
+    // The seed gives 陈浩然 a remark, which the list shows instead of the name.
+    await expect(row(page, 'c_lin_chen').locator('.msg-chat-name')).toHaveText('浩然（前端）');
+    await expect(row(page, 'c_team').locator('.msg-chat-name')).toHaveText('产品小分队');
+    await expect(summaryOf(page, 'c_lin_zhou')).toHaveText('太好了，明天评审的时候一起看。');
+    await expect(badgeOf(page, 'c_lin_zhou')).toHaveText('1');
+    await expect(badgeOf(page, 'c_team')).toHaveText('2');
+    const unreadBefore = Number((await badgeOf(page, 'c_lin_chen').textContent()) ?? '0');
+
+    const chen = await sessionOf(control, CHEN);
+    await rest(servers.devserver.messagingUrl, chen, 'POST', '/api/conversations/c_lin_chen/messages', {
+      type: 'text',
+      text: '<b>设计稿</b>看完了',
+    });
+    await expect(summaryOf(page, 'c_lin_chen')).toHaveText('<b>设计稿</b>看完了', SETTLE);
+    await expect(badgeOf(page, 'c_lin_chen')).toHaveText(String(unreadBefore + 1));
+    await expect(page.locator('.msg-chat-item').first()).toHaveAttribute('data-chat-id', 'c_lin_chen');
+  });
+
+  test('marks a group message that mentions me until it is read', async ({ page, openApp, control, servers }) => {
+    await openSignedIn(page, openApp, control, await sessionOf(control, LIN));
+    const chen = await sessionOf(control, CHEN);
+    await rest(servers.devserver.messagingUrl, chen, 'POST', '/api/conversations/c_team/messages', {
+      type: 'text',
+      text: '@林晓雨 测试版的说明写好了',
+      mentions: [LIN],
+    });
+    await expect(summaryOf(page, 'c_team')).toHaveText('[有人@我] @林晓雨 测试版的说明写好了', SETTLE);
+    await expect(summaryOf(page, 'c_team').locator('.msg-summary-alert')).toHaveText('[有人@我]');
+
+    await row(page, 'c_team').click();
+    await expect(row(page, 'c_team')).toHaveClass(/active/);
+    await expect(page.locator('.msg-window')).toBeVisible();
+    await expect(badgeOf(page, 'c_team')).toHaveCount(0, SETTLE);
+    await expect(summaryOf(page, 'c_team')).toHaveText('@林晓雨 测试版的说明写好了');
+  });
+
+  test('pinned and muted conversations: the section, both marks, a grey badge, and the collapse kept over a reload', async ({
+    page,
+    openApp,
+    control,
+    servers,
+  }) => {
+    const lin = await sessionOf(control, LIN);
+    const base = servers.devserver.messagingUrl;
+    await rest(base, lin, 'PUT', '/api/conversations/c_lin_zhou/pin');
+    await openSignedIn(page, openApp, control, lin);
+    await rest(base, lin, 'PUT', '/api/conversations/c_lin_zhou/mute');
+
+    const head = page.locator('.msg-pin-section-head');
+    await expect(head).toContainText('置顶 1', SETTLE);
+    await expect(row(page, 'c_lin_zhou').locator('.msg-chat-mute')).toBeVisible(SETTLE);
+    const pinned = row(page, 'c_lin_zhou');
+    await expect(page.locator('.msg-pin-body .msg-chat-item')).toHaveAttribute('data-chat-id', 'c_lin_zhou');
+    await expect(pinned).toHaveClass(/pinned/);
+    await expect(pinned.locator('.msg-chat-trailing svg').nth(0)).toHaveClass(/msg-chat-mute/);
+    await expect(pinned.locator('.msg-chat-trailing svg').nth(1)).toHaveClass(/msg-chat-pin/);
+    await expect(badgeOf(page, 'c_lin_zhou')).toHaveClass(/gray/);
+
+    await expect(head).toHaveAttribute('title', '收起置顶会话');
+    await head.click();
+    await expect(head).toHaveAttribute('title', '展开置顶会话');
+    await expect(head.locator('[data-badge="pinned-sum"]')).toHaveText('1');
+    await expect(page.locator('.msg-pin-body')).toHaveAttribute('aria-hidden', 'true');
+    await expect.poll(() => page.locator('.msg-pin-body').evaluate((el) => el.getBoundingClientRect().height)).toBe(0);
+
+    await page.reload();
+    await expect(page.locator('.msg-pin-section-head')).toHaveAttribute('title', '展开置顶会话', SETTLE);
+    expect(await page.evaluate(() => localStorage.getItem('nv_pinned_collapsed'))).toBe('1');
+    await page.locator('.msg-pin-section-head').click();
+    await expect(row(page, 'c_lin_zhou')).toBeVisible();
+    expect(await page.evaluate(() => localStorage.getItem('nv_pinned_collapsed'))).toBe('0');
+  });
+
+  test('the row menu offers pin and mute by the flags; a pin the store refuses leaves the row as it was', async ({
+    page,
+    openApp,
+    control,
+  }) => {
+    await openSignedIn(page, openApp, control, await sessionOf(control, LIN));
+    await row(page, 'c_lin_chen').click({ button: 'right' });
+    const menu = page.getByRole('menu');
+    await expect(menu.getByRole('menuitem')).toHaveText(['置顶会话', '消息免打扰']);
+    await menu.getByText('置顶会话').click();
+    await expect(menu).toHaveCount(0);
+    await expect(row(page, 'c_lin_chen')).not.toHaveClass(/pinned/);
+    await expect(page.locator('.msg-pin-section-head')).toHaveCount(0);
+  });
+});
