@@ -60,7 +60,7 @@ export function createSenders(ctx: SendContext): SenderActions {
     store.dispatch({ type: 'OPTIMISTIC_ADD', convId: base.convId, message: pendingCopy(base, kind) });
   }
 
-  function sendKept(
+  function sendFileOrVoice(
     convId: string,
     file: File,
     replyToId: string | undefined,
@@ -109,17 +109,18 @@ export function createSenders(ctx: SendContext): SenderActions {
         entry.shown = true;
         const image = { ...attachmentOf(entry), width: size?.width ?? null, height: size?.height ?? null };
         add({ ...base, now: runtime.deps.now() }, { type: 'image', text: '[图片]', image });
-        const send = { convId, clientId: base.clientId, kind: 'image' as const, file, size, replyToId: options.replyToId };
-        return uploadAndSend(ctx, { ...send, durationSec: undefined }, isCurrent);
+        const { clientId } = base;
+        const send = { convId, clientId, kind: 'image', file, size, replyToId: options.replyToId, durationSec: undefined } as const;
+        return uploadAndSend(ctx, send, isCurrent);
       });
     },
 
     sendFileMessage(convId, file, options = {}) {
-      sendKept(convId, file, options.replyToId, 'file');
+      sendFileOrVoice(convId, file, options.replyToId, 'file');
     },
 
     sendVoiceMessage(convId, file, durationSec, options = {}) {
-      sendKept(convId, file, options.replyToId, 'voice', wholeVoiceSeconds(durationSec));
+      sendFileOrVoice(convId, file, options.replyToId, 'voice', wholeVoiceSeconds(durationSec));
     },
 
     sendVideoMessage(convId, file, meta: VideoMeta, options = {}) {
