@@ -42,7 +42,7 @@ test('answers greet, unknown commands and argument errors with their exact texts
     ['set_unread_badge', { count: -1 }, 'invalid args `count` for command `set_unread_badge`: invalid value: integer `-1`, expected u32'],
     ['set_unread_badge', { count: 4294967296 }, 'invalid args `count` for command `set_unread_badge`: invalid value: integer `4294967296`, expected u32'],
     ['sso_http', {}, 'invalid args `request` for command `sso_http`: command sso_http missing required key request'],
-    ['list_capture_sources', {}, '此系统不支持原生屏幕捕获'],
+    ['start_screen_capture', { sourceId: 'display:0' }, 'invalid args `onFrame` for command `start_screen_capture`: command start_screen_capture missing required key onFrame'],
     ['plugin:window|set_title', { title: 'x' }, 'plugin:window|set_title not allowed: no permission grants this command'],
   ];
   for (const [cmd, args, error] of refusals) {

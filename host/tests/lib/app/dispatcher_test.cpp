@@ -278,7 +278,7 @@ TEST_F(Dispatch, CaptureThumbnailAnswersAJpegDataUrlAtMost256Wide) {
   EXPECT_EQ(jpeg.width, 256);
   EXPECT_EQ(jpeg.height, 144);
   const Answer unknown = answer_of("capture_thumbnail", json{{"sourceId", "window:7"}});
-  EXPECT_FALSE(unknown.ok);
+  EXPECT_EQ(unknown.value, "找不到该来源");
   const Answer no_id = answer_of("capture_thumbnail", json::object());
   EXPECT_EQ(no_id.value,
             "invalid args `sourceId` for command `capture_thumbnail`: command capture_thumbnail missing required key "

@@ -1,0 +1,149 @@
+import { expect, test } from '@playwright/test';
+import { type CdpPage, launchHost, type HostProcess } from './hostProcess';
+
+// Screen capture through the real binary on the virtual desktop (scripts/desktop-session.sh:
+// Xvfb 1920x1080): the sources, a thumbnail, a live capture streaming H.264 frame messages
+// to a page channel, its stop, and a captured window that closes mid-stream.
+
+interface Source {
+  id: string;
+  name: string;
+  kind: string;
+}
+
+interface Frame {
+  k: boolean;
+  t: number;
+  d: string;
+}
+
+let host: HostProcess;
+test.afterEach(() => host?.kill());
+
+const OVERLAY_TITLE = '屏幕共享';
+
+/** Opens the share-overlay window (an application window the page opens itself) and shows it. */
+async function openOverlayWindow(page: CdpPage): Promise<void> {
+  const created = await page.invoke('plugin:webview|create_webview_window', {
+    options: { label: 'share-overlay', url: 'index.html?overlay=share', title: OVERLAY_TITLE, width: 360, height: 200 },
+  });
+  expect(created.ok, JSON.stringify(created)).toBe(true);
+}
+
+async function listSources(page: CdpPage): Promise<Source[]> {
+  const listed = await page.invoke('list_capture_sources');
+  expect(listed.ok, JSON.stringify(listed)).toBe(true);
+  return listed.value as Source[];
+}
+
+/** Starts a capture whose frames the page keeps in window.frames_<name>. */
+async function startCapture(page: CdpPage, sourceId: string, name: string) {
+  return page.evaluate<{ ok: boolean; value?: unknown; error?: unknown }>(`(() => {
+    const bridge = window.__NUVIK_HOST__;
+    const frames = (window.frames_${name} = []);
+    const id = bridge.registerCallback((message) => frames.push(message));
+    return bridge.invoke('start_screen_capture', { sourceId: ${JSON.stringify(sourceId)}, onFrame: '__CHANNEL__:' + id })
+      .then((value) => ({ ok: true, value }), (error) => ({ ok: false, error }));
+  })()`);
+}
+
+const frameCount = (page: CdpPage, name: string) => page.evaluate<number>(`window.frames_${name}.length`);
+
+test('lists the screen and the application windows; a thumbnail is a JPEG data URL 256 wide', async () => {
+  host = await launchHost();
+  const page = await host.page();
+  await openOverlayWindow(page);
+  await expect
+    .poll(async () => (await listSources(page)).some((source) => source.name === `窗口 · ${OVERLAY_TITLE}`))
+    .toBe(true);
+  const sources = await listSources(page);
+  const screen = sources.find((source) => source.kind === 'monitor');
+  expect(screen?.id).toMatch(/^display:\d+$/);
+  expect(screen?.name).toMatch(/^整个屏幕 · /);
+  const overlay = sources.find((source) => source.name === `窗口 · ${OVERLAY_TITLE}`);
+  expect(overlay).toMatchObject({ kind: 'window' });
+  expect(overlay?.id).toMatch(/^window:\d+$/);
+  // The keys in the order the host writes them.
+  expect(await page.evaluate("window.__NUVIK_HOST__.invoke('list_capture_sources').then((list) => Object.keys(list[0]))")).toEqual([
+    'id',
+    'name',
+    'kind',
+  ]);
+
+  const thumbnail = await page.evaluate<{ prefix: string; width: number; height: number }>(`(async () => {
+    const url = await window.__NUVIK_HOST__.invoke('capture_thumbnail', { sourceId: ${JSON.stringify(screen?.id)} });
+    const bitmap = await createImageBitmap(await (await fetch(url)).blob());
+    return { prefix: url.slice(0, 23), width: bitmap.width, height: bitmap.height };
+  })()`);
+  expect(thumbnail).toEqual({ prefix: 'data:image/jpeg;base64,', width: 256, height: 144 });
+
+  expect(await page.invoke('capture_thumbnail', { sourceId: 'window:0' })).toEqual({ ok: false, error: '找不到该来源' });
+  page.close();
+});
+
+test('streams frame messages whose first is a decodable key frame until stopped', async () => {
+  host = await launchHost();
+  const page = await host.page();
+  const screen = (await listSources(page)).find((source) => source.kind === 'monitor')!;
+  expect(await startCapture(page, screen.id, 'screen')).toEqual({ ok: true, value: null });
+  await expect.poll(() => frameCount(page, 'screen'), { timeout: 15_000 }).toBeGreaterThanOrEqual(10);
+
+  const frames = await page.evaluate<Frame[]>('window.frames_screen.slice(0, 10)');
+  expect(frames[0]?.k).toBe(true);
+  for (let i = 1; i < frames.length; i += 1) expect(frames[i]!.t).toBeGreaterThanOrEqual(frames[i - 1]!.t);
+  for (const frame of frames) {
+    const unit = Buffer.from(frame.d, 'base64');
+    expect([...unit.subarray(0, 4)]).toEqual([0, 0, 0, 1]);
+  }
+
+  // The web view's own decoder takes the key frame as the page's screen sharing does.
+  const decoded = await page.evaluate<{ width: number; height: number } | string>(`(async () => {
+    const first = window.frames_screen[0];
+    const bytes = Uint8Array.from(atob(first.d), (c) => c.charCodeAt(0));
+    return await new Promise((resolve) => {
+      const decoder = new VideoDecoder({
+        output: (frame) => { resolve({ width: frame.displayWidth, height: frame.displayHeight }); frame.close(); },
+        error: (error) => resolve(String(error)),
+      });
+      decoder.configure({ codec: 'avc1.42E028', optimizeForLatency: true });
+      decoder.decode(new EncodedVideoChunk({ type: 'key', timestamp: first.t, data: bytes }));
+      decoder.flush().catch((error) => resolve(String(error)));
+    });
+  })()`);
+  expect(decoded).toEqual({ width: 1600, height: 900 });
+
+  expect(await page.invoke('stop_screen_capture')).toEqual({ ok: true, value: null });
+  await new Promise((resolve) => setTimeout(resolve, 800));
+  const afterStop = await frameCount(page, 'screen');
+  await new Promise((resolve) => setTimeout(resolve, 800));
+  expect(await frameCount(page, 'screen')).toBe(afterStop);
+  expect(await page.invoke('stop_screen_capture')).toEqual({ ok: true, value: null });
+  page.close();
+});
+
+test('a captured window that closes mid-stream ends its frames and the process lives on', async () => {
+  host = await launchHost();
+  const page = await host.page();
+  await openOverlayWindow(page);
+  let overlay: Source | undefined;
+  await expect
+    .poll(async () => {
+      overlay = (await listSources(page)).find((source) => source.name === `窗口 · ${OVERLAY_TITLE}`);
+      return overlay !== undefined;
+    })
+    .toBe(true);
+  expect(await startCapture(page, overlay!.id, 'overlay')).toEqual({ ok: true, value: null });
+  await expect.poll(() => frameCount(page, 'overlay'), { timeout: 15_000 }).toBeGreaterThanOrEqual(3);
+
+  expect(await page.invoke('plugin:window|close', { label: 'share-overlay' })).toEqual({ ok: true, value: null });
+  await expect.poll(async () => (await page.invoke('plugin:window|get_all_windows')).value).toEqual(['main']);
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  const afterClose = await frameCount(page, 'overlay');
+  await new Promise((resolve) => setTimeout(resolve, 800));
+  expect(await frameCount(page, 'overlay')).toBe(afterClose);
+
+  expect(host.child.exitCode).toBeNull();
+  expect((await page.invoke('greet', { name: 'still here' })).ok).toBe(true);
+  expect(await startCapture(page, overlay!.id, 'gone')).toEqual({ ok: false, error: '找不到该捕获来源（可能已关闭）' });
+  page.close();
+});
