@@ -4,7 +4,7 @@ import { expect, test } from '@playwright/test';
 import { devserverControl, type Control } from '../harness/control';
 import { devSettingsOf } from '../harness/fixtures';
 import { startDevServer, type DevServerHandle } from '../harness/servers';
-import { accountLog, DEMO } from '../page/account-steps';
+import { accountLog, DEMO, type LogEntry } from '../page/account-steps';
 import { type CdpPage, launchHost, type HostProcess } from './hostProcess';
 
 // Sign-in in the real host against the devserver: the sign-on proxy of the host talks to the
@@ -72,6 +72,11 @@ async function quit(target: HostProcess, page: CdpPage): Promise<void> {
   expect(await target.exited).toBe(0);
 }
 
+async function socketOrigins(target: Control): Promise<string[]> {
+  const { entries } = (await target('GET', 'log?server=messaging')) as { entries: LogEntry[] };
+  return entries.filter((entry) => entry.path === '/ws').map((entry) => entry.headers.origin ?? '');
+}
+
 /** What the keyring holds for the application, as another program on the desktop reads it. */
 async function keyringRecord(): Promise<Record<string, unknown> | null> {
   const { stdout } = await run('secret-tool', ['search', '--all', '--unlock', 'user', 'credentials']).catch(() => ({ stdout: '' }));
@@ -93,10 +98,13 @@ test('signs in through the host, keeps the account in the keyring and resumes it
     await click(page, '.login-submit');
     await waitUntil(page, signedIn, 'the main shell');
 
-    // The sign-in went through the host's sign-on proxy to this devserver.
+    // The sign-in went through the host's sign-on proxy (no browser origin) to this devserver;
+    // the page itself opened the live socket of the messaging server.
     const signIns = (await accountLog(control)).filter((entry) => entry.path === '/api/auth/sign-in/username');
     expect(signIns).toHaveLength(1);
     expect(signIns[0]?.body).toMatchObject({ username: DEMO.username, password: DEMO.password });
+    expect(signIns[0]?.headers.origin).toBeUndefined();
+    await expect.poll(() => socketOrigins(control)).toContain('nuvik://localhost');
     await expect.poll(async () => (await page.invoke('plugin:window|inner_size')).value).toEqual({ width: 1000, height: 700 });
 
     // Token and password are in the keyring; browser storage keeps neither.
