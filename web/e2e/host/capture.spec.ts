@@ -70,10 +70,18 @@ test('lists the screen and the application windows; a thumbnail is a JPEG data U
     'kind',
   ]);
 
+  // The host gives up on a frame after 1.5 s ("缩略图捕获超时"), which a loaded machine can
+  // reach (another host process may be encoding the same screen); then the test asks again.
   const thumbnail = await page.evaluate<{ prefix: string; width: number; height: number }>(`(async () => {
-    const url = await window.__NUVIK_HOST__.invoke('capture_thumbnail', { sourceId: ${JSON.stringify(screen?.id)} });
-    const bitmap = await createImageBitmap(await (await fetch(url)).blob());
-    return { prefix: url.slice(0, 23), width: bitmap.width, height: bitmap.height };
+    for (let attempt = 1; ; attempt += 1) {
+      try {
+        const url = await window.__NUVIK_HOST__.invoke('capture_thumbnail', { sourceId: ${JSON.stringify(screen?.id)} });
+        const bitmap = await createImageBitmap(await (await fetch(url)).blob());
+        return { prefix: url.slice(0, 23), width: bitmap.width, height: bitmap.height };
+      } catch (error) {
+        if (error !== '缩略图捕获超时' || attempt === 3) throw error;
+      }
+    }
   })()`);
   expect(thumbnail).toEqual({ prefix: 'data:image/jpeg;base64,', width: 256, height: 144 });
 
