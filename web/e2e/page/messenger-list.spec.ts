@@ -1,52 +1,8 @@
-import type { Page } from '@playwright/test';
-import { expect, test, type AppFixtures } from '../harness/fixtures';
+import { expect, test } from '../harness/fixtures';
+import { badgeOf, CHEN, LIN, openSignedIn, rest, row, sessionOf, SETTLE, summaryOf } from './messenger-steps';
 
 // The conversation list of the messenger against the devserver's demo seed, signed in as 林晓雨
 // with a session made by the control (no sign-in flow); others act over the REST API.
-
-type Control = AppFixtures['control'];
-
-const LIN = 'u_lin';
-const CHEN = 'u_chen';
-const SETTLE = { timeout: 15_000 };
-
-async function sessionOf(control: Control, userId: string): Promise<string> {
-  const { token } = (await control('POST', 'sessions', { userId })) as { token: string };
-  return token;
-}
-
-async function rest(baseUrl: string, token: string, method: string, path: string, body?: unknown) {
-  const response = await fetch(baseUrl + path, {
-    method,
-    headers: { authorization: `Bearer ${token}`, ...(body === undefined ? {} : { 'content-type': 'application/json' }) },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  expect(response.ok, `${method} ${path}: ${response.status}`).toBe(true);
-}
-
-/** Whether the messaging server has seen the socket of this token (upgrades are logged). */
-async function socketOpened(control: Control, token: string): Promise<boolean> {
-  const { entries } = (await control('GET', 'log?server=messaging')) as {
-    entries: Array<{ path: string; query?: unknown }>;
-  };
-  return entries.some((entry) => entry.path === '/ws' && JSON.stringify(entry.query ?? '').includes(token));
-}
-
-/** Opens the app already signed in (token and the window's session flag in place) and waits
- * until the list has loaded and the live socket is open. */
-async function openSignedIn(page: Page, openApp: AppFixtures['openApp'], control: Control, token: string) {
-  await page.addInitScript((bearer) => {
-    sessionStorage.setItem('nv_bearer_token', bearer);
-    sessionStorage.setItem('nv_session_active', '1');
-  }, token);
-  await openApp();
-  await expect(row(page, 'c_team')).toBeVisible(SETTLE);
-  await expect.poll(() => socketOpened(control, token), SETTLE).toBe(true);
-}
-
-const row = (page: Page, id: string) => page.locator(`.msg-chat-item[data-chat-id="${id}"]`);
-const badgeOf = (page: Page, id: string) => row(page, id).locator(`[data-badge="${id}"]`);
-const summaryOf = (page: Page, id: string) => row(page, id).locator('.msg-chat-summary');
 
 test.describe('conversation list', () => {
   // Each test signs in, waits for the socket and may reload: slow on a busy machine.
