@@ -55,7 +55,7 @@ const test = base.extend<{ control: (method: string, path: string, body?: unknow
   },
 });
 
-test.describe.configure({ mode: 'serial' });
+test.describe.configure({ mode: 'serial', timeout: 60_000 });
 
 async function tokenOf(control: (m: string, p: string, b?: unknown) => Promise<unknown>, userId: string) {
   return ((await control('POST', 'sessions', { userId })) as { token: string }).token;
@@ -71,7 +71,7 @@ async function postAs(lab: LabServers, token: string, text: string): Promise<{ i
   return ((await response.json()) as { message: { id: string; seq: number } }).message;
 }
 
-async function openChat(page: Page, lab: LabServers, token: string): Promise<void> {
+async function openChat(page: Page, lab: LabServers, token: string, conversationId = DIRECT_CHAT): Promise<void> {
   await page.addInitScript(
     ({ token: bearer, settings }) => {
       sessionStorage.setItem('nv_bearer_token', bearer);
@@ -83,7 +83,7 @@ async function openChat(page: Page, lab: LabServers, token: string): Promise<voi
       settings: { accountBaseUrl: lab.devserver.accountUrl, messagingBaseUrl: lab.devserver.messagingUrl, stunHost: '' },
     },
   );
-  await page.goto(`${lab.labUrl}?c=${DIRECT_CHAT}`);
+  await page.goto(`${lab.labUrl}?c=${conversationId}`);
   await expect(page.locator('.msg-window')).toBeVisible({ timeout: 20_000 });
   await expect(page.locator('.msg-row').first()).toBeVisible();
 }
@@ -184,4 +184,40 @@ test('older pages hold the top row; a message while scrolled up shows "新消息
     })
     .toBeLessThan(4);
   await expect(row).not.toHaveClass(/jump-flash/, { timeout: 3_000 });
+});
+
+test('the peer typing shows under the name, and my message they read shows "已读"', async ({ page, lab, control }) => {
+  const chen = await tokenOf(control, 'u_chen');
+  const lin = await tokenOf(control, 'u_lin');
+  const mine = await postAs(lab, lin, '这条你看到了吗');
+  await openChat(page, lab, lin);
+  const row = page.locator(`[data-mid="${mine.id}"]`);
+  await expect(row).toBeVisible();
+  await expect(row.locator('.msg-read')).toHaveCount(0);
+
+  const request = (path: string, body?: unknown) =>
+    fetch(`${lab.devserver.messagingUrl}/api/conversations/${DIRECT_CHAT}/${path}`, {
+      method: 'POST',
+      headers: { authorization: `Bearer ${chen}`, 'content-type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+  expect((await request('typing')).ok).toBe(true);
+  await expect(page.locator('.msg-win-sub')).toHaveText('正在输入…');
+  expect((await request('read', { seq: mine.seq })).ok).toBe(true);
+  await expect(row.locator('.msg-read')).toHaveText('已读');
+});
+
+test('a group shows its pinned bar, the pin tool and sender names, and no call buttons', async ({ page, lab, control }) => {
+  await openChat(page, lab, await tokenOf(control, 'u_lin'), 'c_team');
+  await expect(page.locator('.msg-pin-bar')).toBeVisible();
+  await expect(page.getByTitle('置顶', { exact: true })).toBeVisible();
+  await expect(page.getByTitle('语音通话')).toHaveCount(0);
+  await expect(page.locator('.msg-sender').first()).toBeVisible();
+  await expect(page.locator('.msg-sys').first()).toBeVisible();
+
+  const own = page.locator('.msg-row.self').last();
+  await own.click({ button: 'right' });
+  await expect(page.locator('.ctx-menu')).toBeVisible();
+  await expect(page.locator('.ctx-menu').getByText('置顶消息').or(page.locator('.ctx-menu').getByText('取消置顶'))).toBeVisible();
+  await expect(page.locator('.ctx-menu').getByText('撤回')).toHaveCount(0);
 });

@@ -121,6 +121,26 @@ describe('ChatWindow', () => {
     expect(document.querySelector('.msg-select-row')).toBeNull();
   }, 20_000);
 
+  it('asks for an open group’s pins and members again after a refresh forgot them', () => {
+    const group = { ...CONVERSATION, id: 'g1', type: 'group' as const, peer: null, name: '项目组' };
+    const loadPins = vi.fn(() => Promise.resolve());
+    const loadMembers = vi.fn(() => Promise.reject(new Error('offline')));
+    const value = (pins: ChatStoreValue['pins']) =>
+      storeValue([], { conversations: [group], messages: {}, pins, loadPins, loadMembers } as Partial<ChatStoreValue>);
+    const view = (pins: ChatStoreValue['pins']) => (
+      <ChatStoreContext.Provider value={value(pins)}>
+        <ChatWindow conversationId="g1" />
+      </ChatStoreContext.Provider>
+    );
+    const { rerender } = render(view({}));
+    rerender(view({ g1: [] }));
+    rerender(view({ g1: [] }));
+    expect(loadPins).toHaveBeenCalledTimes(1);
+    rerender(view({}));
+    expect(loadPins).toHaveBeenCalledTimes(2);
+    expect(loadMembers).toHaveBeenCalledTimes(1);
+  });
+
   it('shows nothing for a conversation that is not in the store', () => {
     const { container } = render(
       <ChatStoreContext.Provider value={storeValue([])}>

@@ -99,12 +99,17 @@ function ChatWindowConnected({ conversationId }: ChatWindowProps) {
     return () => window.clearTimeout(timer);
   }, [remainingMute, muteCheck]);
 
+  // A refresh of the lists forgets pins and members; the open group then asks again.
+  const isGroup = conversation?.type === 'group';
+  const pinsMissing = isGroup && store.pins[conversationId] === undefined;
+  const membersMissing = isGroup && store.members[conversationId] === undefined;
+  const { loadPins, loadMembers } = store;
   useEffect(() => {
-    if (!conversation || conversation.type !== 'group') return;
-    if (store.pins[conversationId] === undefined) store.loadPins(conversationId).catch(() => undefined);
-    if (store.members[conversationId] === undefined) store.loadMembers(conversationId).catch(() => undefined);
-    // Only opening the group asks; later renders find them loaded or failed.
-  }, [conversationId, conversation?.type]);
+    if (pinsMissing) loadPins(conversationId).catch(() => undefined);
+  }, [conversationId, pinsMissing, loadPins]);
+  useEffect(() => {
+    if (membersMissing) loadMembers(conversationId).catch(() => undefined);
+  }, [conversationId, membersMissing, loadMembers]);
 
   useEffect(
     () =>
