@@ -52,5 +52,27 @@ TEST(FrameworkContext, ChecksPluginCommandsByWindowAndOriginAndTheOpenerScope) {
   EXPECT_FALSE(context.opener_allows("javascript:alert(1)"));
 }
 
+TEST(FrameworkContext, HandsTheHttpCommandsTheirScopeAndOtherCommandsNone) {
+  const auto context = framework_context(build_app_context(assets::EmbeddedAssets()));
+  for (const char* command : {"plugin:http|fetch", "plugin:http|fetch_send", "plugin:http|fetch_cancel_body"}) {
+    const auto granted = context.check_permission(command, "share-overlay", "nuvik://localhost");
+    ASSERT_TRUE(granted) << command;
+    const auto& scope = granted.value();
+    ASSERT_TRUE(scope) << command;
+    EXPECT_TRUE(scope("https://account.nuvik.chat/api/account/avatar"));
+    EXPECT_TRUE(scope("http://127.0.0.1:3010/api/account/avatar"));
+    EXPECT_FALSE(scope("http://account.nuvik.chat/api/account/avatar"));
+    EXPECT_FALSE(scope("http://127.0.0.1:3020/api/conversations"));
+    EXPECT_FALSE(scope("https://account.nuvik.chat.example.com/"));
+  }
+  const auto window = context.check_permission("plugin:window|set_size", "main", "nuvik://localhost");
+  ASSERT_TRUE(window);
+  EXPECT_FALSE(window.value());
+  const auto opener = context.check_permission("plugin:opener|open_url", "main", "nuvik://localhost");
+  ASSERT_TRUE(opener && opener.value());
+  EXPECT_TRUE(opener.value()("mailto:a@b.c"));
+  EXPECT_FALSE(opener.value()("file:///etc/passwd"));
+}
+
 }  // namespace
 }  // namespace nuvik::app
