@@ -3,8 +3,8 @@ import { expect, test, type AppFixtures } from '../harness/fixtures';
 import { DEMO, expectLoginPage, expectSignedIn, signInThroughForm, type LogEntry } from './account-steps';
 
 // The chat store against the devserver's messaging server: live events over the WebSocket,
-// the refresh after a reconnect, and the sign-out on a refused token. The messenger button's
-// unread count on the rail is where the store's conversation list shows.
+// the refresh after a reconnect, and the sign-out on a refused token, seen where the store's
+// conversation list shows: the row of the chat in the messenger page and the rail's unread count.
 
 type Control = AppFixtures['control'];
 
@@ -23,6 +23,11 @@ interface SignIn {
 
 function messengerBadge(page: Page) {
   return page.locator('.nav-btn[data-module="messenger"] .nav-badge');
+}
+
+/** The chat's row in the conversation list shows this preview. */
+async function expectPreview(page: Page, text: string) {
+  await expect(page.locator(`.msg-chat-item[data-chat-id="${DIRECT_CHAT}"] .msg-chat-summary`)).toHaveText(text, { timeout: 15_000 });
 }
 
 async function unreadOnRail(page: Page): Promise<number> {
@@ -110,6 +115,7 @@ test.describe('the chat store against the messaging server', () => {
 
     await control('DELETE', 'log');
     await postAs(control, base, CHEN.id, '晚上一起吃饭吗？');
+    await expectPreview(lin, '晚上一起吃饭吗？');
     await expectUnreadOnRail(lin, linUnread + 1);
     // The sender's own message counts as read on all of the sender's sessions.
     await lin.waitForTimeout(300);
@@ -120,6 +126,7 @@ test.describe('the chat store against the messaging server', () => {
     // And the other way round. A reply from another session of 林晓雨 reads the chat, and this
     // window hears that too.
     await postAs(control, base, DEMO.id, '好呀');
+    await expectPreview(chen, '好呀');
     await expectUnreadOnRail(chen, chenUnread + 1);
     const linAfterReply = await serverUnread(control, base, DEMO.id);
     expect(linAfterReply).toBeLessThan(linUnread + 1);
@@ -142,6 +149,7 @@ test.describe('the chat store against the messaging server', () => {
     // Sent right after the close, while the client usually still waits its second to reconnect:
     // then only the refresh brings it.
     await postAs(control, base, CHEN.id, '你掉线的时候我发了消息');
+    await expectPreview(lin, '你掉线的时候我发了消息');
     await expectUnreadOnRail(lin, linUnread + 1);
 
     const entries = await requestsOf(control, token);
