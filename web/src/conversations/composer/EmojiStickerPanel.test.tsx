@@ -50,8 +50,15 @@ function renderPanel(withStickers = true) {
   return { ...view, calls };
 }
 
+// Tabs are found by their class: role queries over the 168 emoji buttons are slow on a busy machine.
+function tab(label: string): Element {
+  const found = [...document.querySelectorAll('.msg-emoji-tab')].find((button) => button.textContent === label);
+  if (!found) throw new Error(`no tab ${label}`);
+  return found;
+}
+
 async function openStickerTab() {
-  await act(async () => fireEvent.click(screen.getByRole('button', { name: '收藏' })));
+  await act(async () => fireEvent.click(tab('收藏')));
 }
 
 function shownStickerIds(container: HTMLElement): string[] {
@@ -66,7 +73,7 @@ function pickFile(container: HTMLElement, file: File) {
 describe('EmojiStickerPanel', () => {
   it('shows the four emoji groups without tabs when stickers are not offered', () => {
     const { container, calls } = renderPanel(false);
-    expect(screen.queryByRole('button', { name: '收藏' })).toBeNull();
+    expect(container.querySelector('.msg-emoji-tabs')).toBeNull();
     expect([...container.querySelectorAll('.msg-emoji-title')].map((title) => title.textContent)).toEqual([
       '常用',
       '手势',
@@ -75,7 +82,8 @@ describe('EmojiStickerPanel', () => {
     ]);
     expect(container.querySelectorAll('.msg-emoji')).toHaveLength(168);
     expect(EMOJI_GROUPS.map((group) => group.emoji.length)).toEqual([48, 40, 40, 40]);
-    fireEvent.click(screen.getByRole('button', { name: '✌️' }));
+    const victory = [...container.querySelectorAll('.msg-emoji')].find((button) => button.textContent === '✌️');
+    fireEvent.click(victory as Element);
     expect(calls.onPick).toHaveBeenCalledWith('✌️');
   });
 
@@ -91,7 +99,7 @@ describe('EmojiStickerPanel', () => {
     expect(shownStickerIds(container)[0]).toMatch(/^https?:\/\/.*\/uploads\/a\.png$/);
     expect(container.querySelector('.msg-sticker img')?.getAttribute('alt')).toBe('收藏表情');
 
-    fireEvent.click(screen.getByRole('button', { name: '表情' }));
+    fireEvent.click(tab('表情'));
     await openStickerTab();
     expect(api.apiGetStickers).toHaveBeenCalledTimes(2);
 

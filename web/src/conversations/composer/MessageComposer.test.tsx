@@ -307,7 +307,8 @@ describe('MessageComposer tools', () => {
     fireEvent.click(emojiButton);
     expect(emojiButton.getAttribute('aria-pressed')).toBe('true');
     expect(screen.queryByText('收藏')).toBeNull();
-    fireEvent.click(screen.getByRole('button', { name: '👍' }));
+    const thumbsUp = [...container.querySelectorAll('.msg-emoji')].find((button) => button.textContent === '👍');
+    fireEvent.click(thumbsUp as Element);
     expect(area().value).toBe('a👍b');
     flushFrames();
     expect(area().selectionStart).toBe(3);
