@@ -5,6 +5,9 @@ import { ChatStoreContext, MessageList, type ChatStoreValue } from '../../messag
 import { ChatWindow, NOTICE_MS } from './ChatWindow';
 import { getUser, message } from './viewFixtures.test-support';
 
+// The first render of a file pays for loading the components; a busy machine needs the room.
+vi.setConfig({ testTimeout: 20_000 });
+
 const avatarRenders = vi.hoisted(() => new Map<string, number>());
 vi.mock('../../account/avatar/Avatar', () => ({
   Avatar: ({ name }: { name: string }) => {
@@ -119,7 +122,7 @@ describe('ChatWindow', () => {
     expect(document.querySelector('.msg-notice-pill')?.textContent).toBe('最多选择 100 条消息');
     fireEvent.click(screen.getByText('取消'));
     expect(document.querySelector('.msg-select-row')).toBeNull();
-  }, 20_000);
+  });
 
   it('asks for an open group’s pins and members again after a refresh forgot them', () => {
     const group = { ...CONVERSATION, id: 'g1', type: 'group' as const, peer: null, name: '项目组' };

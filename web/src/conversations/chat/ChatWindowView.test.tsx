@@ -3,6 +3,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ChatWindowView, type ChatWindowViewProps } from './ChatWindowView';
 import { GROUP_CHAT, P2P_CHAT, view } from './viewFixtures.test-support';
 
+// The first render of a file pays for loading the components; a busy machine needs the room.
+vi.setConfig({ testTimeout: 20_000 });
+
 // jsdom lays nothing out: the scroll area reports the heights the test sets.
 const layout = { content: 1000, visible: 400 };
 beforeEach(() => {

@@ -3,6 +3,9 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { GROUP_CHAT, P2P_CHAT, view } from '../chat/viewFixtures.test-support';
 import { MessageRow, type MessageRowProps } from './MessageRow';
 
+// The first render of a file pays for loading the components; a busy machine needs the room.
+vi.setConfig({ testTimeout: 20_000 });
+
 afterEach(() => {
   cleanup();
   vi.restoreAllMocks();

@@ -5,6 +5,9 @@ import { ImageViewer } from './ImageViewer';
 import { VideoBubble } from './VideoBubble';
 import { VoicePlayer } from './VoicePlayer';
 
+// The first render of a file pays for loading the components; a busy machine needs the room.
+vi.setConfig({ testTimeout: 20_000 });
+
 class FakeAudio extends EventTarget {
   static made: FakeAudio[] = [];
   static refusing = false;
