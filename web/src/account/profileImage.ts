@@ -1,11 +1,13 @@
 import { ACCOUNT_BASE_URL } from './accountBase';
 import { bearer } from './accountClient';
+import { accountHttp, replyJson, type AccountHttp } from './accountHttp';
 import { PROFILE_NETWORK_FAILURE_TEXT, profileRequestErrorText } from './replyErrors';
 import { readToken } from './token';
 
-// The profile-image requests of the account server: set or clear the image of the account,
-// upload an avatar file and delete one. The file requests carry a multipart body and the
-// DELETE method, which the sign-on proxy does not, so they use a plain fetch.
+// The profile-image requests of the account server: set or clear the image of the account
+// (a sign-on request like any other, so it goes through the account transport), upload an
+// avatar file and delete one. The file requests carry a multipart body and the DELETE
+// method, which the sign-on proxy does not, so they take a fetch of their own.
 
 export type AccountFetch = (url: string, init: RequestInit) => Promise<Response>;
 
@@ -39,12 +41,6 @@ export function createProfileImageClient(fetchImpl: AccountFetch) {
   });
 
   return {
-    /** Sets the account's image to an address, or removes it with the empty text. */
-    async setProfileImage(image: string): Promise<void> {
-      const response = await send(fetchImpl, `${ACCOUNT_BASE_URL}/api/auth/update-user`, jsonInit('POST', { image }));
-      if (!response.ok) throw new Error(profileRequestErrorText(response.status, await bodyOf(response), '更新头像资料失败'));
-    },
-
     /** Uploads a prepared avatar file ("avatar.webp" or "avatar.jpg") and returns its address. */
     async uploadAvatarFile(file: Blob, fileName: string): Promise<string> {
       const form = new FormData();
@@ -68,6 +64,22 @@ export function createProfileImageClient(fetchImpl: AccountFetch) {
   };
 }
 
-export const { setProfileImage, uploadAvatarFile, deleteAvatarFile } = createProfileImageClient((url, init) =>
-  fetch(url, init),
-);
+/** Sets the account's image to an address, or removes it with the empty text. */
+export function createProfileImageSetter(http: AccountHttp) {
+  return async (image: string): Promise<void> => {
+    let reply;
+    try {
+      reply = await http(
+        'POST',
+        `${ACCOUNT_BASE_URL}/api/auth/update-user`,
+        { 'Content-Type': 'application/json', ...optionalBearer() },
+        JSON.stringify({ image }),
+      );
+    } catch {
+      throw new Error(PROFILE_NETWORK_FAILURE_TEXT);
+    }
+    if (!reply.ok) throw new Error(profileRequestErrorText(reply.status, replyJson(reply), '更新头像资料失败'));
+  };
+}
+
+export const setProfileImage = createProfileImageSetter(accountHttp);

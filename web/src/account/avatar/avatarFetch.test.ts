@@ -2,7 +2,9 @@
 // Node's own FormData, Blob and Request, which serialise together as the web view's do.
 import { describe, expect, it, vi } from 'vitest';
 import { createProfileImageClient } from '../profileImage';
-import { createAvatarFetch, createPluginFetch, type InvokeCommand } from './avatarFetch';
+import { HOST_BRIDGE_KEY, type HostBridge } from '../../host/bridge';
+import { fetch as pluginFetch } from '../../host/http';
+import { createAvatarFetch } from './avatarFetch';
 
 interface PluginCall {
   cmd: string;
@@ -12,14 +14,17 @@ interface PluginCall {
 /** A host whose HTTP plugin answers every request with one reply. */
 function pluginHost(status: number, body: string, headers: [string, string][] = [['content-type', 'application/json']]) {
   const calls: PluginCall[] = [];
-  const invoke: InvokeCommand = async (cmd, args) => {
+  const invoke = async (cmd: string, args: Record<string, unknown>) => {
     calls.push({ cmd, args });
     if (cmd === 'plugin:http|fetch') return 11;
     if (cmd === 'plugin:http|fetch_send') return { status, statusText: 'OK', url: 'x', headers, rid: 12 };
     if (cmd === 'plugin:http|fetch_read_body') return Array.from(new TextEncoder().encode(body));
+    if (cmd === 'plugin:http|fetch_cancel_body') return null;
     throw new Error(`unexpected ${cmd}`);
   };
-  return { calls, invoke };
+  const bridge: HostBridge = { invoke: (cmd, args) => invoke(cmd, args as Record<string, unknown>) };
+  (globalThis as Record<string, unknown>)[HOST_BRIDGE_KEY] = bridge;
+  return { calls };
 }
 
 function clientConfig(call: PluginCall | undefined) {
@@ -29,8 +34,8 @@ function clientConfig(call: PluginCall | undefined) {
 
 describe('the HTTP plugin fetch', () => {
   it('sends a multipart upload as bytes with its boundary and reads the whole reply', async () => {
-    const { calls, invoke } = pluginHost(200, '{"url":"https://acc/files/a.webp"}');
-    const client = createProfileImageClient(createPluginFetch(invoke));
+    const { calls } = pluginHost(200, '{"url":"https://acc/files/a.webp"}');
+    const client = createProfileImageClient(pluginFetch);
     await expect(client.uploadAvatarFile(new Blob(['WEBPDATA'], { type: 'image/webp' }), 'avatar.webp')).resolves.toBe(
       'https://acc/files/a.webp',
     );
@@ -51,8 +56,8 @@ describe('the HTTP plugin fetch', () => {
   });
 
   it('a DELETE carries its JSON body; the server message of a failure reaches the caller', async () => {
-    const { calls, invoke } = pluginHost(404, '{"error":{"code":"AVATAR_NOT_FOUND","message":"头像文件不存在"}}');
-    const client = createProfileImageClient(createPluginFetch(invoke));
+    const { calls } = pluginHost(404, '{"error":{"code":"AVATAR_NOT_FOUND","message":"头像文件不存在"}}');
+    const client = createProfileImageClient(pluginFetch);
     await expect(client.deleteAvatarFile('https://acc/files/a.webp')).rejects.toThrow('头像文件不存在');
     const config = clientConfig(calls[0]);
     expect(config.method).toBe('DELETE');
@@ -61,17 +66,19 @@ describe('the HTTP plugin fetch', () => {
   });
 
   it('a reply with no body status skips reading the body', async () => {
-    const { calls, invoke } = pluginHost(204, '');
-    const response = await createPluginFetch(invoke)('https://acc/api/account/avatar', { method: 'DELETE' });
+    const { calls } = pluginHost(204, '');
+    const response = await pluginFetch('https://acc/api/account/avatar', { method: 'DELETE' });
     expect(response.status).toBe(204);
     expect(calls.map((call) => call.cmd)).not.toContain('plugin:http|fetch_read_body');
   });
 
   it('a refused plugin command is a transport failure with the network text', async () => {
-    const invoke: InvokeCommand = async () => {
-      throw new Error('url not allowed on the configured scope');
-    };
-    const client = createProfileImageClient(createPluginFetch(invoke));
+    (globalThis as Record<string, unknown>)[HOST_BRIDGE_KEY] = {
+      invoke: async () => {
+        throw new Error('url not allowed on the configured scope');
+      },
+    } satisfies HostBridge;
+    const client = createProfileImageClient(pluginFetch);
     await expect(client.deleteAvatarFile('https://acc/f')).rejects.toThrow('无法连接认证服务器，请检查网络');
   });
 });
@@ -79,11 +86,11 @@ describe('the HTTP plugin fetch', () => {
 describe('createAvatarFetch', () => {
   it('uses the page fetch outside the host and the plugin inside', async () => {
     const pageFetch = vi.fn(async () => new Response('{}', { status: 200 }));
-    const { calls, invoke } = pluginHost(200, '{}');
-    await createAvatarFetch(false, invoke, () => pageFetch)('https://acc/x', { method: 'DELETE' });
+    const { calls } = pluginHost(200, '{}');
+    await createAvatarFetch(false, pluginFetch, () => pageFetch)('https://acc/x', { method: 'DELETE' });
     expect(pageFetch).toHaveBeenCalledWith('https://acc/x', { method: 'DELETE' });
     expect(calls).toHaveLength(0);
-    await createAvatarFetch(true, invoke, () => pageFetch)('https://acc/x', { method: 'DELETE' });
+    await createAvatarFetch(true, pluginFetch, () => pageFetch)('https://acc/x', { method: 'DELETE' });
     expect(pageFetch).toHaveBeenCalledTimes(1);
     expect(calls).toHaveLength(3);
   });

@@ -4,6 +4,7 @@
 
 import type { WsEventListener } from '../../events';
 import { createSocket } from '../../socket';
+import { refreshAllAvatars } from '../../../account/avatar/avatarCaches';
 import type { ContactActions, MessageActions, SendErrorListener } from '../actionTypes';
 import { createChatStore, type ChatStore } from '../chatStore';
 import { createLiveEvents } from './liveEvents';
@@ -30,8 +31,7 @@ export interface ChatController {
 
 export const defaultChatDeps: ChatDeps = {
   createSocket,
-  // The avatar cache is not part of this build yet; until it is, avatars keep their images.
-  refreshAllAvatars: () => undefined,
+  refreshAllAvatars,
   now: () => Date.now(),
 };
 
