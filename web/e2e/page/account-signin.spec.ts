@@ -111,7 +111,8 @@ test.describe('sign-in in a plain browser', () => {
     await control('DELETE', 'log');
     await page.reload();
     await expectSignedIn(page);
-    const afterReload = await accountLog(control);
+    // Avatar images come from the account server too; the session itself is checked once.
+    const afterReload = (await accountLog(control)).filter((entry) => !entry.path.startsWith('/api/avatar/'));
     expect(afterReload.map((entry) => `${entry.method} ${entry.path}`)).toEqual(['GET /api/auth/get-session']);
 
     await signOutThroughMenu(page);
