@@ -6,6 +6,7 @@ import { createRoot } from 'react-dom/client';
 import '../../styles/index.css';
 import { AuthProvider, useAuth } from '../../src/account/AuthProvider';
 import { ChatWindow } from '../../src/conversations/chat';
+import { useComposerState } from '../../src/conversations/messenger/useComposerState';
 import { ChatStoreProvider, useChatStore } from '../../src/messaging/store';
 
 declare global {
@@ -17,6 +18,7 @@ declare global {
 function OpenConversation({ conversationId }: { conversationId: string }) {
   const store = useChatStore();
   const { ready, selectConversation, setChatVisible, jumpToMessage } = store;
+  const composer = useComposerState(store, store.activeConversationId);
   useEffect(() => {
     if (!ready) return;
     setChatVisible(true);
@@ -29,7 +31,7 @@ function OpenConversation({ conversationId }: { conversationId: string }) {
   if (store.activeConversationId !== conversationId || !found) return null;
   return (
     <div style={{ display: 'flex', height: '100vh' }}>
-      <ChatWindow conversationId={conversationId} />
+      <ChatWindow conversationId={conversationId} composer={composer.forWindow} />
     </div>
   );
 }

@@ -32,7 +32,7 @@ export function MessengerPage({ active, onNavigate }: MessengerPageProps) {
   if (!ready) side = <MessengerLoading />;
   else if (chats.length === 0) side = <MessengerNoConversations onAddFriend={() => onNavigate('contacts')} />;
   else if (!openFound) side = <MessengerNothingOpen />;
-  else side = <ChatWindow conversationId={activeConversationId} />;
+  else side = <ChatWindow conversationId={activeConversationId} composer={composer.forWindow} />;
 
   return (
     <div className="msgr-page">

@@ -2,6 +2,7 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError, type Conversation, type Message } from '../../messaging';
 import { ChatStoreContext, MessageList, type ChatStoreValue } from '../../messaging/store';
+import { useComposerState } from '../messenger/useComposerState';
 import { ChatWindow, NOTICE_MS } from './ChatWindow';
 import { getUser, message } from './viewFixtures.test-support';
 
@@ -48,17 +49,25 @@ function storeValue(messages: Message[], extra: Partial<ChatStoreValue> = {}): C
     loadOlder: vi.fn(),
     loadNewer: vi.fn(),
     clearPendingJump: vi.fn(),
+    sendTyping: vi.fn(),
+    sendMessage: vi.fn(),
     recallMessage: vi.fn(() => Promise.reject(new ApiError(400, 'TOO_LATE', '超过撤回时间'))),
     ...extra,
   } as unknown as ChatStoreValue;
 }
 
-function mount(value: ChatStoreValue) {
-  return render(
+/** The window with the messenger's own composer state, as the page mounts it. */
+function Window({ value, conversationId }: { value: ChatStoreValue; conversationId: string }) {
+  const composer = useComposerState(value, conversationId);
+  return (
     <ChatStoreContext.Provider value={value}>
-      <ChatWindow conversationId="c1" />
-    </ChatStoreContext.Provider>,
+      <ChatWindow conversationId={conversationId} composer={composer.forWindow} />
+    </ChatStoreContext.Provider>
   );
+}
+
+function mount(value: ChatStoreValue) {
+  return render(<Window value={value} conversationId="c1" />);
 }
 
 beforeEach(() => {
@@ -81,21 +90,80 @@ describe('ChatWindow', () => {
 
     const online = storeValue(first, { getUser: (id: string) => ({ ...getUser(id), online: true }) });
     rerender(
-      <ChatStoreContext.Provider value={online}>
-        <ChatWindow conversationId="c1" />
-      </ChatStoreContext.Provider>,
+      <Window value={online} conversationId="c1" />,
     );
     expect(avatarRenders.get('李四')).toBe(1);
 
     const arrived = storeValue([...first, message('m3', { senderId: 'u3' })]);
     rerender(
-      <ChatStoreContext.Provider value={arrived}>
-        <ChatWindow conversationId="c1" />
-      </ChatStoreContext.Provider>,
+      <Window value={arrived} conversationId="c1" />,
     );
     expect(avatarRenders.get('李四')).toBe(1);
     expect(avatarRenders.get('我自己')).toBe(1);
     expect(avatarRenders.get('王五')).toBe(1);
+  });
+
+  it('redraws no row on a keystroke, and sends the typed text on Enter with the draft cleared', () => {
+    const value = storeValue([message('m1', { senderId: 'u2' }), message('m2', { senderId: 'me' })]);
+    mount(value);
+    const area = document.querySelector('.msg-input-textarea') as HTMLTextAreaElement;
+    fireEvent.change(area, { target: { value: '你' } });
+    fireEvent.change(area, { target: { value: '你好' } });
+    expect(avatarRenders.get('李四')).toBe(1);
+    expect(avatarRenders.get('我自己')).toBe(1);
+    expect(value.sendTyping).toHaveBeenCalledWith('c1');
+
+    fireEvent.keyDown(area, { key: 'Enter' });
+    expect(value.sendMessage).toHaveBeenCalledWith('c1', '你好', {});
+    expect(area.value).toBe('');
+    expect(avatarRenders.get('李四')).toBe(1);
+  });
+
+  it('answers a message from its menu through the reply bar, which a send or the close button clears', () => {
+    const value = storeValue([message('m1', { senderId: 'u2', text: '明天开会' })]);
+    mount(value);
+    fireEvent.contextMenu(document.querySelector('[data-mid="m1"]')!, { clientX: 1, clientY: 1 });
+    fireEvent.click(screen.getByText('回复'));
+    expect(document.querySelector('.msg-replybar-text')?.textContent).toBe('回复 李四: 明天开会');
+
+    const area = document.querySelector('.msg-input-textarea') as HTMLTextAreaElement;
+    fireEvent.change(area, { target: { value: '好的' } });
+    fireEvent.keyDown(area, { key: 'Enter' });
+    expect(value.sendMessage).toHaveBeenCalledWith('c1', '好的', { replyToId: 'm1' });
+    expect(document.querySelector('.msg-replybar')).toBeNull();
+
+    fireEvent.contextMenu(document.querySelector('[data-mid="m1"]')!, { clientX: 1, clientY: 1 });
+    fireEvent.click(screen.getByText('回复'));
+    fireEvent.click(screen.getByTitle('取消回复'));
+    expect(document.querySelector('.msg-replybar')).toBeNull();
+  });
+
+  it('shows a refused video as an error notice', () => {
+    mount(storeValue([]));
+    const big = new File(['v'], 'big.mp4', { type: 'video/mp4' });
+    Object.defineProperty(big, 'size', { value: 21 * 1024 * 1024 });
+    fireEvent.change(document.querySelector('[data-testid="composer-picker-video/*"]') as HTMLInputElement, {
+      target: { files: [big] },
+    });
+    expect(document.querySelector('.msg-notice-pill')?.textContent).toBe('视频超过 20MB，请压缩后再发送，或改用文件发送');
+  });
+
+  it('offers a group’s loaded members but me for mentions', () => {
+    const group = { ...CONVERSATION, id: 'g1', type: 'group' as const, peer: null, name: '项目组' };
+    const members = ['me', 'u2', 'u3'].map((id) => ({ ...getUser(id), role: 'member' as const, muteUntil: null }));
+    const value = storeValue([], {
+      conversations: [group],
+      messages: {},
+      pins: { g1: [] },
+      members: { g1: members },
+    } as Partial<ChatStoreValue>);
+    render(<Window value={value} conversationId="g1" />);
+    const area = document.querySelector('.msg-input-textarea') as HTMLTextAreaElement;
+    fireEvent.click(screen.getByTitle('提及'));
+    // Each row's avatar (a stand-in here) carries the member's name.
+    const names = [...document.querySelectorAll('.msg-mention-item .fs-avatar')].map((item) => item.textContent);
+    expect(names).toEqual(['李四', '王五']);
+    expect(area.value).toBe('@');
   });
 
   it('shows a failed recall as an error notice for 3 s', async () => {
@@ -131,9 +199,7 @@ describe('ChatWindow', () => {
     const value = (pins: ChatStoreValue['pins']) =>
       storeValue([], { conversations: [group], messages: {}, pins, loadPins, loadMembers } as Partial<ChatStoreValue>);
     const view = (pins: ChatStoreValue['pins']) => (
-      <ChatStoreContext.Provider value={value(pins)}>
-        <ChatWindow conversationId="g1" />
-      </ChatStoreContext.Provider>
+      <Window value={value(pins)} conversationId="g1" />
     );
     const { rerender } = render(view({}));
     rerender(view({ g1: [] }));
@@ -146,9 +212,7 @@ describe('ChatWindow', () => {
 
   it('shows nothing for a conversation that is not in the store', () => {
     const { container } = render(
-      <ChatStoreContext.Provider value={storeValue([])}>
-        <ChatWindow conversationId="nope" />
-      </ChatStoreContext.Provider>,
+      <Window value={storeValue([])} conversationId="nope" />,
     );
     expect(container.innerHTML).toBe('');
   });

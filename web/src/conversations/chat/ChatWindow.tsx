@@ -5,21 +5,33 @@ import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { ApiError, apiAddFavorite, apiAddSticker } from '../../messaging';
 import { MessageList, useChatStore } from '../../messaging/store';
 import { dayDividers } from '../../theme/format';
+import type { ReplyTarget } from '../composer/types';
 import { createMessageViewBuilder } from '../message/messageView';
+import type { ComposerActions } from '../messenger/useComposerState';
 import {
   chatEntityOf,
   isInputMuted,
   isPeerTyping,
   isSendBlocked,
+  mentionMembersOf,
   pinBannerOf,
   selfMuteRemainingMs,
 } from './chatWindowData';
 import { ChatWindowView, type ChatNotice } from './ChatWindowView';
-import { forwardPlaceholder, forwardSelectionPlaceholder, replyPlaceholder } from './laterActions';
+import { forwardPlaceholder, forwardSelectionPlaceholder } from './laterActions';
 import { isSelectable } from './windowRules';
+
+/** The open conversation's composer state; a new object only when its draft or reply target changes. */
+export interface ChatWindowComposer {
+  draft: string;
+  replyTo: ReplyTarget | null;
+  /** Stable for the page's life; `onReply` answers a message from its row's menu. */
+  actions: ComposerActions;
+}
 
 export interface ChatWindowProps {
   conversationId: string;
+  composer: ChatWindowComposer;
 }
 
 export const NOTICE_MS = 3000;
@@ -44,7 +56,7 @@ function useStableActions<T extends Record<string, (...args: never[]) => unknown
   }, []);
 }
 
-function ChatWindowConnected({ conversationId }: ChatWindowProps) {
+function ChatWindowConnected({ conversationId, composer }: ChatWindowProps) {
   const store = useChatStore();
   const conversation = store.conversations.find((entry) => entry.id === conversationId);
   const list = store.messages[conversationId] ?? MessageList.EMPTY;
@@ -156,7 +168,6 @@ function ChatWindowConnected({ conversationId }: ChatWindowProps) {
     onRecall: (id: string) => {
       store.recallMessage(conversationId, id).catch((error: unknown) => showNotice(failureText(error, '撤回失败，请稍后重试'), false));
     },
-    onReply: replyPlaceholder,
     onForward: forwardPlaceholder,
     onFavorite: (id: string) => {
       apiAddFavorite(conversationId, id).then(
@@ -196,7 +207,16 @@ function ChatWindowConnected({ conversationId }: ChatWindowProps) {
     onForwardEach: () => {
       if (selectedIds.length >= 1) forwardSelectionPlaceholder(inTimelineOrder(selectedIds));
     },
+    onRecordError: (text: string) => showNotice(text, false),
+    onVideoError: (text: string) => showNotice(text, false),
+    onStickerError: (text: string) => showNotice(text, false),
   });
+
+  const members = store.members[conversationId];
+  const mentionMembers = useMemo(
+    () => (conversation ? mentionMembersOf(conversation, members, meId, getUser) : []),
+    [conversation, members, meId, getUser],
+  );
 
   if (!conversation || !chat) return null;
   const typing = store.typing[conversationId];
@@ -221,10 +241,14 @@ function ChatWindowConnected({ conversationId }: ChatWindowProps) {
       selecting={selecting}
       selectedIds={selectedIds}
       mergeDisabledReason={holdsRecord ? '聊天记录不可再合并转发，请逐条转发' : null}
+      draft={composer.draft}
+      replyTo={composer.replyTo}
+      mentionMembers={mentionMembers}
+      {...composer.actions}
       {...actions}
     />
   );
 }
 
-/** Redrawn by the store's changes, never by its parent's (a keystroke in the page's composer state). */
+/** Redrawn by the store's changes and its composer inputs, never by other redraws of its parent. */
 export const ChatWindow = memo(ChatWindowConnected);

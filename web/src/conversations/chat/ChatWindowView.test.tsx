@@ -55,6 +55,15 @@ function props(extra: Partial<ChatWindowViewProps> = {}): ChatWindowViewProps {
     onExitSelect: vi.fn(),
     onMergeForward: vi.fn(),
     onForwardEach: vi.fn(),
+    draft: '',
+    onDraftChange: vi.fn(),
+    replyTo: null,
+    onCancelReply: vi.fn(),
+    mentionMembers: [],
+    onPickMention: vi.fn(),
+    onSend: vi.fn(),
+    onSendImage: vi.fn(),
+    onSendFile: vi.fn(),
     ...extra,
   };
 }

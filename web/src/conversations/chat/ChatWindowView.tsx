@@ -10,7 +10,7 @@ import { MOTION_DURATIONS, MOTION_EASES, runMotion } from '../../theme/motion';
 import { MessageRow, type MessageRowActions } from '../message/MessageRow';
 import type { ChatEntity, MessageView } from '../message/messageView';
 import { ChatHeader } from './ChatHeader';
-import { ComposerPlaceholder } from './ComposerPlaceholder';
+import { ChatComposer, type ChatComposerInputs } from './ChatComposer';
 import { ChatPanelPlaceholder, UserProfileDialogPlaceholder, type ChatPanel } from './panelPlaceholders';
 import { startCallPlaceholder, type StartCall } from './startCallPlaceholder';
 import { useTimeline } from './useTimeline';
@@ -26,7 +26,7 @@ export interface ChatNotice {
   ok: boolean;
 }
 
-export interface ChatWindowViewProps extends Omit<MessageRowActions, 'onQuoteClick'> {
+export interface ChatWindowViewProps extends Omit<MessageRowActions, 'onQuoteClick'>, ChatComposerInputs {
   chat: ChatEntity & { memberCount?: number };
   peer?: User | null;
   messages: readonly MessageView[];
@@ -234,7 +234,7 @@ export function ChatWindowView(props: ChatWindowViewProps) {
             </button>
           </div>
         ) : bottom === 'composer' ? (
-          <ComposerPlaceholder />
+          <ChatComposer convId={chat.id} inputs={props} />
         ) : (
           <div className="msg-input-blocked">{bottom.notice}</div>
         )}

@@ -3,6 +3,7 @@
 import type { Conversation, Member, Message, User } from '../../messaging';
 import type { TypingEntry, UserView } from '../../messaging/store';
 import { groupGlyph } from '../../theme/format';
+import type { MentionMember } from '../composer/types';
 import type { ChatEntity } from '../message/messageView';
 import type { PinBanner } from './ChatWindowView';
 
@@ -61,4 +62,23 @@ export function pinBannerOf(pins: readonly Message[] | undefined, getUser: (id: 
 
 export function isPeerTyping(conversation: Conversation, typing: TypingEntry | undefined): boolean {
   return conversation.type === 'p2p' && !!typing && typing.userId === conversation.peer?.id;
+}
+
+/** A group's loaded members but me, as the composer offers them for mentions; none otherwise. */
+export function mentionMembersOf(
+  conversation: Conversation,
+  members: readonly Member[] | undefined,
+  meId: string | null,
+  getUser: (id: string) => UserView,
+): MentionMember[] {
+  if (conversation.type !== 'group' || !members) return [];
+  return members
+    .filter((member) => member.id !== meId)
+    .map((member) => {
+      const user = getUser(member.id);
+      // An unknown user still has the member list's own name and colour.
+      return user.realName !== undefined
+        ? { id: member.id, name: user.name, avatarColor: user.avatarColor }
+        : { id: member.id, name: member.name, avatarColor: member.avatarColor };
+    });
 }

@@ -1,7 +1,5 @@
-// Stand-ins for the message actions whose dialogs and composer are not part of this build yet:
-// their menu items and buttons stay visible and a press changes nothing.
-
-export const replyPlaceholder = (_messageId: string): void => undefined;
+// Stand-ins for the forward actions whose dialog is not part of this build yet: their menu
+// items and buttons stay visible and a press changes nothing.
 
 export const forwardPlaceholder = (_messageId: string): void => undefined;
 

@@ -3,6 +3,7 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import type { Sticker } from '../../messaging';
 import type { ChatStoreValue, VideoMeta } from '../../messaging/store';
+import type { ChatWindowComposer } from '../chat/ChatWindow';
 import { isSendBlocked } from '../chat/chatWindowData';
 import type { ReplyTarget } from '../composer/types';
 import type { MentionPick } from '../message/mentions';
@@ -36,6 +37,8 @@ export interface OpenComposer {
   draft: string;
   replyTo: ReplyTarget | null;
   actions: ComposerActions;
+  /** What the chat window of the open conversation gets; a new object only with its draft or reply target. */
+  forWindow: ChatWindowComposer;
 }
 
 export function useComposerState(store: ChatStoreValue, openId: string | null): OpenComposer {
@@ -128,10 +131,8 @@ export function useComposerState(store: ChatStoreValue, openId: string | null): 
     };
   }, []);
 
-  return {
-    state,
-    draft: openId === null ? '' : (state.drafts[openId] ?? ''),
-    replyTo: openId === null ? null : (state.replies[openId] ?? null),
-    actions,
-  };
+  const draft = openId === null ? '' : (state.drafts[openId] ?? '');
+  const replyTo = openId === null ? null : (state.replies[openId] ?? null);
+  const forWindow = useMemo(() => ({ draft, replyTo, actions }), [draft, replyTo, actions]);
+  return { state, draft, replyTo, actions, forWindow };
 }
