@@ -1,20 +1,10 @@
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <vector>
+#include "framework/image.hpp"
 
 namespace nuvik::config {
 
-// Straight-alpha RGBA pixels, rows top to bottom, 4 bytes per pixel, no row padding.
-struct RgbaImage {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgba;
-
-  [[nodiscard]] std::size_t offset(int x, int y) const {
-    return (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
-  }
-};
+// The icon and the overlay dot are handed to the window layer as they are.
+using RgbaImage = framework::RgbaImage;
 
 }  // namespace nuvik::config

@@ -67,9 +67,7 @@ framework::AppContext framework_context(AppContext context) {
     if (!response) return Error{response.error()};
     return framework::Asset{std::move(response.value().content_type), std::move(response.value().body)};
   };
-  result.default_window_icon = framework::RgbaImage{context.default_window_icon.width,
-                                                    context.default_window_icon.height,
-                                                    std::move(context.default_window_icon.rgba)};
+  result.default_window_icon = std::move(context.default_window_icon);
   result.check_permission = [tables = context.permissions](std::string_view command, std::string_view label,
                                                            std::string_view origin) -> Result<framework::ScopeCheck> {
     auto grant = tables->check(command, label, origin);

@@ -28,11 +28,7 @@ Answer save_file(const CommandCall& call) {
 Answer set_unread_badge(const CommandCall& call) {
   auto count = framework::read_u32(call, "count");
   if (!count) return Error{count.error()};
-  std::optional<framework::RgbaImage> overlay;
-  if (auto dot = desktop::unread_overlay(count.value())) {
-    overlay = framework::RgbaImage{dot->width, dot->height, std::move(dot->rgba)};
-  }
-  auto set = call.window.set_overlay_icon(overlay);
+  auto set = call.window.set_overlay_icon(desktop::unread_overlay(count.value()));
   if (!set) return Error{set.error()};
   return ordered_json(nullptr);
 }
