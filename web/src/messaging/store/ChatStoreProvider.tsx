@@ -4,7 +4,7 @@ import { createContext, useContext, useEffect, useMemo, useRef, useSyncExternalS
 import { createDerivations } from './derived';
 import { createChatController, defaultChatDeps } from './runtime/controller';
 import type { ChatDeps, ChatSession } from './runtime/runtime';
-import { useChatSession } from './session';
+import { signOutIfCurrent, useChatSession } from './session';
 import { buildChatStoreValue, type ChatStoreValue } from './value';
 
 export const ChatStoreContext = createContext<ChatStoreValue | null>(null);
@@ -24,7 +24,10 @@ export function ChatStoreProvider({ children, deps = defaultChatDeps }: ChatStor
 
   // A new token is a new session: a fresh store, never the old one's state or socket.
   const controller = useMemo(() => {
-    const session: ChatSession = { token: token ?? '', signOut: () => void signOutRef.current() };
+    const session: ChatSession = {
+      token: token ?? '',
+      signOut: () => void signOutIfCurrent(token, signOutRef.current),
+    };
     return createChatController(session, deps);
   }, [token, deps]);
 
