@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { isInputMuted, isSendBlocked, pinBannerOf, selfMuteRemainingMs } from './chatWindowData';
+import { isInputMuted, isSendBlocked, mentionMembersOf, pinBannerOf, selfMuteRemainingMs } from './chatWindowData';
 import { getUser, message } from './viewFixtures.test-support';
 import { bottomArea, headerSubtitle, isSelectable, mergeRefusal, pillsShown, pinBannerCountText } from './windowRules';
 import type { Conversation, Member } from '../../messaging';
@@ -90,5 +90,28 @@ describe('who may write', () => {
     expect(selfMuteRemainingMs({ ...group, myMuteUntil: '2026-12-16T03:01:00.000Z' }, now)).toBe(60_000);
     expect(selfMuteRemainingMs({ ...group, myMuteUntil: '2026-12-16T02:59:00.000Z' }, now)).toBe(0);
     expect(selfMuteRemainingMs({ ...group, myMuteUntil: null }, now)).toBe(0);
+  });
+});
+
+describe('mention candidates', () => {
+  const member = (id: string, name: string): Member =>
+    ({ id, name, avatarColor: '#111111', role: 'member', muteUntil: null }) as Member;
+  const group = { id: 'g1', type: 'group' } as Conversation;
+  const loaded = [member('me', '我'), member('u2', '小李'), member('stranger', '路人甲')];
+
+  it.each([
+    ['a group without its member list', group, undefined, []],
+    ['a p2p chat', { id: 'c1', type: 'p2p' } as Conversation, loaded, []],
+    [
+      'a loaded group: everyone but me, known users by their display name, others as the list names them',
+      group,
+      loaded,
+      [
+        { id: 'u2', name: '李四', avatarColor: '#336699' },
+        { id: 'stranger', name: '路人甲', avatarColor: '#111111' },
+      ],
+    ],
+  ])('%s', (_case, conversation, members, expected) => {
+    expect(mentionMembersOf(conversation, members, 'me', getUser)).toEqual(expected);
   });
 });
