@@ -1,0 +1,240 @@
+import path from 'node:path';
+import { test, type Page } from '@playwright/test';
+import { devserverControl } from '../e2e/harness/control';
+import { devSettingsOf } from '../e2e/harness/fixtures';
+import { REPO_ROOT, startDevServer, startPageServer, type DevServerHandle, type PageServerHandle } from '../e2e/harness/servers';
+
+// How much of the messenger React redraws, and how fast, with 500 conversations and a
+// 2,000-message conversation: the profiling build (bench/vite.profile.config.ts) in headless
+// Chromium against the devserver. Prints a table; asserts nothing.
+
+const PROBE = path.join(REPO_ROOT, 'web/bench/render-probe.js');
+const LIN = 'u_lin';
+const CHEN = 'u_chen';
+const BIG_CHAT = 'c_lin_chen';
+const CONVERSATIONS = 500;
+const MESSAGES = 2_000;
+const NEW_MESSAGES = 10;
+const KEYSTROKES = 20;
+const PRESENCE_EVENTS = 100;
+
+interface Sample {
+  listRows: number;
+  timelineRows: number;
+  commits: number;
+  renderMs: number;
+}
+
+type Rest = (token: string, method: string, route: string, body?: unknown) => Promise<unknown>;
+
+function restOf(baseUrl: string): Rest {
+  return async (token, method, route, body) => {
+    const response = await fetch(baseUrl + route, {
+      method,
+      headers: { authorization: `Bearer ${token}`, ...(body === undefined ? {} : { 'content-type': 'application/json' }) },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    if (!response.ok) throw new Error(`${method} ${route}: ${response.status}`);
+    return response.json();
+  };
+}
+
+async function inBatches(count: number, width: number, task: (index: number) => Promise<unknown>) {
+  for (let start = 0; start < count; start += width) {
+    await Promise.all(Array.from({ length: Math.min(width, count - start) }, (_, k) => task(start + k)));
+  }
+}
+
+/** Waits two frames (the commit is painted), then a little for effects that commit again. */
+async function settle(page: Page, quietMs = 100) {
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  await page.waitForTimeout(quietMs);
+}
+
+async function measure(page: Page, action: () => Promise<void>): Promise<Sample> {
+  await page.evaluate(() => (window as unknown as { __nvBenchReset(): void }).__nvBenchReset());
+  await action();
+  await settle(page);
+  return page.evaluate(() => {
+    const w = window as unknown as {
+      __nvRenderCounts: { list: number; timeline: number };
+      __nvProfilerCommits: Array<{ actualDuration: number }>;
+    };
+    return {
+      listRows: w.__nvRenderCounts.list,
+      timelineRows: w.__nvRenderCounts.timeline,
+      commits: w.__nvProfilerCommits.length,
+      renderMs: w.__nvProfilerCommits.reduce((sum, commit) => sum + commit.actualDuration, 0),
+    };
+  });
+}
+
+const per = (sample: Sample, n: number): Sample => ({
+  listRows: sample.listRows / n,
+  timelineRows: sample.timelineRows / n,
+  commits: sample.commits / n,
+  renderMs: sample.renderMs / n,
+});
+
+const sumOf = (samples: Sample[]): Sample =>
+  samples.reduce(
+    (sum, s) => ({
+      listRows: sum.listRows + s.listRows,
+      timelineRows: sum.timelineRows + s.timelineRows,
+      commits: sum.commits + s.commits,
+      renderMs: sum.renderMs + s.renderMs,
+    }),
+    { listRows: 0, timelineRows: 0, commits: 0, renderMs: 0 },
+  );
+
+const timelineRowCount = (page: Page) => page.locator('.msg-scroll [data-mid]').count();
+
+/** Scrolls the timeline to its top, asks for the older page there, and answers how far the first
+ * row then shown moved once that page was put above it (0 is a perfect anchor), or null when
+ * there is no older page. */
+async function prependDrift(page: Page): Promise<number | null> {
+  const before = await timelineRowCount(page);
+  const anchor = await page.evaluate(() => {
+    const scroller = document.querySelector<HTMLElement>('.msg-scroll')!;
+    scroller.scrollTop = 0;
+    const more = scroller.querySelector<HTMLElement>('.msg-load-older');
+    if (!more) return null;
+    const first = scroller.querySelector<HTMLElement>('[data-mid]')!;
+    const top = first.getBoundingClientRect().top - scroller.getBoundingClientRect().top;
+    more.click();
+    return { id: first.dataset.mid!, top };
+  });
+  if (anchor === null) return null;
+  try {
+    await page.waitForFunction((count) => document.querySelectorAll('.msg-scroll [data-mid]').length > count, before, {
+      timeout: 5_000,
+    });
+  } catch {
+    return null;
+  }
+  await settle(page);
+  return page.evaluate(({ id, top }) => {
+    const scroller = document.querySelector<HTMLElement>('.msg-scroll')!;
+    const row = scroller.querySelector<HTMLElement>(`[data-mid="${id}"]`)!;
+    return row.getBoundingClientRect().top - scroller.getBoundingClientRect().top - top;
+  }, anchor);
+}
+
+test.describe.configure({ mode: 'serial' });
+
+let devserver: DevServerHandle;
+let pageServer: PageServerHandle;
+
+test.beforeAll(async () => {
+  devserver = await startDevServer('demo');
+  // The bench config points the page server at the profiling build.
+  pageServer = await startPageServer();
+});
+
+test.afterAll(async () => {
+  await pageServer?.stop();
+  await devserver?.stop();
+});
+
+test('messenger rendering with 500 conversations and 2,000 messages', async ({ page }) => {
+  const control = devserverControl(devserver.messagingUrl);
+  const rest = restOf(devserver.messagingUrl);
+  const tokenOf = async (userId: string) => ((await control('POST', 'sessions', { userId })) as { token: string }).token;
+  const lin = await tokenOf(LIN);
+  const chen = await tokenOf(CHEN);
+
+  const { conversations } = (await rest(lin, 'GET', '/api/conversations')) as { conversations: unknown[] };
+  await inBatches(CONVERSATIONS - conversations.length, 16, (i) =>
+    rest(lin, 'POST', '/api/conversations/group', { memberIds: [CHEN], name: `压测群 ${i + 1}` }),
+  );
+  for (let i = 0; i < MESSAGES; i += 1) {
+    await rest(chen, 'POST', `/api/conversations/${BIG_CHAT}/messages`, { type: 'text', text: `第 ${i + 1} 条消息` });
+  }
+
+  await page.addInitScript({ path: PROBE });
+  await page.addInitScript(
+    ({ bearer, settings }) => {
+      (globalThis as Record<string, unknown>).__NUVIK_DEV_SETTINGS__ = settings;
+      sessionStorage.setItem('nv_bearer_token', bearer);
+      sessionStorage.setItem('nv_session_active', '1');
+    },
+    { bearer: lin, settings: devSettingsOf(devserver) },
+  );
+  await page.goto(`${pageServer.url}/`);
+  const bigRow = page.locator(`.msg-chat-item[data-chat-id="${BIG_CHAT}"]`);
+  await bigRow.waitFor({ timeout: 30_000 });
+  await settle(page, 1_000);
+  const listRowsShown = await page.locator('.msg-chat-item').count();
+
+  const firstPaintMs = await page.evaluate(
+    (id) =>
+      new Promise<number>((done) => {
+        const start = performance.now();
+        document.querySelector<HTMLElement>(`.msg-chat-item[data-chat-id="${id}"]`)!.click();
+        const frame = () => {
+          if (document.querySelector('.msg-scroll [data-mid]')) requestAnimationFrame(() => done(performance.now() - start));
+          else requestAnimationFrame(frame);
+        };
+        requestAnimationFrame(frame);
+      }),
+    BIG_CHAT,
+  );
+  await settle(page, 1_000);
+  const drift = await prependDrift(page);
+
+  // Every older page into the timeline, so the figures below are with all 2,000 loaded.
+  const loadStarted = Date.now();
+  while ((await timelineRowCount(page)) < MESSAGES && Date.now() - loadStarted < 120_000) {
+    if ((await prependDrift(page)) === null) break;
+  }
+  const timelineRowsShown = await timelineRowCount(page);
+  await page.evaluate(() => {
+    const scroller = document.querySelector<HTMLElement>('.msg-scroll')!;
+    scroller.scrollTop = scroller.scrollHeight;
+  });
+  await settle(page, 500);
+
+  const newMessages: Sample[] = [];
+  for (let k = 1; k <= NEW_MESSAGES; k += 1) {
+    const text = `压测新消息 ${k}`;
+    newMessages.push(
+      await measure(page, async () => {
+        await rest(chen, 'POST', `/api/conversations/${BIG_CHAT}/messages`, { type: 'text', text });
+        await page.locator('.msg-scroll').getByText(text, { exact: true }).waitFor();
+      }),
+    );
+  }
+
+  const composer = page.locator('.msg-input-textarea');
+  await composer.click();
+  await settle(page, 300);
+  const keystrokes: Sample[] = [];
+  for (let k = 0; k < KEYSTROKES; k += 1) {
+    keystrokes.push(await measure(page, () => page.keyboard.press('KeyA')));
+  }
+
+  const presence = await measure(page, async () => {
+    for (let k = 0; k < PRESENCE_EVENTS; k += 1) {
+      await control('POST', 'push', { userId: LIN, event: { type: 'presence', userId: CHEN, online: k % 2 === 1 } });
+    }
+    await page.waitForTimeout(300);
+  });
+
+  const row = (what: string, s: Sample) =>
+    `| ${what.padEnd(24)} | ${s.listRows.toFixed(1).padStart(9)} | ${s.timelineRows.toFixed(1).padStart(13)} | ${s.commits
+      .toFixed(1)
+      .padStart(7)} | ${s.renderMs.toFixed(2).padStart(9)} |`;
+  const lines = [
+    `conversations in the list: ${listRowsShown} rows drawn; messages in the timeline: ${timelineRowsShown} rows drawn`,
+    '',
+    '| event                    | list rows | timeline rows | commits | render ms |',
+    '|--------------------------|-----------|---------------|---------|-----------|',
+    row('per message.new', per(sumOf(newMessages), NEW_MESSAGES)),
+    row('per keystroke', per(sumOf(keystrokes), KEYSTROKES)),
+    row(`per ${PRESENCE_EVENTS} presence events`, presence),
+    '',
+    `open a ${MESSAGES}-message conversation to first paint: ${firstPaintMs.toFixed(1)} ms`,
+    `scroll drift of a prepended page: ${drift === null ? 'no older page came' : `${drift.toFixed(1)} px`}`,
+  ];
+  console.log(lines.join('\n'));
+});

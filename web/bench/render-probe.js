@@ -1,0 +1,51 @@
+// Runs in the page before React loads (an init script of the benchmark). Poses as the DevTools
+// hook so every commit's fiber tree can be walked: a list row (ChatListItemRow) or timeline row
+// (MessageRowView) that did work in the commit counts as redrawn. Subtrees React bailed out of
+// keep their old child fibers and are skipped, so stale flags of earlier renders do not count.
+(() => {
+  const ROWS = { ChatListItemRow: 'list', MessageRowView: 'timeline' };
+  const PERFORMED_WORK = 1;
+  const counts = { list: 0, timeline: 0 };
+  window.__nvProfilerCommits = [];
+  window.__nvRenderCounts = counts;
+  const rowKindOf = (fiber) => {
+    const type = fiber.type;
+    if (typeof type !== 'function' && (typeof type !== 'object' || type === null)) return undefined;
+    const name = type.displayName || type.name || type.type?.name || type.render?.name;
+    return ROWS[name];
+  };
+  const countRedrawn = (top) => {
+    const stack = [top];
+    while (stack.length > 0) {
+      const fiber = stack.pop();
+      const previous = fiber.alternate;
+      const kind = rowKindOf(fiber);
+      if (kind && (previous === null || (fiber.flags & PERFORMED_WORK) !== 0)) counts[kind] += 1;
+      const descend = previous === null || fiber.child !== previous.child || (fiber.flags & PERFORMED_WORK) !== 0;
+      if (descend) for (let child = fiber.child; child; child = child.sibling) stack.push(child);
+    }
+  };
+  let nextRendererId = 1;
+  window.__REACT_DEVTOOLS_GLOBAL_HOOK__ = {
+    supportsFiber: true,
+    isDisabled: false,
+    renderers: new Map(),
+    inject(renderer) {
+      const id = nextRendererId++;
+      this.renderers.set(id, renderer);
+      return id;
+    },
+    checkDCE() {},
+    onScheduleFiberRoot() {},
+    onCommitFiberUnmount() {},
+    onPostCommitFiberRoot() {},
+    onCommitFiberRoot(_id, root) {
+      countRedrawn(root.current);
+    },
+  };
+  window.__nvBenchReset = () => {
+    counts.list = 0;
+    counts.timeline = 0;
+    window.__nvProfilerCommits.length = 0;
+  };
+})();
