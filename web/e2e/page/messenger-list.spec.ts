@@ -60,8 +60,8 @@ test.describe('conversation list', () => {
     const lin = await sessionOf(control, LIN);
     const base = servers.devserver.messagingUrl;
     await rest(base, lin, 'PUT', '/api/conversations/c_lin_zhou/pin');
-    await openSignedIn(page, openApp, control, lin);
     await rest(base, lin, 'PUT', '/api/conversations/c_lin_zhou/mute');
+    await openSignedIn(page, openApp, control, lin);
 
     const head = page.locator('.msg-pin-section-head');
     await expect(head).toContainText('置顶 1', SETTLE);
