@@ -1,5 +1,6 @@
-import type { APIRequestContext, Page, WebSocketRoute } from '@playwright/test';
-import { expect, test, type AppFixtures } from '../harness/fixtures';
+import { chromium, type APIRequestContext, type Page, type WebSocketRoute } from '@playwright/test';
+import { CHROMIUM_PATH, chromiumArgs } from '../harness/chromium';
+import { devSettingsOf, expect, test, type AppFixtures } from '../harness/fixtures';
 import { DEMO, expectSignedIn, signInThroughForm, type LogEntry } from './account-steps';
 import { CHEN, LIN, openSignedIn, row, sessionOf, SETTLE, type Control } from './messenger-steps';
 
@@ -330,4 +331,47 @@ test.describe('sending every kind of message', () => {
       expect(((await control('GET', 'faults')) as { faults: unknown[] }).faults).toEqual([]);
     });
   }
+
+  test('a voice message recorded from the fake microphone reaches the other user', async ({ control, servers, request }, testInfo) => {
+    // The fake microphone needs a browser of its own, started with it.
+    const browser = await chromium.launch({
+      executablePath: CHROMIUM_PATH,
+      args: chromiumArgs(['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream']),
+    });
+    try {
+      const { locale, timezoneId } = testInfo.project.use;
+      const context = await browser.newContext({ locale, timezoneId });
+      await context.addInitScript((settings) => {
+        (globalThis as Record<string, unknown>).__NUVIK_DEV_SETTINGS__ = settings;
+      }, devSettingsOf(servers.devserver));
+      const page = await context.newPage();
+      const openHere = async (path = '/') => {
+        await page.goto(servers.page.url + path);
+        return page;
+      };
+      await openSignedIn(page, openHere, control, await sessionOf(control, LIN));
+      await openChat(page);
+      const voices = windowOf(page).locator('.msg-row.self .msg-voice');
+      const before = await voices.count();
+
+      await windowOf(page).getByRole('button', { name: '语音消息', exact: true }).click();
+      const clock = page.locator('.msg-record-bar .msg-record-time');
+      await expect(clock).toBeVisible(SETTLE);
+      await expect(clock).not.toHaveText(/^0+:00$/, SETTLE);
+      await page.locator('.msg-record-bar .btn-primary').click();
+      await expect(voices).toHaveCount(before + 1, SETTLE);
+      await expect(windowOf(page).locator('.msg-pending, .msg-resend')).toHaveCount(0, SETTLE);
+
+      const chen = asUser(request, servers.devserver.messagingUrl, await sessionOf(control, CHEN));
+      const { messages } = (await chen('GET', `${MESSAGES_PATH}?limit=100`)) as {
+        messages: Array<{ type: string; senderId: string; voice?: { durationSec: number; name: string } }>;
+      };
+      const voice = messages.filter((message) => message.type === 'voice').at(-1);
+      expect(voice?.senderId).toBe(LIN);
+      expect(voice?.voice?.name).toMatch(/\.webm$/);
+      expect(voice?.voice?.durationSec).toBeGreaterThanOrEqual(1);
+    } finally {
+      await browser.close();
+    }
+  });
 });
