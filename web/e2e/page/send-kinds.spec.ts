@@ -1,3 +1,7 @@
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
 import { chromium, type APIRequestContext, type Page, type WebSocketRoute } from '@playwright/test';
 import { CHROMIUM_PATH, chromiumArgs } from '../harness/chromium';
 import { devSettingsOf, expect, test, type AppFixtures } from '../harness/fixtures';
@@ -372,6 +376,41 @@ test.describe('sending every kind of message', () => {
       expect(voice?.voice?.durationSec).toBeGreaterThanOrEqual(1);
     } finally {
       await browser.close();
+    }
+  });
+
+  test('a video made at test time reaches the other user with its length and thumbnail', async ({ page, openApp, control, servers, request }) => {
+    const folder = mkdtempSync(path.join(tmpdir(), 'send-video-'));
+    try {
+      const file = path.join(folder, 'clip.webm');
+      execFileSync('ffmpeg', [
+        '-hide_banner', '-loglevel', 'error', '-y',
+        '-f', 'lavfi', '-i', 'testsrc=size=160x120:rate=10',
+        '-t', '2', '-c:v', 'libvpx', '-b:v', '200k', file,
+      ]);
+      await openSignedIn(page, openApp, control, await sessionOf(control, LIN));
+      await openChat(page);
+      const videos = windowOf(page).locator('.msg-row.self .im-video-box');
+      const before = await videos.count();
+
+      await windowOf(page).locator('input[data-testid="composer-picker-video/*"]').setInputFiles({
+        name: '演示.webm',
+        mimeType: 'video/webm',
+        buffer: readFileSync(file),
+      });
+      await expect(videos).toHaveCount(before + 1, SETTLE);
+      await expect(windowOf(page).locator('.msg-pending, .msg-resend')).toHaveCount(0, SETTLE);
+
+      const chen = asUser(request, servers.devserver.messagingUrl, await sessionOf(control, CHEN));
+      const { messages } = (await chen('GET', `${MESSAGES_PATH}?limit=100`)) as {
+        messages: Array<{ type: string; senderId: string; video?: Record<string, unknown> }>;
+      };
+      const video = messages.filter((message) => message.type === 'video').at(-1);
+      expect(video?.senderId).toBe(LIN);
+      expect(video?.video).toMatchObject({ name: '演示.webm', durationSec: 2, width: 160, height: 120 });
+      expect(video?.video?.thumb).toMatchObject({ width: 160, height: 120, url: expect.stringMatching(/\.jpg$/) });
+    } finally {
+      rmSync(folder, { recursive: true, force: true });
     }
   });
 });
