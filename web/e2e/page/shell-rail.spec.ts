@@ -34,10 +34,16 @@ test.describe('the main shell', () => {
     await expect(messengerBadge).toHaveText(/^([1-9]\d?|99\+)$/, { timeout: 15_000 });
     // A friend request arriving live raises the contacts badge.
     const user = (id: string, name: string) => ({ id, name, avatarColor: '#3370ff', online: true });
-    await control('POST', 'push', {
-      userId: DEMO.id,
-      event: { type: 'friend.request', request: { id: 'fr_live', from: user('u_new', '新朋友'), to: user(DEMO.id, DEMO.name) } },
-    });
+    // The page's socket may still be connecting: push until one socket has taken the event.
+    const request = { id: 'fr_live', from: user('u_new', '新朋友'), to: user(DEMO.id, DEMO.name) };
+    await expect
+      .poll(async () => {
+        const pushed = (await control('POST', 'push', { userId: DEMO.id, event: { type: 'friend.request', request } })) as {
+          delivered: number;
+        };
+        return pushed.delivered;
+      })
+      .toBeGreaterThan(0);
     await expect(railButton(page, 'contacts').locator('[data-badge="contacts"]')).toHaveText('1');
 
     await expect(pane(page, 'messenger')).toBeVisible();
