@@ -1,4 +1,5 @@
 import { secrets } from './secrets';
+import { parseStoredList } from '../storedJson';
 
 // The accounts signed in on this machine, offered by the login page and the account switch.
 // The list lives in local storage without passwords; a remembered password lives in the
@@ -42,16 +43,8 @@ function textOr(value: unknown, fallback: string): string {
 
 /** Reads the stored list: unreadable content is empty, entries without a text identifier are dropped. */
 export function parseSavedAccounts(raw: string | null): SavedAccount[] {
-  if (raw === null) return [];
-  let parsed: unknown;
-  try {
-    parsed = JSON.parse(raw);
-  } catch {
-    return [];
-  }
-  if (!Array.isArray(parsed)) return [];
   const accounts: SavedAccount[] = [];
-  for (const entry of parsed as unknown[]) {
+  for (const entry of parseStoredList(raw)) {
     if (typeof entry !== 'object' || entry === null || Array.isArray(entry)) continue;
     const record = entry as Record<string, unknown>;
     if (typeof record.identifier !== 'string') continue;

@@ -1,4 +1,5 @@
 import { OPTIONAL_MODULES, REQUIRED_MODULES, type ModuleKey } from '../modules';
+import { parseStoredList } from '../../storedJson';
 
 // Which optional modules sit on the rail and in which order: two lists of module keys in
 // local storage, read defensively and written at once on every change.
@@ -12,16 +13,8 @@ function isOptionalModule(value: unknown): value is ModuleKey {
 
 /** The optional module keys of a stored list, each once; anything unreadable is the empty list. */
 export function parseModuleList(raw: string | null): ModuleKey[] {
-  if (raw === null) return [];
-  let parsed: unknown;
-  try {
-    parsed = JSON.parse(raw);
-  } catch {
-    return [];
-  }
-  if (!Array.isArray(parsed)) return [];
   const keys: ModuleKey[] = [];
-  for (const entry of parsed as unknown[]) {
+  for (const entry of parseStoredList(raw)) {
     // A repeated key would put one module on the rail twice.
     if (isOptionalModule(entry) && !keys.includes(entry)) keys.push(entry);
   }
