@@ -1,0 +1,3 @@
+export { useMessageNotifications } from './useMessageNotifications';
+export { useUnreadBadge } from './useUnreadBadge';
+export { ensureNotifyPermission, requestNotifyPermission, showNotification } from './notify';

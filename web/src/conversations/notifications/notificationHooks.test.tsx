@@ -1,0 +1,151 @@
+import { act, cleanup, renderHook } from '@testing-library/react';
+import type { ReactNode } from 'react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { WsEvent, WsEventListener } from '../../messaging';
+import { ChatStoreContext, type ChatStoreValue } from '../../messaging/store';
+import { conv, msg, user } from '../../messaging/store/fixtures.test-support';
+import { fakeChatStore } from '../storeFakes.test-support';
+import { useMessageNotifications } from './useMessageNotifications';
+import { useUnreadBadge } from './useUnreadBadge';
+
+const notify = vi.hoisted(() => ({
+  requestNotifyPermission: vi.fn(async () => true),
+  showNotification: vi.fn(async (_title: string, _body: string) => undefined),
+}));
+vi.mock('./notify', () => notify);
+const host = vi.hoisted(() => ({ desktop: true, invoke: vi.fn(async (_cmd: string, _args: unknown) => null as unknown) }));
+vi.mock('../../theme/platform', () => ({
+  get isDesktopHost() {
+    return host.desktop;
+  },
+}));
+vi.mock('../../host/core', () => ({ invoke: host.invoke }));
+
+beforeEach(() => {
+  host.desktop = true;
+  host.invoke.mockReset().mockResolvedValue(null);
+  notify.showNotification.mockClear();
+  notify.requestNotifyPermission.mockClear();
+});
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+});
+
+function liveStore(overrides: Partial<ChatStoreValue> = {}) {
+  const listeners = new Set<WsEventListener>();
+  const store = fakeChatStore({
+    blocks: [],
+    onWsEvent: (listener) => {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+    ...overrides,
+  });
+  return { store, listeners, emit: (event: WsEvent) => listeners.forEach((listener) => listener(event)) };
+}
+
+const newMessage = (senderId: string, text: string): WsEvent => ({
+  type: 'message.new',
+  message: msg(`m_${text}`, 1, { senderId, text, conversationId: 'c_chen' }),
+  conversation: conv('c_chen'),
+});
+
+function focusPage(visible: boolean, focused: boolean) {
+  vi.spyOn(document, 'visibilityState', 'get').mockReturnValue(visible ? 'visible' : 'hidden');
+  vi.spyOn(document, 'hasFocus').mockReturnValue(focused);
+}
+
+describe('useMessageNotifications', () => {
+  const mount = (store: ChatStoreValue) =>
+    renderHook(() => useMessageNotifications(), {
+      wrapper: ({ children }: { children: ReactNode }) => (
+        <ChatStoreContext.Provider value={store}>{children}</ChatStoreContext.Provider>
+      ),
+    });
+
+  it('asks for permission once on mount', () => {
+    const { store } = liveStore();
+    const { rerender } = mount(store);
+    rerender();
+    expect(notify.requestNotifyPermission).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ['minimised or hidden', false, false, true],
+    ['visible but in the background', true, false, true],
+    ['visible and focused', true, true, false],
+  ])('a message while the window is %s', (_case, visible, focused, shown) => {
+    const { store, emit } = liveStore();
+    mount(store);
+    focusPage(visible, focused);
+    emit(newMessage('u_chen', '下午开会'));
+    expect(notify.showNotification).toHaveBeenCalledTimes(shown ? 1 : 0);
+  });
+
+  it('skips my own messages and blocked senders, and ignores other events', () => {
+    const { store, emit } = liveStore({ blocks: ['u_zhou'], friends: [user('u_chen', { name: '陈浩然' })] });
+    mount(store);
+    focusPage(false, false);
+    emit(newMessage('u_me', '我发的'));
+    emit(newMessage('u_zhou', '被拉黑'));
+    emit({ type: 'typing', conversationId: 'c_chen', userId: 'u_chen' });
+    expect(notify.showNotification).not.toHaveBeenCalled();
+    emit(newMessage('u_chen', '你好'));
+    expect(notify.showNotification).toHaveBeenCalledWith('陈浩然', '你好');
+  });
+
+  it('renews the subscription when the block list changes and leaves when unmounted', () => {
+    const { store, emit, listeners } = liveStore();
+    const holder = { current: store };
+    const view = renderHook(() => useMessageNotifications(), {
+      wrapper: ({ children }: { children: ReactNode }) => (
+        <ChatStoreContext.Provider value={holder.current}>{children}</ChatStoreContext.Provider>
+      ),
+    });
+    focusPage(false, false);
+    holder.current = { ...store, blocks: ['u_chen'] };
+    view.rerender();
+    expect(listeners.size).toBe(1);
+    emit(newMessage('u_chen', '拉黑之后'));
+    expect(notify.showNotification).not.toHaveBeenCalled();
+    view.unmount();
+    expect(listeners.size).toBe(0);
+  });
+});
+
+describe('useUnreadBadge', () => {
+  const badgeCalls = () => host.invoke.mock.calls.map(([cmd, args]) => `${cmd} ${JSON.stringify(args)}`);
+
+  it('sends the first count, every change once, and 0 when unmounted', () => {
+    const { rerender, unmount } = renderHook(({ count }) => useUnreadBadge(count), { initialProps: { count: 0 } });
+    rerender({ count: 3 });
+    rerender({ count: 3 });
+    rerender({ count: 5 });
+    rerender({ count: 0 });
+    unmount();
+    expect(badgeCalls()).toEqual([
+      'set_unread_badge {"count":0}',
+      'set_unread_badge {"count":3}',
+      'set_unread_badge {"count":5}',
+      'set_unread_badge {"count":0}',
+      'set_unread_badge {"count":0}',
+    ]);
+  });
+
+  it('ignores a refused command', async () => {
+    host.invoke.mockRejectedValue('no tray');
+    const { rerender, unmount } = renderHook(({ count }) => useUnreadBadge(count), { initialProps: { count: 2 } });
+    await act(async () => rerender({ count: 4 }));
+    unmount();
+    expect(host.invoke).toHaveBeenCalledTimes(3);
+  });
+
+  it('sends nothing in a plain browser', () => {
+    host.desktop = false;
+    const { rerender, unmount } = renderHook(({ count }) => useUnreadBadge(count), { initialProps: { count: 2 } });
+    rerender({ count: 7 });
+    unmount();
+    expect(host.invoke).not.toHaveBeenCalled();
+  });
+});
