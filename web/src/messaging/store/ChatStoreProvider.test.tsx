@@ -47,7 +47,7 @@ describe('ChatStoreProvider', () => {
     expect(loaded.me?.id).toBe('me');
     expect(loaded.getUser('u2')).toEqual({ id: 'u2', name: '老王', realName: 'name-u2', email: 'w@x', avatarColor: '#112233', online: false });
     expect(loaded.getUser('ghost')).toEqual({ id: 'ghost', name: '未知用户', avatarColor: '#646a73' });
-    expect(UNAVAILABLE_CONTACT_ACTIONS.length).toBe(44);
+    expect(UNAVAILABLE_CONTACT_ACTIONS.length).toBe(19);
   });
 
   it('a new token starts an empty store and disposes of the old socket', async () => {

@@ -60,3 +60,17 @@ export function assignmentsWithoutGroup(assignments: Assignments, groupId: strin
   }
   return next ?? assignments;
 }
+
+/**
+ * The groups a wanted order moves, in that order, each with its new 1-based position: held
+ * ids whose sortOrder is not their position in the list. Ids that are not held are never sent.
+ */
+export function movedGroups(
+  meta: Table<FriendGroup | ConversationGroup>,
+  wanted: readonly string[],
+): Array<{ id: string; sortOrder: number }> {
+  return wanted.flatMap((id, index) => {
+    const group = meta[id];
+    return group && group.sortOrder !== index + 1 ? [{ id, sortOrder: index + 1 }] : [];
+  });
+}

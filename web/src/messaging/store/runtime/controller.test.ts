@@ -294,6 +294,6 @@ describe('reading', () => {
 
   it('answers not yet available for the actions this build does not carry', async () => {
     const { actions } = await signedIn();
-    await expect(actions.removeFriend('u2')).rejects.toMatchObject({ name: 'NotYetAvailableError' });
+    await expect(actions.pinConversation('c1')).rejects.toMatchObject({ name: 'NotYetAvailableError' });
   });
 });

@@ -7,11 +7,17 @@ import { createSocket } from '../../socket';
 import { refreshAllAvatars } from '../../../account/avatar/avatarCaches';
 import type { ContactActions, MessageActions, SendErrorListener } from '../actionTypes';
 import { createChatStore, type ChatStore } from '../chatStore';
+import { createBlockActions } from './blocks';
+import { createFriendActions } from './contactsFriends';
+import { createGroupActions } from './contactsGroups';
+import { createProfileActions } from './contactsProfile';
+import { createOpeningActions } from './conversationOpening';
 import { createLiveEvents } from './liveEvents';
 import { createLoaders } from './loaders';
 import { createReading, type ReadingActions } from './reading';
 import { createRuntime, newRun, type ChatDeps, type ChatSession } from './runtime';
 import { createSending } from './sending';
+import { createSettle } from './settle';
 import { createStartup } from './startup';
 import { unavailableActions } from './unavailable';
 
@@ -38,7 +44,9 @@ export const defaultChatDeps: ChatDeps = {
 export function createChatController(session: ChatSession, deps: ChatDeps = defaultChatDeps): ChatController {
   const store = createChatStore();
   const runtime = createRuntime(store, session, deps);
-  const loaders = createLoaders(runtime);
+  const settle = createSettle(runtime);
+  const loaders = createLoaders(runtime, settle);
+  const blocks = createBlockActions(runtime, settle);
   const reading = createReading(runtime);
   const sendErrorListeners = new Set<SendErrorListener>();
   const sending = createSending(runtime, sendErrorListeners);
@@ -49,12 +57,17 @@ export function createChatController(session: ChatSession, deps: ChatDeps = defa
     resetToLatest: reading.actions.resetToLatest,
     loadMembers: loaders.loadMembers,
   });
-  const startup = createStartup(runtime, loaders.loadBlocks, handleLiveEvent);
+  const startup = createStartup(runtime, blocks.loadBlocks, handleLiveEvent);
 
   const actions: StoreActions = {
     ...unavailableActions(),
     ...reading.actions,
     ...loaders,
+    ...blocks,
+    ...createProfileActions(runtime, settle),
+    ...createFriendActions(runtime, settle),
+    ...createGroupActions(runtime, settle),
+    ...createOpeningActions(runtime, settle, reading.actions.selectConversation),
     ...sending.actions,
     onWsEvent(listener) {
       runtime.eventListeners.add(listener);

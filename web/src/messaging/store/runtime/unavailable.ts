@@ -12,28 +12,6 @@ export class NotYetAvailableError extends Error {
 }
 
 export const UNAVAILABLE_CONTACT_ACTIONS = [
-  'setFriendRemark',
-  'removeFriend',
-  'setSignature',
-  'setName',
-  'searchUsers',
-  'sendFriendRequest',
-  'acceptRequest',
-  'declineRequest',
-  'createGroup',
-  'renameGroup',
-  'deleteGroup',
-  'addToGroup',
-  'removeFromGroup',
-  'reorderGroups',
-  'createConvGroup',
-  'renameConvGroup',
-  'deleteConvGroup',
-  'assignConvToGroup',
-  'unassignConvFromGroup',
-  'reorderConvGroups',
-  'openConversationWith',
-  'createGroupConversation',
   'inviteMembers',
   'removeMember',
   'renameGroupConversation',
@@ -46,7 +24,6 @@ export const UNAVAILABLE_CONTACT_ACTIONS = [
   'setGroupSearchable',
   'approveJoinRequest',
   'declineJoinRequest',
-  'joinGroupByCode',
   'setMuteAll',
   'muteMember',
   'unmuteMember',
@@ -54,8 +31,6 @@ export const UNAVAILABLE_CONTACT_ACTIONS = [
   'unpinConversation',
   'muteConversation',
   'unmuteConversation',
-  'blockUser',
-  'unblockUser',
 ] as const satisfies ReadonlyArray<keyof ContactActions>;
 
 type Unavailable = (typeof UNAVAILABLE_CONTACT_ACTIONS)[number];
