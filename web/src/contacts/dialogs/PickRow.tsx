@@ -1,0 +1,26 @@
+import clsx from 'clsx';
+import { Check } from 'lucide-react';
+import { Avatar } from '../../account/avatar/Avatar';
+
+export interface PickRowProps {
+  userId: string;
+  name: string;
+  avatarColor: string;
+  /** Draws the presence dot when given. */
+  online?: boolean;
+  chosen: boolean;
+  onClick: () => void;
+}
+
+/** One friend in a pick list: avatar, name and a circular tick that fills when chosen. */
+export function PickRow({ userId, name, avatarColor, online, chosen, onClick }: PickRowProps) {
+  return (
+    <button type="button" className={clsx('cdg-pick-row', chosen && 'is-chosen')} aria-pressed={chosen} onClick={onClick}>
+      <Avatar name={name} color={avatarColor} userId={userId} size={34} online={online} />
+      <span className="cdg-pick-name">{name}</span>
+      <span className="cdg-tick" aria-hidden>
+        {chosen && <Check size={12} strokeWidth={3} />}
+      </span>
+    </button>
+  );
+}
