@@ -1,0 +1,1 @@
+export { ContactsPage, type ContactsPageProps } from './page/ContactsPage';
