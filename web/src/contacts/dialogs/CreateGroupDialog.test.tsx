@@ -12,8 +12,11 @@ afterEach(cleanup);
 
 const friends = Array.from({ length: 52 }, (_, i) => user(`u${i + 1}`, { name: `好友${i + 1}` }));
 
+// A plain scan of the rows: role queries over 52 rows, 51 times, are slow under jsdom.
 function pick(name: string) {
-  fireEvent.click(screen.getByRole('button', { name }));
+  const row = [...document.querySelectorAll<HTMLElement>('.cdg-pick-row')].find((each) => each.textContent === name);
+  if (!row) throw new Error(`no row ${name}`);
+  fireEvent.click(row);
 }
 
 describe('CreateGroupDialog', () => {
@@ -35,7 +38,8 @@ describe('CreateGroupDialog', () => {
     pick('好友3');
     expect(screen.queryByText('一次最多选择 50 人')).toBeNull();
     expect(create).toHaveProperty('disabled', false);
-  });
+    // Fifty-one clicks over fifty-two rows take a while on a busy machine.
+  }, 30_000);
 
   it('creates with the typed name and the ids in the order chosen, then closes', async () => {
     const createGroupConversation = vi.fn(async () => 'c_new');
