@@ -37,6 +37,8 @@ describe('friends, tags and blocks', { timeout: 30_000 }, () => {
     expect((await nextOfType(zhouSocket, 'friend.request')).request.id).toBe(request.id);
     expect((await zhou.ok('GET', '/api/users/search?q=%E9%99%88%E6%B5%A9')).users).toMatchObject([{ id: 'u_chen', relation: 'incoming' }]);
     expect((await chen.ok('GET', `/api/users/search?q=${encodeURIComponent('@example.com')}`)).users.map((user: any) => user.id).sort()).toEqual(['u_lin', 'u_zhou']);
+    expect((await chen.ok('GET', '/api/users/search?q=ChenHaoran')).users.map((user: any) => user.id)).toEqual(['u_chen']);
+    expect((await chen.ok('GET', '/api/users/search?q=chenhao')).users).toEqual([]);
     expectError(await lin.call('POST', '/api/friends/requests', { toUserId: 'u_chen' }), 409, 'ALREADY_FRIENDS');
     expectError(await lin.call('POST', '/api/friends/requests', { toUserId: 'u_lin' }), 400, 'INVALID_REQUEST');
     expectError(await lin.call('GET', '/api/users/u_nobody'), 404, 'NOT_FOUND');

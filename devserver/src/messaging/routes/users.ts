@@ -46,7 +46,8 @@ export const addUserRoutes: SectionRoutes = (router, messaging) => {
     const query = (ctx.query.get('q') ?? '').trim().toLowerCase();
     if (query === '') return jsonReply(200, { users: [] });
     const hits = [...messaging.state.users.values()]
-      .filter((user) => user.id !== me.id)
+      // The signed-in user turns up only when the query names the own account exactly.
+      .filter((user) => user.id !== me.id || [user.username, user.displayUsername, user.email].some((field) => field.toLowerCase() === query))
       .filter((user) => [user.id, user.name, user.username, user.displayUsername, user.email].some((field) => field.toLowerCase().includes(query)))
       .slice(0, MAX_SEARCH_HITS)
       .map((user) => ({ ...userView(world, user, me.id), relation: relationOf(world, me.id, user.id) }));
