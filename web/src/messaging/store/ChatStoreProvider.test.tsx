@@ -4,7 +4,6 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ChatStoreProvider, OUTSIDE_PROVIDER_MESSAGE, useChatStore } from './ChatStoreProvider';
 import { conv, user } from './fixtures.test-support';
 import { fakeDeps, installFakeServer } from './runtime/fakes.test-support';
-import { UNAVAILABLE_CONTACT_ACTIONS } from './runtime/unavailable';
 
 beforeEach(() => {
   installFakeServer({
@@ -47,7 +46,6 @@ describe('ChatStoreProvider', () => {
     expect(loaded.me?.id).toBe('me');
     expect(loaded.getUser('u2')).toEqual({ id: 'u2', name: '老王', realName: 'name-u2', email: 'w@x', avatarColor: '#112233', online: false });
     expect(loaded.getUser('ghost')).toEqual({ id: 'ghost', name: '未知用户', avatarColor: '#646a73' });
-    expect(UNAVAILABLE_CONTACT_ACTIONS.length).toBe(19);
   });
 
   it('a new token starts an empty store and disposes of the old socket', async () => {

@@ -7,7 +7,6 @@ export { chatReducer } from './reducer';
 export { MessageList, isConfirmed, isPendingOrFailed } from './messageList';
 export { userViewOf, UNKNOWN_USER_NAME, UNKNOWN_USER_COLOR, type UserView, type FriendGroupView } from './derived';
 export type { VideoMeta, SendErrorListener } from './actionTypes';
-export { NotYetAvailableError } from './runtime/unavailable';
 export {
   BOOTSTRAP_RETRY_MS,
   BOOTSTRAP_TIMEOUT_MS,

@@ -26,6 +26,19 @@ const calls: Array<[string, string, (a: Actions) => Promise<unknown>]> = [
   ['blockUser', 'PUT /api/blocks/u2', (a) => a.blockUser('u2')],
   ['unblockUser', 'DELETE /api/blocks/u9', (a) => a.unblockUser('u9')],
   ['loadBlocks', 'GET /api/blocks', (a) => a.loadBlocks()],
+  ['loadMembers', 'GET /api/conversations/g1/members', (a) => a.loadMembers('g1')],
+  ['removeMember', 'DELETE /api/conversations/g1/members/u3', (a) => a.removeMember('g1', 'u3')],
+  ['renameGroupConversation', 'PATCH /api/conversations/g1', (a) => a.renameGroupConversation('g1', 'x')],
+  ['transferOwner', 'POST /api/conversations/g1/transfer-owner', (a) => a.transferOwner('g1', 'u2')],
+  ['dissolveGroup', 'DELETE /api/conversations/g1', (a) => a.dissolveGroup('g1')],
+  ['setGroupSearchable', 'PUT /api/conversations/g1/searchable', (a) => a.setGroupSearchable('g1', false)],
+  ['muteMember', 'PUT /api/conversations/g1/members/u3/mute', (a) => a.muteMember('g1', 'u3', 60)],
+  ['loadJoinRequests', 'GET /api/conversations/g1/join-requests', (a) => a.loadJoinRequests('g1')],
+  ['loadGroupNotices', 'GET /api/conversations/join-requests', (a) => a.loadGroupNotices()],
+  ['approveJoinRequest', 'POST /api/conversations/g1/join-requests/j1/approve', (a) => a.approveJoinRequest('g1', 'j1')],
+  ['declineJoinRequest', 'POST /api/conversations/g1/join-requests/j1/decline', (a) => a.declineJoinRequest('g1', 'j1')],
+  ['pinConversation', 'PUT /api/conversations/c1/pin', (a) => a.pinConversation('c1')],
+  ['unmuteConversation', 'DELETE /api/conversations/c1/mute', (a) => a.unmuteConversation('c1')],
 ];
 
 describe('the error rule of the contact, group and settings actions', () => {

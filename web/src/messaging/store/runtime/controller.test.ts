@@ -291,9 +291,4 @@ describe('reading', () => {
     await flush();
     expect(fake.count('POST /api/conversations/c1/read')).toBe(0);
   });
-
-  it('answers not yet available for the actions this build does not carry', async () => {
-    const { actions } = await signedIn();
-    await expect(actions.pinConversation('c1')).rejects.toMatchObject({ name: 'NotYetAvailableError' });
-  });
 });

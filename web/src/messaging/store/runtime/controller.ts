@@ -8,10 +8,7 @@ import { refreshAllAvatars } from '../../../account/avatar/avatarCaches';
 import type { ContactActions, MessageActions, SendErrorListener } from '../actionTypes';
 import { createChatStore, type ChatStore } from '../chatStore';
 import { createBlockActions } from './blocks';
-import { createFriendActions } from './contactsFriends';
-import { createGroupActions } from './contactsGroups';
-import { createProfileActions } from './contactsProfile';
-import { createOpeningActions } from './conversationOpening';
+import { createContactActions } from './contacts';
 import { createLiveEvents } from './liveEvents';
 import { createLoaders } from './loaders';
 import { createReading, type ReadingActions } from './reading';
@@ -19,7 +16,6 @@ import { createRuntime, newRun, type ChatDeps, type ChatSession } from './runtim
 import { createSending } from './sending';
 import { createSettle } from './settle';
 import { createStartup } from './startup';
-import { unavailableActions } from './unavailable';
 
 export interface StoreActions extends ReadingActions, MessageActions, ContactActions {
   /** Listeners see every live event before the store acts on it; returns the unsubscribe. */
@@ -60,14 +56,10 @@ export function createChatController(session: ChatSession, deps: ChatDeps = defa
   const startup = createStartup(runtime, blocks.loadBlocks, handleLiveEvent);
 
   const actions: StoreActions = {
-    ...unavailableActions(),
     ...reading.actions,
     ...loaders,
     ...blocks,
-    ...createProfileActions(runtime, settle),
-    ...createFriendActions(runtime, settle),
-    ...createGroupActions(runtime, settle),
-    ...createOpeningActions(runtime, settle, reading.actions.selectConversation),
+    ...createContactActions(runtime, settle, reading.actions.selectConversation),
     ...sending.actions,
     onWsEvent(listener) {
       runtime.eventListeners.add(listener);
