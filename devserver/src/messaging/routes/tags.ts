@@ -19,6 +19,32 @@ interface TagKind {
   notTaggable: string;
 }
 
+/**
+ * A client reorders by sending only the groups that moved, each with its new 1-based position,
+ * one after another; the others keep theirs. So the positions asked for are kept, per list,
+ * until the list is next read, added to or shortened, and the list is ordered by them (among
+ * equal positions, the group asked for last comes first). Until then a later request of the
+ * same run sees the positions of the earlier ones, not a renumbered list.
+ */
+const askedPositions = new WeakMap<StoredTag[], Map<string, number>>();
+
+function placeAt(tags: StoredTag[], tag: StoredTag, sortOrder: number): void {
+  let positions = askedPositions.get(tags);
+  if (positions === undefined) {
+    positions = new Map(tags.map((held, index) => [held.id, index + 1]));
+    askedPositions.set(tags, positions);
+  }
+  positions.set(tag.id, sortOrder);
+  const position = (held: StoredTag) => positions.get(held.id) ?? Number.MAX_SAFE_INTEGER;
+  tags.sort((a, b) => position(a) - position(b) || (a === tag ? -1 : b === tag ? 1 : 0));
+}
+
+/** The list order becomes the positions again. */
+function settledTags(tags: StoredTag[]): StoredTag[] {
+  askedPositions.delete(tags);
+  return tags;
+}
+
 function addTagRoutes(router: Router, messaging: Messaging, spec: TagKind): void {
   const { world } = messaging;
   const tagOf = (tags: StoredTag[], ctx: RequestContext): { tag: StoredTag; index: number } => {
@@ -28,10 +54,10 @@ function addTagRoutes(router: Router, messaging: Messaging, spec: TagKind): void
     return { tag, index };
   };
 
-  router.get(spec.base, (ctx) => jsonReply(200, tagViews(world.tagsOf(spec.kind, signedIn(messaging, ctx).id))));
+  router.get(spec.base, (ctx) => jsonReply(200, tagViews(settledTags(world.tagsOf(spec.kind, signedIn(messaging, ctx).id)))));
 
   router.post(spec.base, (ctx) => {
-    const tags = world.tagsOf(spec.kind, signedIn(messaging, ctx).id);
+    const tags = settledTags(world.tagsOf(spec.kind, signedIn(messaging, ctx).id));
     const name = cleanName(bodyOf(ctx).name, MAX_TAG_NAME_LENGTH, '分组名称');
     if (tags.length >= MAX_TAGS) throw badRequest('TOO_MANY_GROUPS', `分组最多 ${MAX_TAGS} 个`);
     const tag: StoredTag = { id: world.newId(spec.kind === 'friend' ? 'fg' : 'cg'), name, memberIds: [] };
@@ -45,20 +71,18 @@ function addTagRoutes(router: Router, messaging: Messaging, spec: TagKind): void
     const body = bodyOf(ctx);
     if (body.name === undefined && body.sortOrder === undefined) throw badRequest('INVALID_REQUEST', '没有要修改的内容');
     const name = body.name === undefined ? tag.name : cleanName(body.name, MAX_TAG_NAME_LENGTH, '分组名称');
-    let position = index;
-    if (body.sortOrder !== undefined) {
-      if (!Number.isSafeInteger(body.sortOrder) || (body.sortOrder as number) < 1) throw badRequest('INVALID_REQUEST', 'sortOrder 必须是从 1 开始的位置');
-      // A position past the end moves it last, as a drop at the bottom of the list would.
-      position = Math.min(body.sortOrder as number, tags.length) - 1;
+    const sortOrder = body.sortOrder;
+    if (sortOrder !== undefined && (!Number.isSafeInteger(sortOrder) || (sortOrder as number) < 1)) {
+      throw badRequest('INVALID_REQUEST', 'sortOrder 必须是从 1 开始的位置');
     }
     tag.name = name;
-    tags.splice(index, 1);
-    tags.splice(position, 0, tag);
-    return jsonReply(200, { group: tagView(tag, position) });
+    // A position past the end moves it last, as a drop at the bottom of the list would.
+    if (sortOrder !== undefined) placeAt(tags, tag, sortOrder as number);
+    return jsonReply(200, { group: tagView(tag, sortOrder === undefined ? index : tags.indexOf(tag)) });
   });
 
   router.delete(`${spec.base}/:groupId`, (ctx) => {
-    const tags = world.tagsOf(spec.kind, signedIn(messaging, ctx).id);
+    const tags = settledTags(world.tagsOf(spec.kind, signedIn(messaging, ctx).id));
     tags.splice(tagOf(tags, ctx).index, 1);
     return jsonReply(200, ok);
   });
