@@ -25,46 +25,35 @@ export function FriendsTable({ friends, selectedId, onSelect, onCtxMenu, emptyTe
   }
   return (
     <div className="ct-table-scroll">
-      <table className="ct-table ct-friends-table">
-        <colgroup>
-          <col className="ct-col-name" />
-          <col className="ct-col-title" />
-          <col className="ct-col-dept" />
-          <col className="ct-col-email" />
-        </colgroup>
-        <thead>
-          <tr>
-            <th>姓名</th>
-            <th>职位</th>
-            <th>部门</th>
-            <th>邮箱</th>
-          </tr>
-        </thead>
-        <tbody>
-          {friends.map((friend) => (
-            <tr
-              key={friend.id}
-              data-friend-id={friend.id}
-              className={clsx('ct-friend-row', selectedId === friend.id && 'is-selected')}
-              onClick={() => onSelect(friend.id)}
-              onContextMenu={(event) => {
-                event.preventDefault();
-                onCtxMenu(event, friend.id);
-              }}
-            >
-              <td>
-                <div className="ct-person">
-                  <Avatar name={friend.name} color={friend.avatarColor} userId={friend.id} size={36} online={friend.online} />
-                  <span className="ct-person-name">{friend.name}</span>
-                </div>
-              </td>
-              <td>{orDash(friend.title)}</td>
-              <td>{orDash(friend.department)}</td>
-              <td>{orDash(friend.email)}</td>
-            </tr>
-          ))}
-        </tbody>
-      </table>
+      <div className="ct-table ct-friends-table" role="table">
+        <div className="ct-table-head" role="row">
+          <span role="columnheader">姓名</span>
+          <span role="columnheader">职位</span>
+          <span role="columnheader">部门</span>
+          <span role="columnheader">邮箱</span>
+        </div>
+        {friends.map((friend) => (
+          <div
+            key={friend.id}
+            role="row"
+            data-friend-id={friend.id}
+            className={clsx('ct-table-row ct-friend-row', selectedId === friend.id && 'is-selected')}
+            onClick={() => onSelect(friend.id)}
+            onContextMenu={(event) => {
+              event.preventDefault();
+              onCtxMenu(event, friend.id);
+            }}
+          >
+            <span role="cell" className="ct-person">
+              <Avatar name={friend.name} color={friend.avatarColor} userId={friend.id} size={36} online={friend.online} />
+              <span className="ct-person-name">{friend.name}</span>
+            </span>
+            <span role="cell">{orDash(friend.title)}</span>
+            <span role="cell">{orDash(friend.department)}</span>
+            <span role="cell">{orDash(friend.email)}</span>
+          </div>
+        ))}
+      </div>
     </div>
   );
 }

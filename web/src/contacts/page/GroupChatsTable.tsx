@@ -58,50 +58,39 @@ export function GroupChatsTable({
   }
   return (
     <div className="ct-table-scroll">
-      <table className="ct-table ct-chats-table">
-        <colgroup>
-          <col className="ct-col-chat" />
-          <col className="ct-col-members" />
-          <col className="ct-col-active" />
-          <col className="ct-col-action" />
-        </colgroup>
-        <thead>
-          <tr>
-            <th>{groupName === null ? '群聊' : `「${groupName}」的群聊`}</th>
-            <th>成员</th>
-            <th>最近活跃</th>
-            <th aria-label="操作" />
-          </tr>
-        </thead>
-        <tbody>
-          {chats.map((chat) => (
-            <tr
-              key={chat.id}
-              data-chat-id={chat.id}
-              className={clsx('ct-chat-row', menuConvId === chat.id && 'is-selected')}
-              onContextMenu={(event) => {
-                event.preventDefault();
-                onCtxMenu(event, chat.id);
-              }}
-            >
-              <td>
-                <div className="ct-person">
-                  <GroupChatAvatar chat={chat} size={36} />
-                  <span className="ct-person-name">{chat.name}</span>
-                  {meId !== null && chat.ownerId === meId ? <span className="ct-tag">群主</span> : null}
-                </div>
-              </td>
-              <td>{chat.memberCount ?? 0} 人</td>
-              <td>{chat.lastMessage ? formatListTime(chat.lastMessage.at) : '暂无消息'}</td>
-              <td>
-                <button type="button" className="btn-plain ct-row-btn" onClick={() => onSendMessage(chat.id)}>
-                  发消息
-                </button>
-              </td>
-            </tr>
-          ))}
-        </tbody>
-      </table>
+      <div className="ct-table ct-chats-table" role="table">
+        <div className="ct-table-head" role="row">
+          <span role="columnheader">{groupName === null ? '群聊' : `「${groupName}」的群聊`}</span>
+          <span role="columnheader">成员</span>
+          <span role="columnheader">最近活跃</span>
+          <span role="columnheader" aria-label="操作" />
+        </div>
+        {chats.map((chat) => (
+          <div
+            key={chat.id}
+            role="row"
+            data-chat-id={chat.id}
+            className={clsx('ct-table-row ct-chat-row', menuConvId === chat.id && 'is-selected')}
+            onContextMenu={(event) => {
+              event.preventDefault();
+              onCtxMenu(event, chat.id);
+            }}
+          >
+            <span role="cell" className="ct-person">
+              <GroupChatAvatar chat={chat} size={36} />
+              <span className="ct-person-name">{chat.name}</span>
+              {meId !== null && chat.ownerId === meId ? <span className="ct-tag">群主</span> : null}
+            </span>
+            <span role="cell">{chat.memberCount ?? 0} 人</span>
+            <span role="cell">{chat.lastMessage ? formatListTime(chat.lastMessage.at) : '暂无消息'}</span>
+            <span role="cell">
+              <button type="button" className="btn-plain ct-row-btn" onClick={() => onSendMessage(chat.id)}>
+                发消息
+              </button>
+            </span>
+          </div>
+        ))}
+      </div>
     </div>
   );
 }
