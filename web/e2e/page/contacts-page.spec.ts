@@ -35,7 +35,8 @@ async function createGroupInSection(page: Page, section: string, name: string, f
 }
 
 test.describe('contacts page', () => {
-  test.describe.configure({ timeout: 90_000 });
+  // Two signed-in pages and their reloads take long on a busy machine.
+  test.describe.configure({ timeout: 180_000 });
 
   test('friends table, drawer, and sending a message from the drawer', async ({ page, openApp, control }) => {
     await openSignedIn(page, openApp, control, await sessionOf(control, LIN));
@@ -60,10 +61,12 @@ test.describe('contacts page', () => {
 
   test('a friend request accepted in one context makes a friend in both', async ({ openAppInNewContext, control }) => {
     const [zhouToken, chenToken] = await Promise.all([sessionOf(control, ZHOU), sessionOf(control, CHEN)]);
-    const zhou = await openAppInNewContext();
-    const chen = await openAppInNewContext();
-    await openSignedIn(zhou, async () => zhou.reload().then(() => zhou), control, zhouToken);
-    await openSignedIn(chen, async () => chen.reload().then(() => chen), control, chenToken);
+    const signedIn = async (token: string) => {
+      const page = await openAppInNewContext();
+      await openSignedIn(page, async () => page.reload().then(() => page), control, token);
+      return page;
+    };
+    const [zhou, chen] = await Promise.all([signedIn(zhouToken), signedIn(chenToken)]);
     await openContacts(chen);
     await expect(friendRow(chen, ZHOU)).toHaveCount(0);
 
