@@ -25,7 +25,7 @@ export async function rest(baseUrl: string, token: string, method: string, path:
 }
 
 /** Whether the messaging server has seen the socket of this token (upgrades are logged). */
-async function socketOpened(control: Control, token: string): Promise<boolean> {
+export async function socketOpened(control: Control, token: string): Promise<boolean> {
   const { entries } = (await control('GET', 'log?server=messaging')) as {
     entries: Array<{ path: string; query?: unknown }>;
   };
