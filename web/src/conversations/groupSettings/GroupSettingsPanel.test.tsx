@@ -308,6 +308,16 @@ describe('member actions', () => {
     expect(await screen.findByText('不能禁言群主、自己或其他管理员')).toBeTruthy();
   });
 
+  it('closes on a click on the mask and on the close button', () => {
+    const { onClose } = setup();
+    fireEvent.click(document.querySelector('.msg-group-mask') as HTMLElement);
+    expect(onClose).toHaveBeenCalledTimes(1);
+    cleanup();
+    const again = setup();
+    fireEvent.click(within(panel()).getByTitle('关闭'));
+    expect(again.onClose).toHaveBeenCalledTimes(1);
+  });
+
   it('closes the member menu on Escape before the panel', async () => {
     const { onClose } = setup();
     await openMenuOf('u_plain');
@@ -378,6 +388,17 @@ describe('leaving', () => {
     setup({ members });
     fireEvent.click(screen.getByText('退出群聊'));
     expect(screen.getByRole('alertdialog', { name: '退出群聊' }).textContent).toContain(text);
+  });
+
+  it('cancels a confirmation on Escape and on a click outside its box, leaving the panel open', () => {
+    const { onClose } = setup();
+    fireEvent.click(screen.getByText('退出群聊'));
+    fireEvent.keyDown(document, { key: 'Escape' });
+    expect(screen.queryByRole('alertdialog')).toBeNull();
+    fireEvent.click(screen.getByText('解散群聊'));
+    fireEvent.mouseDown(document.querySelector('.msg-group-confirm') as HTMLElement);
+    expect(screen.queryByRole('alertdialog')).toBeNull();
+    expect(onClose).not.toHaveBeenCalled();
   });
 
   it('leaves with my own id and closes the panel; a failure stays in the box', async () => {

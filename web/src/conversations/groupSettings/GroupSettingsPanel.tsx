@@ -142,6 +142,7 @@ function GroupSettings({ conversation, onClose }: { conversation: Conversation; 
       )}
       {confirmation && (
         <ConfirmOverlay
+          key={confirmation.kind}
           content={confirmationContent(confirmation, { iAmOwner: myRole === 'owner', memberCount })}
           onConfirm={() => runConfirmation(confirmation)}
           onCancel={() => setConfirmation(null)}
