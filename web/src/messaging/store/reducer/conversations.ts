@@ -117,7 +117,7 @@ export const conversationHandlers: Handlers<
     const notices = state.groupNotices;
     const inList = list?.some((request) => request.id === requestId) === true;
     const inNotices = notices?.some((notice) => notice.id === requestId) === true;
-    if (!list && !inNotices) return state;
+    if (!inList && !inNotices) return state;
     return {
       ...state,
       joinRequests:

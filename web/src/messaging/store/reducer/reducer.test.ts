@@ -282,6 +282,11 @@ describe('no change answers the very same state', () => {
     expect(chatReducer(listed, action)).toBe(listed);
   });
 
+  it('JOIN_REQUEST_REMOVE of a request neither list holds', () => {
+    const loaded = apply(listed, { type: 'JOIN_REQUESTS_LOADED', convId: 'c1', requests: [] }, { type: 'GLOBAL_JOIN_REQUESTS_LOADED', requests: [] });
+    expect(chatReducer(loaded, { type: 'JOIN_REQUEST_REMOVE', convId: 'c1', requestId: 'j' })).toBe(loaded);
+  });
+
   it('keeps untouched tables and records by identity', () => {
     const state = apply(listed, { type: 'MESSAGE_NEW', message: msg('m2', 2), conversation: listed.conversations.c1! });
     expect(state.users).toBe(listed.users);
