@@ -1,5 +1,5 @@
 import type { Locator, Page } from '@playwright/test';
-import { expect, test, type AppFixtures } from '../harness/fixtures';
+import { expect, test, type AppFixtures, type Servers } from '../harness/fixtures';
 import { LIN, openSignedIn, rest, row, sessionOf, SETTLE, type Control } from './messenger-steps';
 
 // Forwarding and favourites in the messenger of 林晓雨: one message, several one by one and a
@@ -10,7 +10,7 @@ const SOURCE = 'c_lin_chen';
 const TARGET = 'c_lin_zhou';
 const ZHOU = 'u_zhou';
 
-type Fixtures = Pick<AppFixtures, 'openApp' | 'control' | 'servers'> & { page: Page };
+type Fixtures = Pick<AppFixtures, 'openApp' | 'control'> & { page: Page; servers: Servers };
 
 const windowOf = (page: Page) => page.locator('.msg-window');
 const rowWith = (page: Page, text: string) => windowOf(page).locator('.msg-row').filter({ hasText: text });
