@@ -121,18 +121,22 @@ describe('UserProfileDialog', () => {
     if (next === '已发送申请') expect(button(next).disabled).toBe(true);
   });
 
-  it('runs one action at a time and shows a failure under the buttons', async () => {
+  it('runs one action at a time, cannot be closed meanwhile, and shows a failure under the buttons', async () => {
     const pending = deferred<never>();
     const sendFriendRequest = vi.fn(() => pending.promise);
-    openProfile('u_zhou', { sendFriendRequest });
+    const { onClose } = openProfile('u_zhou', { sendFriendRequest });
     await settle();
     fireEvent.click(button('加好友'));
     expect(button('加好友').disabled).toBe(true);
     fireEvent.click(button('加好友'));
     expect(sendFriendRequest).toHaveBeenCalledOnce();
+    expect(button('关闭').disabled).toBe(true);
+    fireEvent.keyDown(document, { key: 'Escape' });
+    expect(onClose).not.toHaveBeenCalled();
     await act(async () => pending.reject(new Error('not yet available: sendFriendRequest')));
     expect(screen.getByRole('alert').textContent).toBe('操作失败，请稍后重试');
     expect(button('加好友').disabled).toBe(false);
+    expect(button('关闭').disabled).toBe(false);
   });
 
   it('an unknown relation offers no action', async () => {

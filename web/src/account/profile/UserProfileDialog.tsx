@@ -20,8 +20,11 @@ export interface UserProfileDialogProps {
 export function UserProfileDialog({ userId, onClose, onOpenedChat }: UserProfileDialogProps) {
   const profile = useProfileUser(userId);
   const { load } = profile;
+  // Whether an action runs, per shown user: a new user starts idle.
+  const [busyIn, setBusyIn] = useState<number | null>(null);
+  const acting = busyIn === profile.session;
   return (
-    <Modal open={userId !== null} title="个人资料" onClose={onClose} cardClassName="upd-card">
+    <Modal open={userId !== null} title="个人资料" onClose={onClose} canClose={!acting} cardClassName="upd-card">
       <div className="upd-body">
         {load.status === 'loading' && <div className="upd-state">加载中…</div>}
         {load.status === 'failed' && (
@@ -36,6 +39,8 @@ export function UserProfileDialog({ userId, onClose, onOpenedChat }: UserProfile
             user={load.user}
             relation={load.relation}
             onRelation={profile.setRelation}
+            acting={acting}
+            onActing={(running) => setBusyIn(running ? profile.session : null)}
             onClose={onClose}
             onOpenedChat={onOpenedChat}
           />
@@ -49,27 +54,28 @@ interface ProfileViewProps {
   user: User;
   relation: UserRelation | null;
   onRelation: (relation: UserRelation) => void;
+  acting: boolean;
+  onActing: (running: boolean) => void;
   onClose: () => void;
   onOpenedChat?: () => void;
 }
 
-function ProfileView({ user, relation, onRelation, onClose, onOpenedChat }: ProfileViewProps) {
+function ProfileView({ user, relation, onRelation, acting, onActing, onClose, onOpenedChat }: ProfileViewProps) {
   const { openConversationWith, sendFriendRequest } = useChatStore();
-  const [acting, setActing] = useState(false);
   const [error, setError] = useState('');
   const action = profileActionFor(relation);
   const handle = handleOf(user.displayUsername, user.username);
 
   const run = async (step: () => Promise<void>) => {
     if (acting) return;
-    setActing(true);
+    onActing(true);
     setError('');
     try {
       await step();
     } catch (failure) {
       setError(rowActionErrorText(failure));
     } finally {
-      setActing(false);
+      onActing(false);
     }
   };
 

@@ -125,6 +125,7 @@ describe('QrCardDialog', () => {
     expect(button('保存中…').disabled).toBe(true);
     fireEvent.click(button('保存中…'));
     expect(fakes.deps.render).toHaveBeenCalledExactlyOnceWith(card());
+    expect(button('关闭').disabled).toBe(true);
     await act(async () => pending.reject(new Error('tainted canvas')));
     expect(button('保存图片').disabled).toBe(false);
     expect(screen.queryByRole('alert')).toBeNull();

@@ -54,7 +54,7 @@ export function QrCardDialog(props: QrCardDialogProps) {
   };
 
   return (
-    <Modal open={open} title="我的二维码" onClose={onClose} cardClassName="qrc-dialog">
+    <Modal open={open} title="我的二维码" onClose={onClose} canClose={!saving} cardClassName="qrc-dialog">
       <div className="qrc-body">
         <div className="qrc-side">
           <div className="qrc-group" role="group" aria-label="布局">
