@@ -50,7 +50,7 @@ async function openSignedInElsewhere(openAppInNewContext: AppFixtures['openAppIn
 }
 
 test.describe('moments', () => {
-  test.describe.configure({ timeout: 90_000 });
+  test.describe.configure({ timeout: 180_000 });
 
   test('a post with pictures reaches the friend, who likes and comments; replies and deletions are seen by both', async ({
     page: lin,

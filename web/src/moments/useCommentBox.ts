@@ -1,6 +1,6 @@
 // The comment box of one card: open or closed, the comment answered, the typed text and its send.
 
-import { useCallback, useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { useCallback, useLayoutEffect, useRef, useState, type KeyboardEvent, type RefObject } from 'react';
 import type { MomentComment } from '../messaging';
 import { COMMENT_FAILED, errorText } from './feedRules';
 import { revealCommentBox } from './momentsMotion';
@@ -13,8 +13,8 @@ export interface CommentBox {
   typed: string;
   sending: boolean;
   error: string | null;
-  inputRef: React.RefObject<HTMLInputElement | null>;
-  rowRef: React.RefObject<HTMLDivElement | null>;
+  inputRef: RefObject<HTMLInputElement | null>;
+  rowRef: RefObject<HTMLDivElement | null>;
   toggle(): void;
   replyTo(comment: MomentComment): void;
   setTyped(text: string): void;
