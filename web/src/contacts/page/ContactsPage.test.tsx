@@ -128,6 +128,34 @@ describe('the drawer of a friend removed elsewhere', () => {
   });
 });
 
+describe('deleting a friend from the drawer', () => {
+  it('shows the fallback text on a failure, and closes the drawer once it succeeds', async () => {
+    const store = contactsStore({ remarks: { u_chen: '浩然' } });
+    const removeFriend = vi
+      .fn<(id: string) => Promise<void>>()
+      .mockRejectedValueOnce(new Error('offline'))
+      .mockResolvedValueOnce(undefined);
+    renderPage({ ...store, removeFriend });
+    fireEvent.click(friendRow('u_chen'));
+    fireEvent.click(within(drawer()).getByRole('button', { name: '删除好友' }));
+    const dialog = screen.getByRole('dialog', { name: '删除好友' });
+    expect(dialog.textContent).toContain('确定将「浩然」从好友列表中删除吗？聊天记录会保留，重新加为好友即可恢复。');
+
+    await act(async () => {
+      fireEvent.click(within(dialog).getByRole('button', { name: '删除' }));
+    });
+    expect(within(dialog).getByText('删除失败，请重试')).toBeTruthy();
+    expect(drawer().classList.contains('is-open')).toBe(true);
+
+    await act(async () => {
+      fireEvent.click(within(dialog).getByRole('button', { name: '删除' }));
+    });
+    expect(removeFriend).toHaveBeenCalledTimes(2);
+    expect(removeFriend).toHaveBeenLastCalledWith('u_chen');
+    expect(drawer().classList.contains('is-open')).toBe(false);
+  });
+});
+
 describe('a viewed group that disappears', () => {
   it('a friend group sends the page back to all friends, with the drawer closed', () => {
     const groups = [{ id: 'fg1', name: '同事', friends: [chen] }];

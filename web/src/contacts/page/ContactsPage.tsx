@@ -4,14 +4,15 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent } from 'react';
 import { useChatStore } from '../../messaging/store';
 import type { Navigate } from '../../shell/modules';
-import { ConfirmDialog, ContextMenu } from '../../shell/kit';
+import { ContextMenu } from '../../shell/kit';
 import { fadeIn } from '../../theme/motion';
 import { CreateGroupDialog } from '../dialogs';
 import { convGroupMenuItems } from '../groups/convGroupMenu';
-import { convGroupRows, deleteGroupMessage, friendGroupRows, type GroupKind } from '../groups/groupRows';
+import { convGroupRows, friendGroupRows } from '../groups/groupRows';
 import { useConfirmedDeletion } from '../groups/useConfirmedDeletion';
 import { useGroupCreation } from '../groups/useGroupCreation';
 import { useGroupRename } from '../groups/useGroupRename';
+import { FriendDeleteConfirm, GroupDeleteConfirm, type GroupTarget } from './ContactsConfirms';
 import { ContactsHeaderBar } from './ContactsHeaderBar';
 import { ContactsSide } from './ContactsSide';
 import {
@@ -41,12 +42,6 @@ interface MenuAt {
   x: number;
   y: number;
   id: string;
-}
-
-interface GroupTarget {
-  kind: GroupKind;
-  id: string;
-  name: string;
 }
 
 const ignore = () => undefined;
@@ -325,28 +320,8 @@ export function ContactsPage({ onNavigate }: ContactsPageProps) {
       ) : null}
 
       <CreateGroupDialog open={createGroupChatOpen} onClose={() => setCreateGroupChatOpen(false)} />
-      <ConfirmDialog
-        open={friendDeletion.target !== null}
-        title="删除好友"
-        message={`确定将「${friendDeletion.shown?.name ?? ''}」从好友列表中删除吗？聊天记录会保留，重新加为好友即可恢复。`}
-        confirmLabel="删除"
-        danger
-        busy={friendDeletion.busy}
-        error={friendDeletion.error}
-        onConfirm={() => void friendDeletion.confirm()}
-        onClose={friendDeletion.close}
-      />
-      <ConfirmDialog
-        open={groupDeletion.target !== null}
-        title="删除分组"
-        message={groupDeletion.shown ? deleteGroupMessage(groupDeletion.shown.kind, groupDeletion.shown.name) : ''}
-        confirmLabel="删除"
-        danger
-        busy={groupDeletion.busy}
-        error={groupDeletion.error}
-        onConfirm={() => void groupDeletion.confirm()}
-        onClose={groupDeletion.close}
-      />
+      <FriendDeleteConfirm deletion={friendDeletion} />
+      <GroupDeleteConfirm deletion={groupDeletion} />
     </div>
   );
 }
