@@ -51,18 +51,23 @@ interface ReorderFamily {
   reload(options: RequestOptions): Promise<ChatAction>;
 }
 
+/** A reply that leaves a list out reads as an empty one, as on the first load. */
+function listsOf<G>(reply: { groups?: G[]; assignments?: Record<string, string[]> }) {
+  return { groups: reply.groups ?? [], assignments: reply.assignments ?? {} };
+}
+
 const friendFamily: ReorderFamily = {
   meta: (state) => state.groupMeta,
   reorder: (order) => ({ type: 'GROUPS_REORDER', order }),
   send: apiSetFriendGroupOrder,
-  reload: async (options) => ({ type: 'GROUPS_LOADED', ...(await apiGetFriendGroups(options)) }),
+  reload: async (options) => ({ type: 'GROUPS_LOADED', ...listsOf(await apiGetFriendGroups(options)) }),
 };
 
 const convFamily: ReorderFamily = {
   meta: (state) => state.convGroupMeta,
   reorder: (order) => ({ type: 'CONV_GROUPS_REORDER', order }),
   send: apiSetConvGroupOrder,
-  reload: async (options) => ({ type: 'CONV_GROUPS_LOADED', ...(await apiGetConvGroups(options)) }),
+  reload: async (options) => ({ type: 'CONV_GROUPS_LOADED', ...listsOf(await apiGetConvGroups(options)) }),
 };
 
 export function createGroupActions(runtime: StoreRuntime, settle: Settle): GroupActions {
