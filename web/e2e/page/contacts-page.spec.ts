@@ -57,6 +57,15 @@ test.describe('contacts page', () => {
     await expect(page.locator('.msg-chat-item[data-chat-id="c_lin_chen"]')).toHaveClass(/active/, SETTLE);
     await openContacts(page);
     await expect(drawer(page)).not.toHaveClass(/is-open/);
+
+    await friendRow(page, ZHOU).click({ button: 'right' });
+    await page.getByRole('menuitem', { name: '设置备注' }).click();
+    const remark = drawer(page).getByPlaceholder('备注名，回车保存，空=清除');
+    await expect(remark).toBeFocused();
+    await remark.fill('梦琪（设计）');
+    await remark.press('Enter');
+    await expect(friendRow(page, ZHOU)).toContainText('梦琪（设计）', SETTLE);
+    await expect(drawer(page)).toContainText('原名：周梦琪');
   });
 
   test('a friend request accepted in one context makes a friend in both', async ({ openAppInNewContext, control }) => {
