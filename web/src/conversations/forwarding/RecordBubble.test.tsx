@@ -86,4 +86,43 @@ describe('RecordBubble', () => {
     fireEvent.click(thumb);
     expect(document.querySelector<HTMLImageElement>('.msg-lightbox-img')?.getAttribute('src')).toBe(thumb.getAttribute('src'));
   });
+
+  it('plays recorded voice compactly and fits a recorded video into 200 by 150', () => {
+    const media: MessageRecord = {
+      title: '媒体',
+      preview: [],
+      items: [
+        {
+          senderName: '陈浩然',
+          createdAt: at,
+          type: 'voice',
+          text: '[语音]',
+          voice: { uploadId: 'v', url: '/api/files/v.webm', name: 'v.webm', size: 1, durationSec: 7 },
+        },
+        {
+          senderName: '陈浩然',
+          createdAt: at,
+          type: 'video',
+          text: '[视频]',
+          video: {
+            uploadId: 'c',
+            url: '/api/files/c.webm',
+            name: 'c.webm',
+            size: 1,
+            durationSec: 3,
+            width: 800,
+            height: 400,
+            thumb: { uploadId: 't', url: '/api/files/t.png', width: 800, height: 400 },
+          },
+        },
+      ],
+    };
+    render(<RecordBubble record={media} />);
+    fireEvent.click(document.querySelector('.im-record')!);
+    const dialog = screen.getByRole('dialog', { name: '媒体' });
+    expect(dialog.querySelector('.voice-player.fav-voice .voice-player-dur')?.textContent).toBe('00:07');
+    const thumb = dialog.querySelector<HTMLImageElement>('.im-video-thumb')!;
+    expect(thumb.getAttribute('src')).toMatch(/^https?:\/\/.+\/api\/files\/t\.png$/);
+    expect([thumb.style.width, thumb.style.height]).toEqual(['200px', '100px']);
+  });
 });
