@@ -24,6 +24,22 @@ describe('groups', { timeout: 30_000 }, () => {
     expectError(await lin.call('POST', '/api/conversations/group', { memberIds: [] }), 400, 'INVALID_REQUEST');
   });
 
+  it('hands the group on when its owner leaves: the earliest admin first, else the earliest member', async () => {
+    const [lin, zhou] = await Promise.all(['u_lin', 'u_zhou'].map(as));
+    await lin.ok('DELETE', '/api/conversations/c_team/members/u_lin');
+    const afterLin = (await zhou.ok('GET', '/api/conversations/c_team/members')).members;
+    expect(afterLin.map((member: any) => [member.id, member.role])).toEqual([
+      ['u_zhou', 'owner'],
+      ['u_chen', 'member'],
+    ]);
+    await zhou.ok('DELETE', '/api/conversations/c_team/members/u_zhou');
+    const chen = await as('u_chen');
+    expect((await chen.ok('GET', '/api/conversations/c_team/members')).members).toEqual([expect.objectContaining({ id: 'u_chen', role: 'owner' })]);
+    // The last member leaving takes the group with them.
+    await chen.ok('DELETE', '/api/conversations/c_team/members/u_chen');
+    expectError(await chen.call('GET', '/api/conversations/c_team/members'), 404, 'NOT_FOUND');
+  });
+
   it('enforces roles on management', async () => {
     const [lin, chen, zhou] = await Promise.all(['u_lin', 'u_chen', 'u_zhou'].map(as));
     const cases: [typeof lin, string, string, unknown, number, string][] = [
@@ -35,7 +51,6 @@ describe('groups', { timeout: 30_000 }, () => {
       [chen, 'PUT', '/api/conversations/c_team/mute-all', { on: true }, 403, 'FORBIDDEN'],
       [zhou, 'PUT', '/api/conversations/c_team/members/u_lin/mute', { durationSec: 60 }, 403, 'FORBIDDEN'],
       [chen, 'GET', '/api/conversations/c_team/join-requests', undefined, 403, 'FORBIDDEN'],
-      [lin, 'DELETE', '/api/conversations/c_team/members/u_lin', undefined, 400, 'OWNER_CANNOT_LEAVE'],
       [lin, 'PATCH', '/api/conversations/c_lin_chen', { name: 'x' }, 403, 'NOT_A_GROUP'],
       [lin, 'PUT', '/api/conversations/c_team/members/u_chen/mute', { durationSec: 0 }, 400, 'INVALID_REQUEST'],
       [lin, 'POST', '/api/conversations/c_team/transfer-owner', { toUserId: 'u_nobody' }, 400, 'INVALID_REQUEST'],

@@ -58,12 +58,23 @@ function dropMember(messaging: Messaging, conversation: StoredConversation, user
   notify.messageNew(conversation, message);
 }
 
+/** Who becomes owner when the owner leaves: the earliest-joined admin, else the earliest-joined member. */
+function successorOf(conversation: StoredConversation, leavingId: string): string | undefined {
+  const others = conversation.memberIds.filter((id) => id !== leavingId);
+  return others.find((id) => conversation.group?.adminIds.has(id)) ?? others[0];
+}
+
 export const addGroupRoutes: SectionRoutes = (router, messaging) => {
   const { world, notify } = messaging;
   const changed = (conversation: StoredConversation, meId: string, line?: string) => {
     notify.conversationUpsert(conversation);
     if (line !== undefined) notify.messageNew(conversation, world.appendSystemMessage(conversation, line));
     return jsonReply(200, { conversation: conversationView(world, conversation, meId) });
+  };
+  const removeGroup = (conversation: StoredConversation, told: readonly string[]) => {
+    world.conversations.delete(conversation.id);
+    world.joinRequests = world.joinRequests.filter((request) => request.conversationId !== conversation.id);
+    notify.conversationRemoved(conversation.id, [...told]);
   };
   const members = (conversation: StoredConversation) => jsonReply(200, { members: memberViews(world, conversation) });
   const memberOfPath = (conversation: StoredConversation, ctx: RequestContext) => {
@@ -120,7 +131,16 @@ export const addGroupRoutes: SectionRoutes = (router, messaging) => {
     const conversation = groupWithRole(messaging, ctx, me.id, ANY_ROLE);
     const userId = memberOfPath(conversation, ctx);
     if (userId === me.id) {
-      if (conversation.group.ownerId === me.id) throw badRequest('OWNER_CANNOT_LEAVE', '群主需要先转让群主或解散群聊');
+      if (conversation.group.ownerId === me.id) {
+        const successor = successorOf(conversation, me.id);
+        if (successor === undefined) {
+          removeGroup(conversation, [me.id]);
+          return jsonReply(200, ok);
+        }
+        conversation.group.ownerId = successor;
+        conversation.group.adminIds.delete(successor);
+        conversation.group.muteUntil.delete(successor);
+      }
       dropMember(messaging, conversation, me.id, `${me.name} 退出了群聊`);
       return jsonReply(200, ok);
     }
@@ -144,9 +164,7 @@ export const addGroupRoutes: SectionRoutes = (router, messaging) => {
   router.delete('/api/conversations/:conversationId', (ctx) => {
     const me = signedIn(messaging, ctx);
     const conversation = groupWithRole(messaging, ctx, me.id, OWNER);
-    world.conversations.delete(conversation.id);
-    world.joinRequests = world.joinRequests.filter((request) => request.conversationId !== conversation.id);
-    notify.conversationRemoved(conversation.id, conversation.memberIds);
+    removeGroup(conversation, conversation.memberIds);
     return jsonReply(200, ok);
   });
 
