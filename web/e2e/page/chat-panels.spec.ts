@@ -167,6 +167,25 @@ test.describe('chat side panels', () => {
     await expect(blacklist).toHaveAttribute('aria-checked', 'false', SETTLE);
     await expect.poll(blocked).toEqual([]);
   });
+
+  test('删除好友 closes the panel and leaves a chat that cannot be written to', async ({ page, openApp, control }) => {
+    await openSignedIn(page, openApp, control, await sessionOf(control, LIN));
+    await row(page, 'c_lin_zhou').click();
+    await page.getByTitle('设置', { exact: true }).click();
+    const settings = panel(page, '聊天设置');
+    await settings.getByRole('button', { name: '删除好友' }).click();
+    const confirm = page.getByRole('dialog', { name: '删除好友' });
+    await expect(confirm).toContainText('确定将「周梦琪」从好友列表中删除吗？聊天记录会保留，重新加为好友即可恢复。');
+    await confirm.getByRole('button', { name: '删除', exact: true }).click();
+    await expect(confirm).toHaveCount(0, SETTLE);
+    await expect(settings).toHaveCount(0);
+    await expect(windowOf(page).locator('.msg-input-blocked')).toHaveText('你们已不是好友，无法发送消息');
+
+    await page.getByTitle('设置', { exact: true }).click();
+    await expect(settings.locator('.msg-fs-hero-name')).toHaveText('周梦琪');
+    await expect(settings.getByText('备注', { exact: true })).toHaveCount(0);
+    await expect(settings.getByRole('button', { name: '删除好友' })).toHaveCount(0);
+  });
 });
 
 test.describe('notifications and the unread mark inside the host', () => {
