@@ -104,8 +104,8 @@ test('every message kind renders, with day dividers and the newest at the bottom
   await expect(timeline.locator('.msg-file-name')).toHaveText('需求说明.txt');
   await expect(timeline.locator('.voice-player')).toHaveCount(1);
   await expect(timeline.locator('.im-video-box')).toHaveCount(1);
-  await expect(timeline.locator('.msg-card-placeholder-name')).toHaveText('周梦琪');
-  await expect(timeline.locator('.msg-record-placeholder-title')).toContainText('的聊天记录');
+  await expect(timeline.locator('.ccb-name')).toHaveText('周梦琪');
+  await expect(timeline.locator('.im-record-title')).toContainText('的聊天记录');
   await expect(timeline.locator('.msg-call')).toHaveText('通话时长 01:05');
   await expect(timeline.getByText('视频里的动效挺顺的，我按这个做。')).toBeVisible();
   await expect.poll(() => distanceFromBottom(page)).toBeLessThan(2);

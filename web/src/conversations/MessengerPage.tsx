@@ -1,9 +1,11 @@
 // The messenger module: the conversation list beside the chat window of the open conversation.
 
-import { useCallback, useEffect } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
+import { SendCardDialog } from '../contacts/dialogs';
 import { useChatStore } from '../messaging/store';
 import type { Navigate } from '../shell/modules';
 import { ChatWindow } from './chat';
+import type { ChatWindowComposer } from './chat/ChatWindow';
 import { ChatList } from './list';
 import { MessengerLoading, MessengerNoConversations, MessengerNothingOpen } from './messenger/MessengerStates';
 import { useChatListEntries } from './messenger/useChatListEntries';
@@ -17,9 +19,32 @@ export interface MessengerPageProps {
 
 export function MessengerPage({ active, onNavigate }: MessengerPageProps) {
   const store = useChatStore();
-  const { ready, conversations, getUser, activeConversationId, selectConversation, setChatVisible } = store;
+  const { ready, conversations, getUser, activeConversationId, selectConversation, setChatVisible, sendCardMessage } =
+    store;
   const chats = useChatListEntries(conversations, getUser);
   const composer = useComposerState(store, activeConversationId);
+  const [cardPickerOpen, setCardPickerOpen] = useState(false);
+
+  // The window hands every composer action on to the composer, so the card tool rides along with
+  // them; the set stays one for the page's life.
+  const { forWindow } = composer;
+  const composerActions = forWindow.actions;
+  const actionsWithCard = useMemo(
+    () => ({ ...composerActions, onPickCard: () => setCardPickerOpen(true) }),
+    [composerActions],
+  );
+  const windowComposer = useMemo<ChatWindowComposer>(
+    () => ({ ...forWindow, actions: actionsWithCard }),
+    [forWindow, actionsWithCard],
+  );
+  const closeCardPicker = useCallback(() => setCardPickerOpen(false), []);
+  const sendCard = useCallback(
+    (userId: string) => {
+      setCardPickerOpen(false);
+      if (activeConversationId !== null) sendCardMessage(activeConversationId, userId);
+    },
+    [activeConversationId, sendCardMessage],
+  );
 
   useEffect(() => {
     setChatVisible(active);
@@ -32,12 +57,13 @@ export function MessengerPage({ active, onNavigate }: MessengerPageProps) {
   if (!ready) side = <MessengerLoading />;
   else if (chats.length === 0) side = <MessengerNoConversations onAddFriend={() => onNavigate('contacts')} />;
   else if (!openFound) side = <MessengerNothingOpen />;
-  else side = <ChatWindow conversationId={activeConversationId} composer={composer.forWindow} />;
+  else side = <ChatWindow conversationId={activeConversationId} composer={windowComposer} />;
 
   return (
     <div className="msgr-page">
       <ChatList chats={chats} activeId={activeConversationId} drafts={composer.state.drafts} onSelect={onSelect} />
       <section className="msgr-main">{side}</section>
+      <SendCardDialog open={cardPickerOpen} onClose={closeCardPicker} onPick={sendCard} />
     </div>
   );
 }

@@ -21,8 +21,10 @@ vi.mock('../account/savedAccounts', () => ({
     saved.accounts = saved.accounts.filter((account) => account.identifier !== identifier);
   },
 }));
-// The messenger has tests of its own; here it only has to mount in its pane.
+// The module pages have tests of their own; here they only have to mount in their panes.
 vi.mock('../conversations/MessengerPage', () => ({ MessengerPage: () => <div>消息</div> }));
+vi.mock('../contacts/ContactsPage', () => ({ ContactsPage: () => <div>通讯录</div> }));
+vi.mock('../moments/MomentsPage', () => ({ MomentsPage: () => <div>朋友圈</div> }));
 const requestSignOut = vi.hoisted(() => vi.fn(async (_token: string) => undefined));
 vi.mock('../account/accountClient', () => ({ requestSignOut }));
 

@@ -1,18 +1,15 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { ContactsPage } from '../contacts/ContactsPage';
 import { MessengerPage } from '../conversations/MessengerPage';
+import { useMessageNotifications, useUnreadBadge } from '../conversations/notifications';
 import { useChatStore } from '../messaging/store';
+import { MomentsPage } from '../moments/MomentsPage';
 import type { ModuleKey } from './modules';
 import { keepsNativeContextMenu, revealPane } from './moduleSwitch';
 import { DiscussionProviderPlaceholder as DiscussionProvider } from './placeholders/DiscussionProviderPlaceholder';
 import {
-  ContactsPagePlaceholder as ContactsPage,
   DiscussionModulePlaceholder as DiscussionModule,
-  MomentsPagePlaceholder as MomentsPage,
 } from './placeholders/ModulePanes';
-import {
-  useMessageNotificationsPlaceholder as useMessageNotifications,
-  useUnreadBadgePlaceholder as useUnreadBadge,
-} from './placeholders/notificationPlaceholders';
 import { railBadges } from './rail/badges';
 import { NavRail } from './rail/NavRail';
 import { TitleBar } from './titlebar/TitleBar';

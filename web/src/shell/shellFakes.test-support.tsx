@@ -52,6 +52,8 @@ export function fakeStore(overrides: Partial<ChatStoreValue> = {}): ChatStoreVal
     selectConversation: vi.fn(),
     jumpToMessage: vi.fn(async () => undefined),
     openConversationWith: vi.fn(async () => 'c_new'),
+    blocks: [],
+    onWsEvent: vi.fn(() => () => undefined),
     ...overrides,
   };
   return value as ChatStoreValue;

@@ -3,7 +3,7 @@ import clsx from 'clsx';
 import type { ReactNode } from 'react';
 import type { User } from '../../messaging';
 import type { ChatEntity } from '../message/messageView';
-import type { ChatPanel } from './panelPlaceholders';
+import type { ChatPanel } from './ChatSidePanel';
 import type { StartCall } from './startCallPlaceholder';
 import { headerSubtitle } from './windowRules';
 

@@ -5,7 +5,8 @@ import { ChatSearchPanel } from '../chatPanels/ChatSearchPanel';
 import { P2PChatSettingsPanel } from '../chatPanels/P2PChatSettingsPanel';
 import { PinnedMessagesPanel } from '../chatPanels/PinnedMessagesPanel';
 import { GroupSettingsPanel } from '../groupSettings/GroupSettingsPanel';
-import type { ChatPanel } from './panelPlaceholders';
+
+export type ChatPanel = 'search' | 'pinned' | 'settings';
 
 export interface ChatSidePanelProps {
   panel: ChatPanel;

@@ -2,10 +2,12 @@
 // with the open conversation's id while that conversation exists.
 
 import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { ApiError, apiAddFavorite, apiAddSticker } from '../../messaging';
+import { ApiError, apiAddSticker } from '../../messaging';
 import { MessageList, useChatStore } from '../../messaging/store';
 import { dayDividers } from '../../theme/format';
 import type { ReplyTarget } from '../composer/types';
+import { saveToFavorites } from '../favorites';
+import { ForwardDialog, sourceKey, type ForwardSource } from '../forwarding';
 import { createMessageViewBuilder } from '../message/messageView';
 import type { ComposerActions } from '../messenger/useComposerState';
 import {
@@ -18,7 +20,6 @@ import {
   selfMuteRemainingMs,
 } from './chatWindowData';
 import { ChatWindowView, type ChatNotice } from './ChatWindowView';
-import { forwardPlaceholder, forwardSelectionPlaceholder } from './laterActions';
 import { isSelectable } from './windowRules';
 
 /** The open conversation's composer state; a new object only when its draft or reply target changes. */
@@ -68,6 +69,7 @@ function ChatWindowConnected({ conversationId, composer }: ChatWindowProps) {
   const [selectedIds, setSelectedIds] = useState<string[]>([]);
   const [muteCheck, setMuteCheck] = useState(0);
   const [shownFor, setShownFor] = useState(conversationId);
+  const [forwardSource, setForwardSource] = useState<ForwardSource | null>(null);
 
   const clearNoticeTimer = () => {
     if (noticeTimer.current !== null) window.clearTimeout(noticeTimer.current);
@@ -86,6 +88,7 @@ function ChatWindowConnected({ conversationId, composer }: ChatWindowProps) {
     setNotice(null);
     setSelecting(false);
     setSelectedIds([]);
+    setForwardSource(null);
   }
   useEffect(() => clearNoticeTimer, [conversationId]);
 
@@ -168,12 +171,9 @@ function ChatWindowConnected({ conversationId, composer }: ChatWindowProps) {
     onRecall: (id: string) => {
       store.recallMessage(conversationId, id).catch((error: unknown) => showNotice(failureText(error, '撤回失败，请稍后重试'), false));
     },
-    onForward: forwardPlaceholder,
+    onForward: (id: string) => setForwardSource({ kind: 'single', convId: conversationId, messageId: id }),
     onFavorite: (id: string) => {
-      apiAddFavorite(conversationId, id).then(
-        () => showNotice('已收藏', true),
-        (error: unknown) => showNotice(failureText(error, '收藏失败，请稍后重试'), false),
-      );
+      void saveToFavorites(conversationId, id).then(({ text, ok }) => showNotice(text, ok));
     },
     onAddSticker: (id: string) => {
       const uploadId = list.get(id)?.image?.uploadId;
@@ -202,14 +202,31 @@ function ChatWindowConnected({ conversationId, composer }: ChatWindowProps) {
       setSelectedIds([]);
     },
     onMergeForward: () => {
-      if (selectedIds.length >= 2 && !holdsRecord) forwardSelectionPlaceholder(inTimelineOrder(selectedIds));
+      if (selectedIds.length >= 2 && !holdsRecord) {
+        setForwardSource({ kind: 'merge', convId: conversationId, messageIds: inTimelineOrder(selectedIds) });
+      }
     },
     onForwardEach: () => {
-      if (selectedIds.length >= 1) forwardSelectionPlaceholder(inTimelineOrder(selectedIds));
+      if (selectedIds.length >= 1) {
+        setForwardSource({ kind: 'each', convId: conversationId, messageIds: inTimelineOrder(selectedIds) });
+      }
     },
     onRecordError: (text: string) => showNotice(text, false),
     onVideoError: (text: string) => showNotice(text, false),
     onStickerError: (text: string) => showNotice(text, false),
+  });
+
+  const forwardActions = useStableActions({
+    onClose: () => setForwardSource(null),
+    onDone: (done: ForwardSource) => {
+      // A forward may finish after the dialog was closed, another forward began or another chat opened.
+      setForwardSource((open) => (open && sourceKey(open) === sourceKey(done) ? null : open));
+      if (done.kind !== 'single' && done.convId === conversationId) {
+        setSelecting(false);
+        setSelectedIds([]);
+      }
+      showNotice('已转发', true);
+    },
   });
 
   const members = store.members[conversationId];
@@ -223,30 +240,33 @@ function ChatWindowConnected({ conversationId, composer }: ChatWindowProps) {
   const jump = store.pendingJump?.convId === conversationId ? store.pendingJump : null;
 
   return (
-    <ChatWindowView
-      chat={chat}
-      peer={conversation.peer ?? null}
-      messages={views}
-      meId={meId}
-      sendBlocked={isSendBlocked(conversation, store.friends)}
-      inputMuted={isInputMuted(conversation, meId, store.members[conversationId])}
-      inputSelfMuted={remainingMute > 0}
-      settingsBadge={store.joinReqBadge[conversationId] ?? 0}
-      hasMore={store.hasMore[conversationId] ?? false}
-      hasMoreAfter={store.hasMoreAfter[conversationId] ?? false}
-      pinBanner={pinBannerOf(store.pins[conversationId], getUser)}
-      peerTyping={isPeerTyping(conversation, typing)}
-      jumpSignal={jump}
-      notice={notice}
-      selecting={selecting}
-      selectedIds={selectedIds}
-      mergeDisabledReason={holdsRecord ? '聊天记录不可再合并转发，请逐条转发' : null}
-      draft={composer.draft}
-      replyTo={composer.replyTo}
-      mentionMembers={mentionMembers}
-      {...composer.actions}
-      {...actions}
-    />
+    <>
+      <ChatWindowView
+        chat={chat}
+        peer={conversation.peer ?? null}
+        messages={views}
+        meId={meId}
+        sendBlocked={isSendBlocked(conversation, store.friends)}
+        inputMuted={isInputMuted(conversation, meId, store.members[conversationId])}
+        inputSelfMuted={remainingMute > 0}
+        settingsBadge={store.joinReqBadge[conversationId] ?? 0}
+        hasMore={store.hasMore[conversationId] ?? false}
+        hasMoreAfter={store.hasMoreAfter[conversationId] ?? false}
+        pinBanner={pinBannerOf(store.pins[conversationId], getUser)}
+        peerTyping={isPeerTyping(conversation, typing)}
+        jumpSignal={jump}
+        notice={notice}
+        selecting={selecting}
+        selectedIds={selectedIds}
+        mergeDisabledReason={holdsRecord ? '聊天记录不可再合并转发，请逐条转发' : null}
+        draft={composer.draft}
+        replyTo={composer.replyTo}
+        mentionMembers={mentionMembers}
+        {...composer.actions}
+        {...actions}
+      />
+      <ForwardDialog source={forwardSource} {...forwardActions} />
+    </>
   );
 }
 

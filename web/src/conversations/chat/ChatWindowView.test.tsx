@@ -3,6 +3,11 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ChatWindowView, type ChatWindowViewProps } from './ChatWindowView';
 import { GROUP_CHAT, P2P_CHAT, view } from './viewFixtures.test-support';
 
+// The panels have tests of their own; here only which one is open matters.
+vi.mock('./ChatSidePanel', () => ({
+  ChatSidePanel: ({ panel }: { panel: string }) => <aside className="test-side-panel" data-panel={panel} />,
+}));
+
 // The first render of a file pays for loading the components; a busy machine needs the room.
 vi.setConfig({ testTimeout: 20_000 });
 
@@ -182,7 +187,7 @@ describe('ChatWindowView header, strips and bottom', () => {
     expect(screen.getByTitle('置顶').className).toContain('active');
     fireEvent.click(screen.getByTitle('搜索记录'));
     expect(screen.getByTitle('置顶').className).not.toContain('active');
-    expect(document.querySelectorAll('.msg-side-panel-placeholder')).toHaveLength(1);
+    expect(document.querySelectorAll('.test-side-panel')).toHaveLength(1);
   });
 
   it('selects only selectable messages and explains a refused merge', () => {

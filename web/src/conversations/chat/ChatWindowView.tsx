@@ -11,7 +11,8 @@ import { MessageRow, type MessageRowActions } from '../message/MessageRow';
 import type { ChatEntity, MessageView } from '../message/messageView';
 import { ChatHeader } from './ChatHeader';
 import { ChatComposer, type ChatComposerInputs } from './ChatComposer';
-import { ChatPanelPlaceholder, UserProfileDialogPlaceholder, type ChatPanel } from './panelPlaceholders';
+import { UserProfileDialog } from '../../account/profile/UserProfileDialog';
+import { ChatSidePanel, type ChatPanel } from './ChatSidePanel';
 import { startCallPlaceholder, type StartCall } from './startCallPlaceholder';
 import { useTimeline } from './useTimeline';
 import { bottomArea, isSelectable, mergeRefusal, pillsShown, pinBannerCountText } from './windowRules';
@@ -239,12 +240,8 @@ export function ChatWindowView(props: ChatWindowViewProps) {
           <div className="msg-input-blocked">{bottom.notice}</div>
         )}
       </section>
-      {openPanel && (
-        <ChatPanelPlaceholder panel={openPanel} conversationId={chat.id} onJumpToMessage={props.onJumpToMessage} />
-      )}
-      {profileUserId && (
-        <UserProfileDialogPlaceholder userId={profileUserId} onClose={() => setProfileUserId(null)} />
-      )}
+      {openPanel && <ChatSidePanel panel={openPanel} conversationId={chat.id} conversationType={chat.type} onClose={() => setOpenPanel(null)} onJumpToMessage={props.onJumpToMessage} />}
+      <UserProfileDialog userId={profileUserId} onClose={() => setProfileUserId(null)} />
     </div>
   );
 }

@@ -1,12 +1,8 @@
 import clsx from 'clsx';
 import { Hash, Plus, UserPlus, Users } from 'lucide-react';
 import { useCallback, useRef, useState, type ComponentType } from 'react';
+import { AddFriendDialog, CreateGroupDialog, JoinGroupDialog } from '../../contacts/dialogs';
 import { useDismiss } from '../../shell/kit';
-import {
-  AddFriendDialogPlaceholder as AddFriendDialog,
-  CreateGroupDialogPlaceholder as CreateGroupDialog,
-  JoinGroupDialogPlaceholder as JoinGroupDialog,
-} from './placeholders/ContactDialogPlaceholders';
 
 type AddDialog = 'addFriend' | 'createGroup' | 'joinGroup';
 

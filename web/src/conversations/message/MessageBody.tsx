@@ -2,8 +2,9 @@ import clsx from 'clsx';
 import type { MessageCall } from '../../messaging';
 import { VideoBubble } from '../viewers/VideoBubble';
 import { VoicePlayer } from '../viewers/VoicePlayer';
+import { RecordBubble } from '../forwarding/RecordBubble';
 import { CallBubble } from './CallBubble';
-import { ContactCardBubblePlaceholder, RecordBubblePlaceholder } from './cardAndRecordPlaceholders';
+import { ContactCardBubble } from '../../account/profile/ContactCardBubble';
 import { FileCard } from './FileCard';
 import { ImageBubble } from './ImageBubble';
 import { mentionSegments } from './mentions';
@@ -65,10 +66,10 @@ export function MessageBody({ message, self, onCallBack, onQuoteClick }: Message
       }
       break;
     case 'card':
-      if (message.card) return <ContactCardBubblePlaceholder card={message.card} />;
+      if (message.card) return <ContactCardBubble card={message.card} />;
       break;
     case 'record':
-      if (message.record) return <RecordBubblePlaceholder record={message.record} />;
+      if (message.record) return <RecordBubble record={message.record} />;
       break;
     case 'call':
       if (message.call) return <CallBubble call={message.call} self={self} onCallBack={onCallBack} />;

@@ -1,7 +1,7 @@
-import { NAV_MODULE_BY_KEY, type ModuleKey, type Navigate } from '../modules';
+import { NAV_MODULE_BY_KEY, type ModuleKey } from '../modules';
 
-// Stand-ins for the module panes still to be built. Each shows only its module's name, so the
-// rail can switch between all four while the real pages land one by one.
+// Stand-in for the discussion module until rooms are built: it shows only the module's name, so
+// the rail can switch to it.
 
 function PanePlaceholder({ module }: { module: ModuleKey }) {
   return (
@@ -9,14 +9,6 @@ function PanePlaceholder({ module }: { module: ModuleKey }) {
       {NAV_MODULE_BY_KEY[module].label}
     </div>
   );
-}
-
-export function ContactsPagePlaceholder(_props: { onNavigate: Navigate }) {
-  return <PanePlaceholder module="contacts" />;
-}
-
-export function MomentsPagePlaceholder(_props: { active: boolean }) {
-  return <PanePlaceholder module="moments" />;
 }
 
 export function DiscussionModulePlaceholder(_props: { active: boolean }) {

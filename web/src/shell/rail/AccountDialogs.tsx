@@ -1,13 +1,11 @@
 import { ChangeAvatarDialog } from '../../account/avatar/ChangeAvatarDialog';
+import { BlocklistDialog } from '../../account/profile/BlocklistDialog';
+import { NicknameDialog } from '../../account/profile/NicknameDialog';
+import { SignatureDialog } from '../../account/profile/SignatureDialog';
+import { QrCardDialog } from '../../account/qrcard/QrCardDialog';
 import { businessCard, type AccountIdentity } from '../identity';
 import type { Navigate } from '../modules';
-import {
-  BlocklistDialogPlaceholder as BlocklistDialog,
-  FavoritesDialogPlaceholder as FavoritesDialog,
-  NicknameDialogPlaceholder as NicknameDialog,
-  QrCardDialogPlaceholder as QrCardDialog,
-  SignatureDialogPlaceholder as SignatureDialog,
-} from '../placeholders/AccountDialogPlaceholders';
+import { FavoritesDialog } from '../../conversations/favorites';
 import type { AccountDialog } from './AccountMenu';
 
 export interface AccountDialogsProps {
@@ -19,11 +17,22 @@ export interface AccountDialogsProps {
 
 /** The dialogs the account menu opens, one at a time. */
 export function AccountDialogs({ open, onClose, identity, onNavigate }: AccountDialogsProps) {
+  const card = businessCard(identity);
   return (
     <>
       <SignatureDialog open={open === 'signature'} onClose={onClose} />
       <NicknameDialog open={open === 'nickname'} onClose={onClose} />
-      <QrCardDialog open={open === 'qr'} onClose={onClose} card={businessCard(identity)} />
+      <QrCardDialog
+        open={open === 'qr'}
+        onClose={onClose}
+        nickname={card.displayName}
+        handle={card.handle}
+        email={card.email}
+        avatarColor={card.avatarColor}
+        userId={card.userId}
+        qrValue={card.qrValue}
+        qrHint={card.hint}
+      />
       <ChangeAvatarDialog open={open === 'avatar'} onClose={onClose} />
       <FavoritesDialog
         open={open === 'favorites'}
