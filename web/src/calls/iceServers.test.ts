@@ -1,0 +1,110 @@
+import { describe, expect, it, vi } from 'vitest';
+import type { TurnCredentials } from '../messaging/api';
+import { createIceServerProvider, defaultIceServers, relayCacheOf, type IceServer } from './iceServers';
+
+const STUN: IceServer[] = [{ urls: ['stun:stun.example.test:19302'] }];
+
+function credentials(over: Partial<TurnCredentials> = {}): TurnCredentials {
+  return { urls: ['turn:relay.test:3478'], username: 'u', credential: 'c', ttlSec: 3600, ...over };
+}
+
+function setup(reply: () => Promise<TurnCredentials>) {
+  let now = 1_000_000;
+  const fetchCredentials = vi.fn(reply);
+  const provider = createIceServerProvider({ fetchCredentials, now: () => now, fallback: STUN });
+  return { provider, fetchCredentials, advance: (ms: number) => (now += ms) };
+}
+
+describe('relayCacheOf', () => {
+  it.each([
+    ['a short lifetime is kept the floor of 60 s', credentials({ ttlSec: 200 }), 60_000],
+    ['an hour is kept 300 s less', credentials({ ttlSec: 3600 }), 3_300_000],
+    ['exactly at the floor', credentials({ ttlSec: 360 }), 60_000],
+  ])('%s', (_name, reply, lifetimeMs) => {
+    expect(relayCacheOf(reply, 5)?.expireAt).toBe(5 + lifetimeMs);
+  });
+
+  it.each([
+    ['both given', credentials(), { urls: ['turn:relay.test:3478'], username: 'u', credential: 'c' }],
+    ['no username', credentials({ username: '' }), { urls: ['turn:relay.test:3478'] }],
+    ['no credential', credentials({ credential: '' }), { urls: ['turn:relay.test:3478'] }],
+  ])('adds the login only when both parts are there: %s', (_name, reply, server) => {
+    expect(relayCacheOf(reply, 0)?.servers).toEqual([server]);
+  });
+
+  it('gives nothing for an empty list of addresses', () => {
+    expect(relayCacheOf(credentials({ urls: [] }), 0)).toBeNull();
+  });
+});
+
+describe('defaultIceServers', () => {
+  it('names the STUN host on its port, or nothing for an empty host', () => {
+    expect(defaultIceServers('stun.example.test')).toEqual(STUN);
+    expect(defaultIceServers('')).toEqual([]);
+  });
+});
+
+describe('ICE server provider', () => {
+  it('caches the relay for its lifetime and asks again once it expires', async () => {
+    const { provider, fetchCredentials, advance } = setup(async () => credentials({ ttlSec: 200 }));
+    const relay = [{ urls: ['turn:relay.test:3478'], username: 'u', credential: 'c' }];
+    expect(await provider.getIceServers()).toEqual(relay);
+    advance(59_999);
+    expect(await provider.getIceServers()).toEqual(relay);
+    expect(fetchCredentials).toHaveBeenCalledTimes(1);
+    advance(1);
+    await provider.getIceServers();
+    expect(fetchCredentials).toHaveBeenCalledTimes(2);
+  });
+
+  it('shares one request between concurrent callers', async () => {
+    let resolve!: (reply: TurnCredentials) => void;
+    const { provider, fetchCredentials } = setup(() => new Promise((r) => (resolve = r)));
+    const first = provider.getIceServers();
+    const second = provider.getIceServers();
+    provider.prefetchIceServers();
+    expect(provider.iceServersNow()).toEqual(STUN);
+    expect(fetchCredentials).toHaveBeenCalledTimes(1);
+    resolve(credentials());
+    expect(await first).toEqual(await second);
+    expect(provider.iceServersNow()[0]?.urls).toEqual(['turn:relay.test:3478']);
+  });
+
+  it.each([
+    ['a failed request', () => Promise.reject(new Error('offline'))],
+    ['an empty list', async () => credentials({ urls: [] })],
+  ])('falls back to STUN without caching after %s, and asks again next time', async (_name, reply) => {
+    const { provider, fetchCredentials } = setup(reply);
+    expect(await provider.getIceServers()).toEqual(STUN);
+    expect(await provider.getIceServers()).toEqual(STUN);
+    expect(fetchCredentials).toHaveBeenCalledTimes(2);
+  });
+
+  it('keeps the last valid relay when a later refresh fails', async () => {
+    let fail = false;
+    const { provider, advance } = setup(async () => {
+      if (fail) throw new Error('offline');
+      return credentials({ ttlSec: 200 });
+    });
+    await provider.getIceServers();
+    fail = true;
+    advance(60_000);
+    expect(await provider.getIceServers()).toEqual(STUN);
+  });
+
+  it('iceServersNow answers at once and starts a refresh when the cache is missing', async () => {
+    const { provider, fetchCredentials } = setup(async () => credentials());
+    expect(provider.iceServersNow()).toEqual(STUN);
+    expect(fetchCredentials).toHaveBeenCalledTimes(1);
+    await provider.getIceServers();
+    expect(provider.iceServersNow()[0]?.username).toBe('u');
+    expect(fetchCredentials).toHaveBeenCalledTimes(1);
+  });
+
+  it('hands out copies of the fallback so a caller cannot change it', async () => {
+    const { provider } = setup(() => Promise.reject(new Error('offline')));
+    const servers = await provider.getIceServers();
+    servers[0]!.urls.push('stun:evil.test');
+    expect(await provider.getIceServers()).toEqual(STUN);
+  });
+});

@@ -1,0 +1,107 @@
+// Which ICE servers a peer connection uses: the relay credentials of the messaging server while
+// they are valid, else the public STUN server. Calls and discussion rooms share one cache.
+
+import { apiGetTurnCredentials, type TurnCredentials } from '../messaging/api';
+import { settings } from '../settings';
+
+export interface IceServer {
+  urls: string[];
+  username?: string;
+  credential?: string;
+}
+
+export interface IceServerCache {
+  servers: IceServer[];
+  /** Milliseconds since the epoch. */
+  expireAt: number;
+}
+
+const STUN_PORT = 19302;
+/** Credentials are dropped this long before the server lets them lapse… */
+const CACHE_MARGIN_SEC = 300;
+/** …but kept at least this long, so a short lifetime does not mean a request per call. */
+const CACHE_FLOOR_SEC = 60;
+
+/** An empty host means no STUN server at all (tests on one machine need none). */
+export function defaultIceServers(stunHost: string): IceServer[] {
+  return stunHost === '' ? [] : [{ urls: [`stun:${stunHost}:${STUN_PORT}`] }];
+}
+
+export const DEFAULT_ICE_SERVERS: readonly IceServer[] = defaultIceServers(settings.stunHost);
+
+/** The relay entry of a credential reply, or null when the reply names no relay. */
+export function relayCacheOf(reply: TurnCredentials, now: number): IceServerCache | null {
+  const urls = Array.isArray(reply.urls) ? reply.urls.filter((url) => typeof url === 'string' && url !== '') : [];
+  if (urls.length === 0) return null;
+  const server: IceServer = { urls };
+  if (reply.username && reply.credential) {
+    server.username = reply.username;
+    server.credential = reply.credential;
+  }
+  const ttlSec = Number.isFinite(reply.ttlSec) ? reply.ttlSec : 0;
+  return { servers: [server], expireAt: now + Math.max(CACHE_FLOOR_SEC, ttlSec - CACHE_MARGIN_SEC) * 1000 };
+}
+
+export interface IceServerProvider {
+  getIceServers(): Promise<IceServer[]>;
+  iceServersNow(): IceServer[];
+  prefetchIceServers(): void;
+}
+
+export interface IceServerProviderDeps {
+  fetchCredentials: () => Promise<TurnCredentials>;
+  now: () => number;
+  fallback: readonly IceServer[];
+}
+
+export function createIceServerProvider(deps: IceServerProviderDeps): IceServerProvider {
+  let cache: IceServerCache | null = null;
+  let inFlight: Promise<IceServer[]> | null = null;
+  const fallback = (): IceServer[] => deps.fallback.map((server) => ({ ...server, urls: [...server.urls] }));
+  const valid = (): IceServerCache | null => (cache && deps.now() < cache.expireAt ? cache : null);
+
+  async function refresh(): Promise<IceServer[]> {
+    try {
+      const next = relayCacheOf(await deps.fetchCredentials(), deps.now());
+      if (!next) return fallback();
+      cache = next;
+      return next.servers;
+    } catch {
+      return fallback();
+    } finally {
+      inFlight = null;
+    }
+  }
+
+  function getIceServers(): Promise<IceServer[]> {
+    const current = valid();
+    if (current) return Promise.resolve(current.servers);
+    inFlight ??= refresh();
+    return inFlight;
+  }
+
+  return {
+    getIceServers,
+    iceServersNow() {
+      const current = valid();
+      if (current) return current.servers;
+      void getIceServers();
+      return fallback();
+    },
+    prefetchIceServers() {
+      void getIceServers();
+    },
+  };
+}
+
+const shared = createIceServerProvider({
+  fetchCredentials: () => apiGetTurnCredentials(),
+  now: () => Date.now(),
+  fallback: DEFAULT_ICE_SERVERS,
+});
+
+/** Never fails: without usable credentials it resolves to DEFAULT_ICE_SERVERS. */
+export const getIceServers = shared.getIceServers;
+/** The cached servers while valid, else DEFAULT_ICE_SERVERS; starts a refresh when needed. */
+export const iceServersNow = shared.iceServersNow;
+export const prefetchIceServers = shared.prefetchIceServers;
