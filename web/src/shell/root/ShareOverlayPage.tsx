@@ -1,11 +1,12 @@
 import { useEffect } from 'react';
 import { emit } from '../../host/event';
+import { SHARE_STOP_EVENT } from '../../discussions/screenShare/shareOverlay';
 
 // The always-on-top pill of the share-overlay window. It only asks the main window to stop
 // sharing; the main window closes it.
 
 function requestStop() {
-  emit('share:stop').catch(() => undefined);
+  emit(SHARE_STOP_EVENT).catch(() => undefined);
 }
 
 export function ShareOverlayPage() {

@@ -1,0 +1,29 @@
+// Records of a native screen share, as the host's capture commands speak them.
+
+/** A screen ("display:N", kind "monitor") or a window ("window:N", kind "window"). */
+export interface CaptureSource {
+  id: string;
+  name: string;
+  kind: 'monitor' | 'window';
+}
+
+/** One encoded access unit from the host: key-frame mark, microseconds, Annex-B bytes in base64. */
+export interface FrameMessage {
+  k: boolean;
+  t: number;
+  d: string;
+}
+
+/** A live video track fed one decoded frame at a time. */
+export interface TrackSink {
+  track: MediaStreamTrack;
+  /** Hands over a decoded frame; the sink owns it from here and closes it. */
+  push(frame: VideoFrame): void;
+  close(): void;
+}
+
+/** A running native share: the generated track and the way to end it (once). */
+export interface NativeShare {
+  track: MediaStreamTrack;
+  stop(): void;
+}
