@@ -37,8 +37,3 @@ export function chunkInitOf(message: unknown): ChunkInit | null {
   if (!data || data.length === 0) return null;
   return { type: message.k ? 'key' : 'delta', timestamp: Math.round(message.t), data };
 }
-
-/** Whether a channel message carries a key frame (a malformed one does not). */
-export function isKeyFrameMessage(message: unknown): boolean {
-  return isFrameMessage(message) && message.k;
-}

@@ -1,4 +1,4 @@
-import { chunkInitOf, isKeyFrameMessage, type ChunkInit } from './frameData';
+import { chunkInitOf, type ChunkInit } from './frameData';
 import type { TrackSink } from './types';
 
 // Frame messages → video decoder → track sink. Decoding starts at a key frame; a decoder that
@@ -23,7 +23,7 @@ export interface FramePipelineDeps {
 
 export interface GateState {
   stopped: boolean;
-  /** A decoder exists, is configured and has not closed since. */
+  /** The decoder is configured and has not closed since. */
   decoding: boolean;
 }
 
@@ -53,7 +53,7 @@ export interface FramePipeline {
 
 export function createFramePipeline({ createDecoder, createChunk, sink, log }: FramePipelineDeps): FramePipeline {
   let stopped = false;
-  let decoder: DecoderLike | null = null;
+  let decoder: DecoderLike;
   let preferHardware = true;
   let hardwareHintInUse = false;
   let framesShown = 0;
@@ -76,16 +76,17 @@ export function createFramePipeline({ createDecoder, createChunk, sink, log }: F
     return created;
   };
 
+  decoder = newDecoder();
+
   const configure = (): boolean => {
-    if (decoder === null || decoder.state === 'closed') {
+    if (decoder.state === 'closed') {
       decoder = newDecoder();
       framesShown = 0;
     }
-    const target = decoder;
     let lastError: unknown;
     for (const config of decoderConfigs(preferHardware)) {
       try {
-        target.configure(config);
+        decoder.configure(config);
         hardwareHintInUse = config.hardwareAcceleration === 'prefer-hardware';
         return true;
       } catch (error) {
@@ -98,12 +99,12 @@ export function createFramePipeline({ createDecoder, createChunk, sink, log }: F
 
   return {
     receive(message) {
-      const decoding = decoder !== null && decoder.state === 'configured';
-      const step = nextFrameStep({ stopped, decoding }, isKeyFrameMessage(message));
+      // A message that is not a readable frame neither starts decoding nor reaches the decoder.
+      const init = chunkInitOf(message);
+      if (!init) return;
+      const step = nextFrameStep({ stopped, decoding: decoder.state === 'configured' }, init.type === 'key');
       if (step === 'drop') return;
       if (step === 'configure-and-decode' && !configure()) return;
-      const init = chunkInitOf(message);
-      if (!init || !decoder) return;
       try {
         decoder.decode(createChunk(init));
       } catch (error) {
@@ -113,7 +114,7 @@ export function createFramePipeline({ createDecoder, createChunk, sink, log }: F
     close() {
       if (stopped) return;
       stopped = true;
-      if (decoder && decoder.state !== 'closed') {
+      if (decoder.state !== 'closed') {
         try {
           decoder.close();
         } catch {

@@ -1,0 +1,231 @@
+import { describe, expect, it, vi } from 'vitest';
+import type { DecoderLike } from './framePipeline';
+import type { ChunkInit } from './frameData';
+import { NATIVE_CAPTURE_UNSUPPORTED, startNativeScreenShare, type NativeShareRuntime } from './nativeShare';
+import type { TrackSink } from './types';
+
+// The decoder pipeline behind a native share, against a fake decoder, sink, channel and host.
+
+class FakeFrame {
+  closed = false;
+  constructor(readonly timestamp: number) {}
+  close() {
+    this.closed = true;
+  }
+}
+
+interface ConfigureRule {
+  /** Throw for configurations with the hardware preference / for every configuration. */
+  throwWithHardware?: boolean;
+  throwAlways?: boolean;
+  /** Reject the hardware preference later through the error callback, as a web view without it does. */
+  rejectHardwareAsync?: boolean;
+}
+
+class FakeDecoder implements DecoderLike {
+  state: CodecState = 'unconfigured';
+  readonly configs: VideoDecoderConfig[] = [];
+  readonly decoded: ChunkInit[] = [];
+  constructor(
+    private readonly init: VideoDecoderInit,
+    private readonly rule: ConfigureRule,
+  ) {}
+  configure(config: VideoDecoderConfig) {
+    const hardware = config.hardwareAcceleration === 'prefer-hardware';
+    if (this.rule.throwAlways || (hardware && this.rule.throwWithHardware)) throw new TypeError('unsupported');
+    this.configs.push(config);
+    this.state = 'configured';
+    if (hardware && this.rule.rejectHardwareAsync) queueMicrotask(() => this.fail(new DOMException('no hardware', 'NotSupportedError')));
+  }
+  decode(chunk: EncodedVideoChunk) {
+    if (this.state !== 'configured') throw new DOMException('not configured', 'InvalidStateError');
+    this.decoded.push(chunk as unknown as ChunkInit);
+  }
+  close() {
+    if (this.state === 'closed') throw new DOMException('closed', 'InvalidStateError');
+    this.state = 'closed';
+  }
+  /** Hands out a decoded frame as the web view would. */
+  emit(timestamp: number) {
+    const frame = new FakeFrame(timestamp);
+    this.init.output(frame as unknown as VideoFrame);
+    return frame;
+  }
+  fail(error: DOMException) {
+    this.state = 'closed';
+    this.init.error(error);
+  }
+}
+
+function setup(options: { rule?: ConfigureRule; refuse?: string; supported?: boolean; withDecoder?: boolean } = {}) {
+  const decoders: FakeDecoder[] = [];
+  const pushed: FakeFrame[] = [];
+  const sink = { track: { kind: 'video' } as MediaStreamTrack, push: vi.fn((frame: VideoFrame) => pushed.push(frame as unknown as FakeFrame)), close: vi.fn() } satisfies TrackSink;
+  const channel = { deliver: (_message: unknown) => undefined as void, close: vi.fn() };
+  const calls: string[] = [];
+  const log = { error: vi.fn() };
+  const runtime: NativeShareRuntime = {
+    supported: options.supported ?? true,
+    createDecoder:
+      options.withDecoder === false
+        ? undefined
+        : (init) => {
+            const decoder = new FakeDecoder(init, options.rule ?? {});
+            decoders.push(decoder);
+            return decoder;
+          },
+    createChunk: (init) => init as unknown as EncodedVideoChunk,
+    createTrackSink: () => sink,
+    openChannel: (onMessage) => {
+      channel.deliver = onMessage;
+      return channel;
+    },
+    invoke: async (cmd, args) => {
+      calls.push(cmd);
+      if (cmd === 'start_screen_capture') {
+        expect(args).toEqual({ sourceId: 'display:1', onFrame: channel });
+        if (options.refuse) throw options.refuse;
+      }
+      return null;
+    },
+    log,
+  };
+  return { runtime, decoders, pushed, sink, channel, calls, log };
+}
+
+const key = (t: number, d = 'AAAAAWc=') => ({ k: true, t, d });
+const delta = (t: number, d = 'AAAAAUE=') => ({ k: false, t, d });
+const decodedOf = (decoder: FakeDecoder | undefined) => decoder?.decoded.map((chunk) => `${chunk.type}@${chunk.timestamp}`);
+
+describe('startNativeScreenShare', () => {
+  it('drops delta frames until the first key frame, then decodes in order with the host timestamps', async () => {
+    const { runtime, decoders, channel } = setup();
+    const share = await startNativeScreenShare('display:1', runtime);
+    channel.deliver(delta(1));
+    channel.deliver(delta(2));
+    expect(decoders[0]?.state).toBe('unconfigured');
+    channel.deliver(key(100));
+    channel.deliver(delta(133));
+    channel.deliver(key(166));
+    expect(decodedOf(decoders[0])).toEqual(['key@100', 'delta@133', 'key@166']);
+    expect(decoders[0]?.configs).toEqual([{ codec: 'avc1.42E034', optimizeForLatency: true, hardwareAcceleration: 'prefer-hardware' }]);
+    expect(share.track).toBe(runtime.createTrackSink().track);
+  });
+
+  it('skips a frame whose payload is not base64 and keeps decoding; an unreadable key frame starts nothing', async () => {
+    const { runtime, decoders, channel } = setup();
+    await startNativeScreenShare('display:1', runtime);
+    channel.deliver(key(0, 'AAA'));
+    channel.deliver(delta(1));
+    expect(decoders[0]?.state).toBe('unconfigured');
+    channel.deliver(key(2));
+    channel.deliver(delta(3, 'not base64'));
+    channel.deliver({ k: false, t: 'later', d: 'AQ==' });
+    channel.deliver(delta(4));
+    expect(decodedOf(decoders[0])).toEqual(['key@2', 'delta@4']);
+  });
+
+  it('configures without the hardware preference when it throws with it', async () => {
+    const { runtime, decoders, channel, log } = setup({ rule: { throwWithHardware: true } });
+    await startNativeScreenShare('display:1', runtime);
+    channel.deliver(key(0));
+    expect(decoders[0]?.configs).toEqual([{ codec: 'avc1.42E034', optimizeForLatency: true }]);
+    expect(decodedOf(decoders[0])).toEqual(['key@0']);
+    expect(log.error).not.toHaveBeenCalled();
+  });
+
+  it('logs a configuration that fails both ways and tries again at the next key frame', async () => {
+    const { runtime, decoders, channel, log } = setup({ rule: { throwAlways: true } });
+    await startNativeScreenShare('display:1', runtime);
+    channel.deliver(key(0));
+    channel.deliver(delta(1));
+    channel.deliver(key(2));
+    expect(log.error.mock.calls.map(([text]) => text)).toEqual(['[native-screen] 配置解码器失败:', '[native-screen] 配置解码器失败:']);
+    expect(decodedOf(decoders[0])).toEqual([]);
+  });
+
+  it('after a decoder error waits for the next key frame and decodes on a fresh decoder', async () => {
+    const { runtime, decoders, channel, log, pushed } = setup();
+    await startNativeScreenShare('display:1', runtime);
+    channel.deliver(key(0));
+    decoders[0]?.emit(0);
+    decoders[0]?.fail(new DOMException('bad unit', 'EncodingError'));
+    channel.deliver(delta(1));
+    expect(decoders).toHaveLength(1);
+    channel.deliver(key(2));
+    channel.deliver(delta(3));
+    expect(log.error).toHaveBeenCalledWith('[native-screen] 解码错误:', expect.any(DOMException));
+    expect(decoders).toHaveLength(2);
+    // It had shown a frame, so the hardware preference was not what failed.
+    expect(decoders[1]?.configs[0]?.hardwareAcceleration).toBe('prefer-hardware');
+    expect(decodedOf(decoders[1])).toEqual(['key@2', 'delta@3']);
+    // A late frame of the replaced decoder does not reach the track.
+    const late = decoders[0]?.emit(1);
+    expect(late?.closed).toBe(true);
+    expect(pushed.map((frame) => frame.timestamp)).toEqual([0]);
+  });
+
+  it('gives up the hardware preference when the web view rejects it before any frame', async () => {
+    const { runtime, decoders, channel } = setup({ rule: { rejectHardwareAsync: true } });
+    await startNativeScreenShare('display:1', runtime);
+    channel.deliver(key(0));
+    await Promise.resolve();
+    channel.deliver(delta(1));
+    channel.deliver(key(2));
+    expect(decoders).toHaveLength(2);
+    expect(decoders[1]?.configs).toEqual([{ codec: 'avc1.42E034', optimizeForLatency: true }]);
+    expect(decodedOf(decoders[1])).toEqual(['key@2']);
+  });
+
+  it('logs a decode that throws', async () => {
+    const { runtime, decoders, channel, log } = setup();
+    await startNativeScreenShare('display:1', runtime);
+    channel.deliver(key(0));
+    vi.spyOn(decoders[0]!, 'decode').mockImplementation(() => {
+      throw new TypeError('detached');
+    });
+    channel.deliver(delta(1));
+    expect(log.error).toHaveBeenCalledWith('[native-screen] decode 抛错:', expect.any(TypeError));
+  });
+
+  it('hands decoded frames to the sink and, once stopped, discards messages and frames', async () => {
+    const { runtime, decoders, channel, pushed, sink, calls } = setup();
+    const share = await startNativeScreenShare('display:1', runtime);
+    channel.deliver(key(0));
+    const shown = decoders[0]?.emit(0);
+    share.stop();
+    share.stop();
+    channel.deliver(key(5));
+    expect(pushed).toEqual([shown]);
+    expect(decodedOf(decoders[0])).toEqual(['key@0']);
+    expect(decoders[0]?.state).toBe('closed');
+    expect(calls.filter((cmd) => cmd === 'stop_screen_capture')).toHaveLength(1);
+    expect(sink.close).toHaveBeenCalledTimes(1);
+    expect(channel.close).toHaveBeenCalledTimes(1);
+  });
+
+  it('stops cleanly before any key frame arrived', async () => {
+    const { runtime, sink, calls } = setup();
+    const share = await startNativeScreenShare('display:1', runtime);
+    share.stop();
+    expect(calls).toEqual(['start_screen_capture', 'stop_screen_capture']);
+    expect(sink.close).toHaveBeenCalledTimes(1);
+  });
+
+  it('rejects with the host refusal after cleaning up', async () => {
+    const { runtime, sink, calls, channel } = setup({ refuse: '找不到该捕获来源（可能已关闭）' });
+    await expect(startNativeScreenShare('display:1', runtime)).rejects.toThrow('找不到该捕获来源（可能已关闭）');
+    expect(calls).toEqual(['start_screen_capture', 'stop_screen_capture']);
+    expect(sink.close).toHaveBeenCalledTimes(1);
+    expect(channel.close).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ['native capture is not supported', { supported: false }],
+    ['the web view has no video decoder', { withDecoder: false }],
+  ])('fails before touching the host when %s', async (_name, options) => {
+    const { runtime, calls } = setup(options);
+    await expect(startNativeScreenShare('display:1', runtime)).rejects.toThrow(NATIVE_CAPTURE_UNSUPPORTED);
+    expect(calls).toEqual([]);
+  });
+});

@@ -1,0 +1,113 @@
+import { describe, expect, it, vi } from 'vitest';
+import type { TrackGeneratorConstructor, TrackGeneratorLike } from './captureSupport';
+import { createTrackSink } from './trackSink';
+
+function fakeFrame(displayWidth = 1280, displayHeight = 720) {
+  return { displayWidth, displayHeight, close: vi.fn() };
+}
+type FakeFrame = ReturnType<typeof fakeFrame>;
+const asFrame = (frame: FakeFrame) => frame as unknown as VideoFrame;
+const fakeTrack = () => ({ stop: vi.fn() }) as unknown as MediaStreamTrack & { stop: ReturnType<typeof vi.fn> };
+
+function fakeGenerator(options: { withTrackProperty: boolean; failWrites?: boolean }) {
+  const written: unknown[] = [];
+  const writer = {
+    write: vi.fn(async (frame: unknown) => {
+      if (options.failWrites) throw new DOMException('ended', 'InvalidStateError');
+      written.push(frame);
+    }),
+    close: vi.fn(async () => {
+      throw new TypeError('already closed');
+    }),
+  };
+  const track = fakeTrack();
+  let instance: TrackGeneratorLike | undefined;
+  const Generator = vi.fn(function (this: TrackGeneratorLike & { stop?: () => void }, init: { kind: string }) {
+    expect(init).toEqual({ kind: 'video' });
+    this.writable = { getWriter: () => writer } as unknown as WritableStream<VideoFrame>;
+    if (options.withTrackProperty) this.track = track;
+    else this.stop = track.stop;
+    instance = this;
+  }) as unknown as TrackGeneratorConstructor;
+  return { Generator, written, writer, track, instance: () => instance };
+}
+
+const noCanvas = () => {
+  throw new Error('the canvas is not used with a generator');
+};
+
+describe('createTrackSink with a track generator', () => {
+  it.each([true, false])('writes each frame once (track property %s) and ends the track on close', async (withTrackProperty) => {
+    const generator = fakeGenerator({ withTrackProperty });
+    const sink = createTrackSink({ TrackGenerator: generator.Generator, createCanvas: noCanvas });
+    expect(sink.track).toBe(withTrackProperty ? generator.track : generator.instance());
+    const frame = fakeFrame();
+    sink.push(asFrame(frame));
+    await Promise.resolve();
+    expect(generator.written).toEqual([frame]);
+    // The generator owns a written frame.
+    expect(frame.close).not.toHaveBeenCalled();
+    sink.close();
+    await Promise.resolve();
+    expect(generator.writer.close).toHaveBeenCalledTimes(1);
+    expect(generator.track.stop).toHaveBeenCalledTimes(1);
+  });
+
+  it('closes a frame whose write fails, and every frame pushed after close', async () => {
+    const generator = fakeGenerator({ withTrackProperty: true, failWrites: true });
+    const sink = createTrackSink({ TrackGenerator: generator.Generator, createCanvas: noCanvas });
+    const failed = fakeFrame();
+    sink.push(asFrame(failed));
+    await vi.waitFor(() => expect(failed.close).toHaveBeenCalledTimes(1));
+    sink.close();
+    const late = fakeFrame();
+    sink.push(asFrame(late));
+    expect(late.close).toHaveBeenCalledTimes(1);
+    expect(generator.writer.write).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('createTrackSink on a canvas', () => {
+  function fakeCanvas(options: { drawThrows?: boolean } = {}) {
+    const track = fakeTrack();
+    const context = {
+      drawImage: vi.fn(() => {
+        if (options.drawThrows) throw new DOMException('detached', 'InvalidStateError');
+      }),
+    };
+    const canvas = {
+      width: 300,
+      height: 150,
+      getContext: vi.fn(() => context),
+      captureStream: vi.fn(() => ({ getVideoTracks: () => [track] })),
+    };
+    return { canvas, context, track, create: () => canvas as unknown as HTMLCanvasElement };
+  }
+
+  it('captures at 30 frames a second from a desynchronized context, sized to each frame', () => {
+    const fake = fakeCanvas();
+    const sink = createTrackSink({ createCanvas: fake.create });
+    expect(fake.canvas.getContext).toHaveBeenCalledWith('2d', { desynchronized: true });
+    expect(fake.canvas.captureStream).toHaveBeenCalledWith(30);
+    expect(sink.track).toBe(fake.track);
+
+    const sizes: string[] = [];
+    for (const frame of [fakeFrame(1920, 1080), fakeFrame(1920, 1080), fakeFrame(800, 600)]) {
+      sink.push(asFrame(frame));
+      sizes.push(`${fake.canvas.width}x${fake.canvas.height}`);
+      expect(fake.context.drawImage).toHaveBeenLastCalledWith(frame, 0, 0);
+      expect(frame.close).toHaveBeenCalledTimes(1);
+    }
+    expect(sizes).toEqual(['1920x1080', '1920x1080', '800x600']);
+    sink.close();
+    expect(fake.track.stop).toHaveBeenCalledTimes(1);
+  });
+
+  it('closes a frame it cannot draw and keeps going', () => {
+    const fake = fakeCanvas({ drawThrows: true });
+    const sink = createTrackSink({ createCanvas: fake.create });
+    const frame = fakeFrame();
+    expect(() => sink.push(asFrame(frame))).not.toThrow();
+    expect(frame.close).toHaveBeenCalledTimes(1);
+  });
+});
