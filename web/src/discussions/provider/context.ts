@@ -6,7 +6,8 @@ import type { Discussion, DiscussionMessage, PeerAppState, UserRef } from '../..
 /** Cameras are allowed while the room holds at most this many people, the user included. */
 export const MAX_CAMERA_PEOPLE = 4;
 
-export interface DiscussionContextValue {
+/** What the room looks like to the user now. */
+export interface DiscussionRoomState {
   /** The room the user is in, or null. */
   room: Discussion | null;
   /** The other people in the room, in join order; the user is never in it. */
@@ -22,11 +23,14 @@ export interface DiscussionContextValue {
   micOn: boolean;
   camOn: boolean;
   screenOn: boolean;
-  /** The room holds few enough people for cameras. */
-  camAllowed: boolean;
   hand: boolean;
   messages: DiscussionMessage[];
   joining: boolean;
+}
+
+export interface DiscussionContextValue extends DiscussionRoomState {
+  /** The room holds few enough people for cameras. */
+  camAllowed: boolean;
 
   /** Enters a room (switching rooms if needed) and shows the discussion module. */
   join: (discussionId: string) => Promise<void>;

@@ -1,0 +1,47 @@
+// The real world behind a discussion session: the messaging server, the browser's media and peer
+// connections, the shared ICE servers and the host's screen capture.
+
+import { logSelectedCandidatePair } from '../../calls/candidatePair';
+import { iceServersNow } from '../../calls/iceServers';
+import {
+  apiEndDiscussion,
+  apiGetDiscussionMessages,
+  apiInviteToDiscussion,
+  apiJoinDiscussion,
+  apiLeaveDiscussion,
+  apiSendDiscussionMessage,
+  apiSendDiscussionSignal,
+} from '../../messaging/api';
+import { closeShareOverlay, nativeCaptureSupported, openShareOverlay, startNativeScreenShare } from '../screenShare';
+import type { SessionDeps } from './session';
+
+export type SessionContext = Pick<SessionDeps, 'meId' | 'showDiscussion'>;
+
+export function browserSessionDeps(context: SessionContext): SessionDeps {
+  return {
+    ...context,
+    api: {
+      apiJoinDiscussion,
+      apiLeaveDiscussion,
+      apiEndDiscussion,
+      apiInviteToDiscussion,
+      apiSendDiscussionSignal,
+      apiSendDiscussionMessage,
+      apiGetDiscussionMessages,
+    },
+    media: {
+      getUserMedia: (constraints) => navigator.mediaDevices.getUserMedia(constraints),
+      getDisplayMedia: (constraints) => navigator.mediaDevices.getDisplayMedia(constraints),
+    },
+    share: {
+      nativeCaptureSupported,
+      startNativeScreenShare: (sourceId) => startNativeScreenShare(sourceId),
+      openShareOverlay: () => void openShareOverlay(),
+      closeShareOverlay: () => void closeShareOverlay().catch(() => undefined),
+    },
+    newPeerConnection: (config) => new RTCPeerConnection(config),
+    newStream: (tracks) => new MediaStream(tracks),
+    iceServersNow,
+    logSelectedCandidatePair: (pc, tag) => void logSelectedCandidatePair(pc, tag),
+  };
+}

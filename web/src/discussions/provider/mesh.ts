@@ -1,0 +1,127 @@
+// The full mesh: one MeshPeer per other participant, the streams they send us, and the signals
+// that negotiate them, handled one after another per peer in the order they arrive.
+
+import type { DiscussionSignal } from '../../messaging/api/records';
+import {
+  applyCandidate,
+  applyDescription,
+  closeMeshPeer,
+  createMeshPeer,
+  type LocalTracks,
+  type MeshPeer,
+} from './meshPeer';
+import type { RoomViewStore } from './roomView';
+
+export interface MeshDeps {
+  newPeerConnection(config: RTCConfiguration): RTCPeerConnection;
+  iceServersNow(): RTCIceServer[];
+  logSelectedCandidatePair(pc: RTCPeerConnection, tag: string): void;
+  newStream(tracks: MediaStreamTrack[]): MediaStream;
+  meId(): string | null;
+  localTracks(): LocalTracks;
+  sendSignal(to: string, data: DiscussionSignal): void;
+  inRoom(): boolean;
+}
+
+type SenderKind = 'audioSender' | 'camSender' | 'screenSender';
+
+export class Mesh {
+  private readonly peers = new Map<string, MeshPeer>();
+  private readonly signalQueues = new Map<string, Promise<void>>();
+  private readonly remoteCam = new Map<string, MediaStream>();
+  private readonly remoteScreen = new Map<string, MediaStream>();
+
+  constructor(
+    private readonly deps: MeshDeps,
+    private readonly store: RoomViewStore,
+  ) {}
+
+  peerIds(): string[] {
+    return [...this.peers.keys()];
+  }
+
+  /** The peer's MeshPeer, created on its first appearance. */
+  ensure(peerId: string): MeshPeer {
+    const existing = this.peers.get(peerId);
+    if (existing) return existing;
+    const peer = createMeshPeer(peerId, {
+      newPeerConnection: this.deps.newPeerConnection,
+      iceServersNow: this.deps.iceServersNow,
+      logSelectedCandidatePair: this.deps.logSelectedCandidatePair,
+      meId: this.deps.meId(),
+      localTracks: this.deps.localTracks(),
+      sendSignal: (data) => this.deps.sendSignal(peerId, data),
+      inRoom: this.deps.inRoom,
+      onRemoteTrack: (track, isScreen) => this.addRemoteTrack(peerId, track, isScreen),
+    });
+    this.peers.set(peerId, peer);
+    return peer;
+  }
+
+  /** Gives a local track (or nothing) to one sender of every peer. */
+  setTrack(sender: SenderKind, track: MediaStreamTrack | null): void {
+    for (const peer of this.peers.values()) {
+      peer[sender].replaceTrack(track).catch((error: unknown) => console.warn('replaceTrack 失败:', error));
+    }
+  }
+
+  /** Applies a description or a candidate once the peer's earlier signals are done. */
+  negotiate(peerId: string, signal: { description: RTCSessionDescriptionInit } | { candidate: RTCIceCandidateInit }): Promise<void> {
+    const peer = this.ensure(peerId);
+    const previous = this.signalQueues.get(peerId) ?? Promise.resolve();
+    const next = previous.then(async () => {
+      if (this.peers.get(peerId) !== peer) return;
+      try {
+        if ('description' in signal) await applyDescription(peer, signal.description, (data) => this.deps.sendSignal(peerId, data));
+        else await applyCandidate(peer, signal.candidate);
+      } catch (error) {
+        console.error('信令处理失败:', error);
+      }
+    });
+    this.signalQueues.set(peerId, next);
+    return next;
+  }
+
+  /** Closes the peer's connection and forgets what it sent. */
+  drop(peerId: string): void {
+    const peer = this.peers.get(peerId);
+    if (peer) closeMeshPeer(peer);
+    this.peers.delete(peerId);
+    this.signalQueues.delete(peerId);
+    this.remoteCam.delete(peerId);
+    this.remoteScreen.delete(peerId);
+    this.publishRemote();
+  }
+
+  closeAll(): void {
+    for (const peer of this.peers.values()) closeMeshPeer(peer);
+    this.peers.clear();
+    this.signalQueues.clear();
+    this.remoteCam.clear();
+    this.remoteScreen.clear();
+    this.publishRemote();
+  }
+
+  private addRemoteTrack(peerId: string, track: MediaStreamTrack, isScreen: boolean): void {
+    const streams = isScreen ? this.remoteScreen : this.remoteCam;
+    let stream = streams.get(peerId);
+    if (!stream) {
+      stream = this.deps.newStream([]);
+      streams.set(peerId, stream);
+    }
+    const held = stream;
+    if (!held.getTrackById(track.id)) held.addTrack(track);
+    // A view keyed on the map refreshes when a track starts or stops carrying media.
+    track.addEventListener('mute', () => this.publishRemote());
+    track.addEventListener('unmute', () => this.publishRemote());
+    track.addEventListener('ended', () => {
+      held.removeTrack(track);
+      this.publishRemote();
+    });
+    this.publishRemote();
+  }
+
+  private publishRemote(): void {
+    this.store.update({ remoteCam: new Map(this.remoteCam), remoteScreen: new Map(this.remoteScreen) });
+  }
+}
