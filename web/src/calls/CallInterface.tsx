@@ -1,0 +1,48 @@
+import { useLayoutEffect, useRef } from 'react';
+import { slideInFromRight } from './callMotion';
+import type { CallView } from './callRules';
+import type { CallSession } from './callSession';
+import { AudioCallPanel } from './AudioCallPanel';
+import { CallToastBox } from './CallToastBox';
+import { IncomingCallOverlay } from './IncomingCallOverlay';
+import { useMediaSlot } from './useMediaSlot';
+import { VideoCallWindow } from './VideoCallWindow';
+
+export interface CallInterfaceProps {
+  view: CallView;
+  session: CallSession;
+}
+
+/** The panel or window of a call that is ringing out or on; it slides in once per call, not per kind. */
+function FloatingCall({ view, session }: CallInterfaceProps) {
+  const ref = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => {
+    if (ref.current) slideInFromRight(ref.current);
+  }, []);
+  const peer = view.peer!;
+  return (
+    <div ref={ref} className="call-float">
+      {view.kind === 'video' ? (
+        <VideoCallWindow view={view} peer={peer} session={session} />
+      ) : (
+        <AudioCallPanel view={view} peer={peer} session={session} />
+      )}
+    </div>
+  );
+}
+
+/** Everything a call draws; the container takes no room in the layout. */
+export function CallInterface({ view, session }: CallInterfaceProps) {
+  const audioRef = useMediaSlot(session, 'audio');
+  const floating = (view.phase === 'outgoing' || view.phase === 'active') && view.peer !== null;
+  return (
+    <div className="call-layer">
+      <audio ref={audioRef} className="call-audio" autoPlay />
+      {view.phase === 'incoming' && view.peer && (
+        <IncomingCallOverlay peer={view.peer} kind={view.kind} onAccept={session.accept} onDecline={session.decline} />
+      )}
+      {floating && <FloatingCall view={view} session={session} />}
+      {view.toast && <CallToastBox key={view.toast.seq} text={view.toast.text} />}
+    </div>
+  );
+}
