@@ -3,7 +3,8 @@ import type { Page } from '@playwright/test';
 // A stand-in for the desktop host's bridge in plain Chromium. It forwards `sso_http` to the
 // devserver with Node's fetch (a page cannot send its own Cookie header or read Set-Cookie),
 // keeps the credential store on the Node side and hands its snapshot to every new document,
-// as the host does, and records every command the page calls.
+// as the host does, and records every command the page calls. Tests may answer further
+// commands themselves and push messages to the page's channels, as the host's capture does.
 
 export interface CredentialSnapshot {
   token: string | null;
@@ -16,6 +17,16 @@ export interface HostCall {
   args: Record<string, unknown>;
 }
 
+/** Answers one command for a test; what it returns (or throws) is the host's reply (or refusal). */
+export type FakeCommand = (args: Record<string, unknown>) => unknown;
+
+export interface FakeHostOptions {
+  /** What the operating-system plugin publishes ("linux" unless given). */
+  platform?: string;
+  /** Commands answered by the test, by name, before the built-in ones. */
+  commands?: Record<string, FakeCommand>;
+}
+
 export interface FakeHost {
   /** Every command called so far, in order, across reloads. */
   readonly calls: HostCall[];
@@ -24,7 +35,11 @@ export interface FakeHost {
   /** The commands that size and show a window, as "command args" lines. */
   windowCalls(): string[];
   clearCalls(): void;
+  /** Sends a message to the page's channel, given as the "__CHANNEL__:<id>" text it passed. */
+  send(channel: string, message: unknown): Promise<void>;
 }
+
+const CHANNEL_PREFIX = '__CHANNEL__:';
 
 const SIZING_COMMANDS = new Set(['set_resizable', 'set_min_size', 'set_size', 'center', 'show', 'set_focus', 'minimize', 'close']);
 
@@ -66,6 +81,7 @@ function describeArgs(args: Record<string, unknown>): string {
 export async function installFakeHost(
   page: Page,
   initial: Partial<CredentialSnapshot> = {},
+  options: FakeHostOptions = {},
 ): Promise<FakeHost> {
   const credentials: CredentialSnapshot = { token: null, passwords: {}, trustCookie: null, ...initial };
   const calls: HostCall[] = [];
@@ -76,6 +92,8 @@ export async function installFakeHost(
   }, structuredClone(credentials));
 
   const answer = async (cmd: string, args: Record<string, unknown>): Promise<unknown> => {
+    const command = options.commands?.[cmd];
+    if (command) return command(args);
     if (cmd === 'sso_http') return ssoHttp(args.request as SsoRequest);
     const value = (args.value ?? null) as string | null;
     if (cmd === 'plugin:credentials|set_token') credentials.token = value;
@@ -102,24 +120,30 @@ export async function installFakeHost(
     }
   });
 
-  await page.addInitScript((snapshot) => {
+  await page.addInitScript(({ snapshot, platform }) => {
     type Reply = { ok: boolean; value?: unknown; error?: string };
     const forward = (cmd: string, args: unknown) =>
       (window as unknown as { __fakeHostInvoke(cmd: string, args: unknown): Promise<Reply> }).__fakeHostInvoke(cmd, args);
     let nextCallback = 1;
+    const callbacks = new Map<number, (message: unknown) => void>();
+    (window as unknown as Record<string, unknown>).__fakeHostDeliver = (id: number, message: unknown) => callbacks.get(id)?.(message);
     (window as unknown as Record<string, unknown>).__NUVIK_HOST__ = {
       invoke: async (cmd: string, args?: unknown) => {
         const reply = await forward(cmd, JSON.parse(JSON.stringify(args ?? {})));
         if (!reply.ok) throw reply.error;
         return reply.value;
       },
-      registerCallback: () => nextCallback++,
-      unregisterCallback: () => undefined,
+      registerCallback: (callback: (message: unknown) => void) => {
+        const id = nextCallback++;
+        callbacks.set(id, callback);
+        return id;
+      },
+      unregisterCallback: (id: number) => callbacks.delete(id),
       window: { label: 'main' },
-      os: { platform: 'linux' },
+      os: { platform },
       credentials: snapshot,
     };
-  }, structuredClone(credentials));
+  }, { snapshot: structuredClone(credentials), platform: options.platform ?? 'linux' });
 
   return {
     calls,
@@ -130,6 +154,15 @@ export async function installFakeHost(
         .map((call) => `${call.cmd.slice('plugin:window|'.length)} ${describeArgs(call.args)}`.trim()),
     clearCalls: () => {
       calls.length = 0;
+    },
+    send: async (channel, message) => {
+      const id = Number(channel.slice(CHANNEL_PREFIX.length));
+      if (!channel.startsWith(CHANNEL_PREFIX) || !Number.isInteger(id)) throw new Error(`not a channel: ${channel}`);
+      await page.evaluate(
+        ([callbackId, payload]) =>
+          (window as unknown as { __fakeHostDeliver(id: number, message: unknown): void }).__fakeHostDeliver(callbackId, payload),
+        [id, message] as const,
+      );
     },
   };
 }
