@@ -106,6 +106,7 @@ test('lists the sources with thumbnails and plays the decoded share in a video',
   await expect.poll(() => commandsNamed(host, 'capture_thumbnail').length).toBe(3);
   await expect(windows.locator('.ssp-thumb-placeholder')).toHaveCount(2);
   await expect(windows.locator('img')).toHaveCount(0);
+  expect((await dialog.boundingBox())?.width).toBe(560);
   const cardWidths = await dialog.locator('.ssp-card').evaluateAll((cards) => cards.map((card) => card.getBoundingClientRect().width));
   for (const width of cardWidths) expect(width).toBeGreaterThanOrEqual(150);
 
