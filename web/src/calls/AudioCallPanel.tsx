@@ -20,7 +20,7 @@ export function AudioCallPanel({ view, peer, session }: CallPanelProps) {
         <div className="call-panel-status">{active ? `通话中 ${formatDuration(view.elapsed)}` : '呼叫中…'}</div>
       </div>
       <div className="call-panel-actions">
-        {active && <MuteButton muted={view.muted} onToggle={session.toggleMute} />}
+        {active && <MuteButton on={view.muted} onToggle={session.toggleMute} />}
         <HangupButton onHangup={session.hangup} />
       </div>
     </div>

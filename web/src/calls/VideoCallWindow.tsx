@@ -32,8 +32,8 @@ export function VideoCallWindow({ view, peer, session }: CallPanelProps) {
         <span className="call-video-name">{peer.name}</span>
         {active && <span className="call-video-time">{formatDuration(view.elapsed)}</span>}
         <div className="call-panel-actions">
-          {active && <MuteButton muted={view.muted} onToggle={session.toggleMute} />}
-          {active && <CameraButton cameraOff={view.cameraOff} onToggle={session.toggleCamera} />}
+          {active && <MuteButton on={view.muted} onToggle={session.toggleMute} />}
+          {active && <CameraButton on={view.cameraOff} onToggle={session.toggleCamera} />}
           <HangupButton onHangup={session.hangup} />
         </div>
       </div>
