@@ -10,9 +10,15 @@ function credentials(over: Partial<TurnCredentials> = {}): TurnCredentials {
 
 function setup(reply: () => Promise<TurnCredentials>) {
   let now = 1_000_000;
+  let owner: string | null = 'token-a';
   const fetchCredentials = vi.fn(reply);
-  const provider = createIceServerProvider({ fetchCredentials, now: () => now, fallback: STUN });
-  return { provider, fetchCredentials, advance: (ms: number) => (now += ms) };
+  const provider = createIceServerProvider({ fetchCredentials, now: () => now, fallback: STUN, owner: () => owner });
+  return {
+    provider,
+    fetchCredentials,
+    advance: (ms: number) => (now += ms),
+    signInAs: (next: string | null) => (owner = next),
+  };
 }
 
 describe('relayCacheOf', () => {
@@ -99,6 +105,17 @@ describe('ICE server provider', () => {
     await provider.getIceServers();
     expect(provider.iceServersNow()[0]?.username).toBe('u');
     expect(fetchCredentials).toHaveBeenCalledTimes(1);
+  });
+
+  it('never hands one account\'s relay login to the next', async () => {
+    let user = 'a';
+    const { provider, fetchCredentials, signInAs } = setup(async () => credentials({ username: user }));
+    expect((await provider.getIceServers())[0]?.username).toBe('a');
+    signInAs('token-b');
+    user = 'b';
+    expect(provider.iceServersNow()).toEqual(STUN);
+    expect((await provider.getIceServers())[0]?.username).toBe('b');
+    expect(fetchCredentials).toHaveBeenCalledTimes(2);
   });
 
   it('hands out copies of the fallback so a caller cannot change it', async () => {

@@ -2,6 +2,7 @@
 // they are valid, else the public STUN server. Calls and discussion rooms share one cache.
 
 import { apiGetTurnCredentials, type TurnCredentials } from '../messaging/api';
+import { readToken } from '../account/token';
 import { settings } from '../settings';
 
 export interface IceServer {
@@ -14,6 +15,11 @@ export interface IceServerCache {
   servers: IceServer[];
   /** Milliseconds since the epoch. */
   expireAt: number;
+}
+
+/** A cache entry belongs to the session whose credentials it holds. */
+interface OwnedCache extends IceServerCache {
+  owner: string | null;
 }
 
 const STUN_PORT = 19302;
@@ -52,19 +58,22 @@ export interface IceServerProviderDeps {
   fetchCredentials: () => Promise<TurnCredentials>;
   now: () => number;
   fallback: readonly IceServer[];
+  /** Who is signed in now: one account's relay login is never handed to the next. */
+  owner: () => string | null;
 }
 
 export function createIceServerProvider(deps: IceServerProviderDeps): IceServerProvider {
-  let cache: IceServerCache | null = null;
-  let inFlight: Promise<IceServer[]> | null = null;
+  let cache: OwnedCache | null = null;
+  let inFlight: { owner: string | null; request: Promise<IceServer[]> } | null = null;
   const fallback = (): IceServer[] => deps.fallback.map((server) => ({ ...server, urls: [...server.urls] }));
-  const valid = (): IceServerCache | null => (cache && deps.now() < cache.expireAt ? cache : null);
+  const valid = (): OwnedCache | null =>
+    cache && cache.owner === deps.owner() && deps.now() < cache.expireAt ? cache : null;
 
-  async function refresh(): Promise<IceServer[]> {
+  async function refresh(owner: string | null): Promise<IceServer[]> {
     try {
       const next = relayCacheOf(await deps.fetchCredentials(), deps.now());
       if (!next) return fallback();
-      cache = next;
+      cache = { ...next, owner };
       return next.servers;
     } catch {
       return fallback();
@@ -76,8 +85,9 @@ export function createIceServerProvider(deps: IceServerProviderDeps): IceServerP
   function getIceServers(): Promise<IceServer[]> {
     const current = valid();
     if (current) return Promise.resolve(current.servers);
-    inFlight ??= refresh();
-    return inFlight;
+    const owner = deps.owner();
+    if (inFlight?.owner !== owner) inFlight = { owner, request: refresh(owner) };
+    return inFlight.request;
   }
 
   return {
@@ -98,6 +108,7 @@ const shared = createIceServerProvider({
   fetchCredentials: () => apiGetTurnCredentials(),
   now: () => Date.now(),
   fallback: DEFAULT_ICE_SERVERS,
+  owner: readToken,
 });
 
 /** Never fails: without usable credentials it resolves to DEFAULT_ICE_SERVERS. */
