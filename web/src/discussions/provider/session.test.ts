@@ -16,7 +16,9 @@ import {
 import { CAMERA_MAX_BITRATE, SCREEN_MAX_BITRATE } from './rules';
 import { DiscussionSession } from './session';
 
-function signalsTo(world: FakeWorld, to: string): unknown[] {
+/** What was posted to one peer, once the posts under way are done. */
+async function signalsTo(world: FakeWorld, to: string): Promise<unknown[]> {
+  await settle();
   return world.api.apiSendDiscussionSignal.mock.calls.filter((call) => call[1] === to).map((call) => call[2]);
 }
 
@@ -61,8 +63,8 @@ describe('joining', () => {
     ]);
     // The microphone came before the join reply, so the audio sender carries it from the start.
     expect(pc.transceivers[0]!.sender.track).toBe(world.tracks[0]);
-    expect(signalsTo(world, HOST.id)).toEqual([{ app: { hand: false, micOn: true } }]);
-    expect(signalsTo(world, GUEST.id)).toEqual([{ app: { hand: false, micOn: true } }]);
+    expect(await signalsTo(world, HOST.id)).toEqual([{ app: { hand: false, micOn: true } }]);
+    expect(await signalsTo(world, GUEST.id)).toEqual([{ app: { hand: false, micOn: true } }]);
   });
 
   it('only shows the module when asked to join the room it holds', async () => {
@@ -123,7 +125,7 @@ describe('joining', () => {
     world.getUserMedia.mockRejectedValueOnce(new DOMException('denied', 'NotAllowedError'));
     const session = await joined(world);
     expect(session.view()).toMatchObject({ room: { id: 'd1' }, micOn: false });
-    expect(signalsTo(world, HOST.id)).toEqual([{ app: { hand: false, micOn: false } }]);
+    expect(await signalsTo(world, HOST.id)).toEqual([{ app: { hand: false, micOn: false } }]);
 
     await session.toggleMic();
     expect(session.view().micOn).toBe(true);
@@ -149,7 +151,7 @@ describe('joining', () => {
     await session.toggleMic();
     expect(world.tracks[0]!.enabled).toBe(false);
     expect(session.view().micOn).toBe(false);
-    expect(signalsTo(world, HOST.id).at(-1)).toEqual({ app: { hand: false, micOn: false } });
+    expect((await signalsTo(world, HOST.id)).at(-1)).toEqual({ app: { hand: false, micOn: false } });
   });
 });
 
@@ -194,7 +196,7 @@ describe('leaving and live events', () => {
     session.handleEvent({ type: 'discussion.member-joined', discussionId: 'd1', user: GUEST });
     expect(session.view().participants).toEqual([HOST, GUEST]);
     expect(world.connections).toHaveLength(2);
-    expect(signalsTo(world, GUEST.id)).toEqual([{ app: { hand: true, micOn: true } }, { app: { hand: true, micOn: true } }]);
+    expect(await signalsTo(world, GUEST.id)).toEqual([{ app: { hand: true, micOn: true } }, { app: { hand: true, micOn: true } }]);
 
     const guestPc = world.connections[1]!;
     guestPc.receive(1, 'video');
@@ -258,7 +260,7 @@ describe('signals', () => {
     await session.handleSignal(HOST.id, { app: { muteRequest: true } });
     expect(session.view().micOn).toBe(false);
     expect(world.tracks[0]!.enabled).toBe(false);
-    expect(signalsTo(world, GUEST.id).at(-1)).toEqual({ app: { hand: false, micOn: false } });
+    expect((await signalsTo(world, GUEST.id)).at(-1)).toEqual({ app: { hand: false, micOn: false } });
     // Nothing else: a mute request stores no state for its sender.
     expect(session.view().peerStates.has(HOST.id)).toBe(false);
   });
@@ -267,7 +269,7 @@ describe('signals', () => {
     const world = fakeWorld();
     const session = await joined(world);
     session.muteParticipant(HOST.id);
-    expect(signalsTo(world, HOST.id).at(-1)).toEqual({ app: { muteRequest: true } });
+    expect((await signalsTo(world, HOST.id)).at(-1)).toEqual({ app: { muteRequest: true } });
   });
 
   it('keeps each peer state member until a payload changes it', async () => {
@@ -287,7 +289,7 @@ describe('signals', () => {
     expect(pc.signalingState).toBe('have-local-offer');
     await session.handleSignal(HOST.id, { description: { type: 'offer', sdp: 'theirs' } });
     expect(pc.remoteDescription).toEqual({ type: 'offer', sdp: 'theirs' });
-    expect(signalsTo(world, HOST.id).at(-1)).toEqual({ description: { type: 'answer', sdp: 'answer-sdp' } });
+    expect((await signalsTo(world, HOST.id)).at(-1)).toEqual({ description: { type: 'answer', sdp: 'answer-sdp' } });
   });
 
   it('keeps its own offer as the impolite side and ignores the failing candidates of the dropped one', async () => {
@@ -296,7 +298,7 @@ describe('signals', () => {
     const session = await joined(world);
     const pc = world.connections[0]!;
     await pc.onnegotiationneeded?.();
-    expect(signalsTo(world, GUEST.id).at(-1)).toEqual({ description: { type: 'offer', sdp: 'offer-sdp' } });
+    expect((await signalsTo(world, GUEST.id)).at(-1)).toEqual({ description: { type: 'offer', sdp: 'offer-sdp' } });
     await session.handleSignal(GUEST.id, { description: { type: 'offer', sdp: 'theirs' } });
     await session.handleSignal(GUEST.id, { candidate: { candidate: 'candidate:1', sdpMid: '0' } });
     expect(pc.remoteDescription).toBeNull();
@@ -341,7 +343,26 @@ describe('signals', () => {
     const session = await joined(world);
     await session.handleSignal(GUEST.id, { description: { type: 'offer', sdp: 'early' } });
     expect(world.connections).toHaveLength(2);
-    expect(signalsTo(world, GUEST.id)).toEqual([{ description: { type: 'answer', sdp: 'answer-sdp' } }]);
+    expect(await signalsTo(world, GUEST.id)).toEqual([{ description: { type: 'answer', sdp: 'answer-sdp' } }]);
+  });
+
+  it('posts the signals to one peer one after another, in the order they were made', async () => {
+    const world = fakeWorld();
+    const session = await joined(world);
+    await settle();
+    const firstPost = deferred<null>();
+    world.api.apiSendDiscussionSignal.mockImplementationOnce(() => firstPost.promise);
+    const pc = world.connections[0]!;
+    await pc.onnegotiationneeded?.();
+    pc.onicecandidate?.({ candidate: { toJSON: () => ({ candidate: 'candidate:1', sdpMid: '0' }) } });
+    await settle();
+    expect(world.api.apiSendDiscussionSignal).toHaveBeenCalledTimes(2);
+    firstPost.resolve(null);
+    expect((await signalsTo(world, HOST.id)).slice(1)).toEqual([
+      { description: { type: 'offer', sdp: 'offer-sdp' } },
+      { candidate: { candidate: 'candidate:1', sdpMid: '0' } },
+    ]);
+    session.handleEvent({ type: 'discussion.ended', discussionId: 'd1' });
   });
 
   it('sends its candidates and the offer it makes, and restarts a failed connection', async () => {
@@ -350,7 +371,7 @@ describe('signals', () => {
     const pc = world.connections[0]!;
     pc.onicecandidate?.({ candidate: { toJSON: () => ({ candidate: 'candidate:9', sdpMid: '1' }) } });
     pc.onicecandidate?.({ candidate: null });
-    expect(signalsTo(world, HOST.id).at(-1)).toEqual({ candidate: { candidate: 'candidate:9', sdpMid: '1' } });
+    expect((await signalsTo(world, HOST.id)).at(-1)).toEqual({ candidate: { candidate: 'candidate:9', sdpMid: '1' } });
     pc.setConnectionState('failed');
     expect(pc.restarts).toBe(1);
     expect(session.view().room).not.toBeNull();

@@ -58,6 +58,7 @@ export class DiscussionSession {
   // The broadcast reads these; they change together with the shown flags.
   private micOn = false;
   private hand = false;
+  private readonly signalsInFlight = new Map<string, Promise<void>>();
 
   constructor(private readonly deps: SessionDeps) {
     this.mesh = new Mesh(
@@ -97,10 +98,22 @@ export class DiscussionSession {
     return cameraAllowed(this.view().participants.length);
   }
 
+  /**
+   * Posts to one peer go one after another: parallel requests could reach the server out of
+   * order, and a candidate or an answer ahead of its offer breaks the negotiation.
+   */
   private sendSignal(to: string, data: DiscussionSignal): void {
     const roomId = this.roomId;
     if (roomId === null) return;
-    this.deps.api.apiSendDiscussionSignal(roomId, to, data).catch(() => undefined);
+    const previous = this.signalsInFlight.get(to) ?? Promise.resolve();
+    const next = previous.then(async () => {
+      if (this.roomId !== roomId) return;
+      await this.deps.api.apiSendDiscussionSignal(roomId, to, data).catch(() => undefined);
+    });
+    this.signalsInFlight.set(to, next);
+    void next.then(() => {
+      if (this.signalsInFlight.get(to) === next) this.signalsInFlight.delete(to);
+    });
   }
 
   private appState(): DiscussionSignal {

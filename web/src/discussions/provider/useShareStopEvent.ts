@@ -1,14 +1,10 @@
 import { useEffect } from 'react';
-import type { UnlistenFn } from '../../host/event';
+import { listen, type UnlistenFn } from '../../host/event';
 import { SHARE_STOP_EVENT } from '../screenShare';
 
 export type ListenToShareStop = (onStop: () => void) => Promise<UnlistenFn>;
 
-/** The host's event API, loaded only when it is needed. */
-export const listenToShareStop: ListenToShareStop = async (onStop) => {
-  const { listen } = await import('../../host/event');
-  return listen(SHARE_STOP_EVENT, onStop);
-};
+export const listenToShareStop: ListenToShareStop = (onStop) => listen(SHARE_STOP_EVENT, onStop);
 
 /**
  * Stops the share whenever the overlay window asks; a subscription that completes only after
