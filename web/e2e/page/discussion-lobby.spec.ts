@@ -215,6 +215,23 @@ test.describe('discussion lobby and room', () => {
       await expect(spotlight.locator('.droom-pip')).toBeVisible(LONG);
       await expect(pane(lin).locator(`[data-tile="${CHEN}-cam"]`)).toHaveCount(0);
       await expect(pane(lin).getByText('回到网格')).toHaveCount(0);
+
+      // The inset starts at the bottom right; dragged past the top-left corner it stays inside
+      // the tile and the position is kept.
+      const inset = spotlight.locator('.droom-pip');
+      await expect(inset).toHaveAttribute('title', '拖动调整摄像头位置');
+      const tileBox = (await spotlight.boundingBox())!;
+      const insetBox = (await inset.boundingBox())!;
+      expect(insetBox.x + insetBox.width).toBeCloseTo(tileBox.x + tileBox.width, 0);
+      expect(insetBox.y + insetBox.height).toBeCloseTo(tileBox.y + tileBox.height, 0);
+      await lin.mouse.move(insetBox.x + insetBox.width / 2, insetBox.y + insetBox.height / 2);
+      await lin.mouse.down();
+      await lin.mouse.move(tileBox.x - 200, tileBox.y - 200, { steps: 5 });
+      await lin.mouse.up();
+      const moved = (await inset.boundingBox())!;
+      expect(moved.x).toBeCloseTo(tileBox.x, 0);
+      expect(moved.y).toBeCloseTo(tileBox.y, 0);
+      expect(await lin.evaluate(() => localStorage.getItem('disc-pip-pos'))).toBe('{"fx":0,"fy":0}');
     });
   });
 
