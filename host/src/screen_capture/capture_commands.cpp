@@ -13,10 +13,17 @@ namespace nuvik {
 namespace {
 
 constexpr const char* kUnsupported = "此系统不支持原生屏幕捕获";
+// Long enough for a capture frame wait and an encoder flush; short enough not to hold up quitting.
+constexpr std::chrono::milliseconds kThreadsWaitAtExit{3000};
 
 CaptureBackend system_backend() { return {std::make_shared<X11CaptureFacility>(), create_encoder}; }
 
 }  // namespace
+
+CaptureState::~CaptureState() {
+  if (active_stop_flag_) active_stop_flag_->store(true);
+  threads_.wait_idle(kThreadsWaitAtExit);
+}
 
 void CaptureState::replace_active(CaptureStopFlag flag) {
   std::lock_guard lock(mutex_);
@@ -51,8 +58,13 @@ Result<Unit> start_screen_capture(CaptureState& state, const CaptureBackend& bac
   CaptureStopFlag stop = make_stop_flag();
   state.replace_active(stop);
   auto slot = std::make_shared<LatestFrameSlot>();
-  std::thread(capture_thread, backend.facility, std::move(*target), stop, slot).detach();
-  std::thread(encode_thread, slot, stop, std::move(send), backend.create_encoder).detach();
+  std::thread([token = state.threads().enter(), facility = backend.facility, target = std::move(*target), stop,
+               slot]() mutable { capture_thread(std::move(facility), std::move(target), std::move(stop), std::move(slot)); })
+      .detach();
+  std::thread([token = state.threads().enter(), slot, stop, send = std::move(send),
+               create = backend.create_encoder]() mutable {
+    encode_thread(std::move(slot), std::move(stop), std::move(send), std::move(create));
+  }).detach();
   return Unit{};
 }
 

@@ -12,19 +12,29 @@
 #include "screen_capture/capture_sources.hpp"
 #include "screen_capture/frame_message.hpp"
 #include "screen_capture/latest_frame_slot.hpp"
+#include "screen_capture/running_threads.hpp"
 
 namespace nuvik {
 
 // The application's one piece of capture state: the stop flag of the live capture that
-// was started last. The mutex guards only moves of that reference.
+// was started last, and the live captures' threads still running. The mutex guards only
+// moves of the flag. Going away, it stops the live capture and waits (briefly) for its
+// threads, so none of them is still closing its display while the process exits.
 class CaptureState {
  public:
+  CaptureState() = default;
+  CaptureState(const CaptureState&) = delete;
+  CaptureState& operator=(const CaptureState&) = delete;
+  ~CaptureState();
+
   void replace_active(CaptureStopFlag flag);
   CaptureStopFlag take_active();
+  RunningThreads& threads() { return threads_; }
 
  private:
   std::mutex mutex_;
   CaptureStopFlag active_stop_flag_;
+  RunningThreads threads_;
 };
 
 // Takes the active flag out of the state and sets it; nothing waits for the threads.

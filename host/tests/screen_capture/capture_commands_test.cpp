@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "capture_fakes.hpp"
 #include "encoder_fakes.hpp"
 #include "screen_capture/capture_commands.hpp"
@@ -104,6 +106,24 @@ TEST_F(Commands, AClosedChannelEndsBothThreads) {
   };
   while (released() < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
   EXPECT_EQ(released(), 2u);
+}
+
+TEST_F(Commands, DroppingTheStateStopsTheCaptureAndWaitsForBothThreads) {
+  auto count = std::make_shared<std::atomic<int>>(0);
+  auto dropped = std::make_unique<CaptureState>();
+  ASSERT_TRUE(start_screen_capture(*dropped, backend(), "window:2", counting_sink(count)));
+  // Once a message was sent, both threads run and the encoder exists.
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (count->load() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  ASSERT_GT(count->load(), 0);
+  dropped.reset();
+
+  // Nothing is left running once the state is gone: no waiting here.
+  const auto events = facility->log->events();
+  EXPECT_NE(std::find(events.begin(), events.end(), "stream 2@30 destroyed"), events.end());
+  std::lock_guard lock(encoders->mutex);
+  EXPECT_FALSE(encoders->builds.empty());
+  EXPECT_EQ(encoders->released, encoders->builds.size());
 }
 
 }  // namespace
