@@ -4,6 +4,7 @@ import { isConfirmingEnter } from '../../contacts/dialogs/dialogRules';
 import { apiCreateDiscussion, type DiscussionType, type DiscussionVisibility } from '../../messaging/api';
 import { Modal } from '../../shell/kit';
 import { DISCUSSION_TYPES, limitDiscussionTitle } from './discussionTypes';
+import { EntryDialogEnd } from './EntryDialogEnd';
 import { useRoomEntry } from './useRoomEntry';
 
 export interface CreateDiscussionDialogProps {
@@ -101,20 +102,15 @@ export function CreateDiscussionDialog({ open, onClose }: CreateDiscussionDialog
             ))}
           </div>
         </div>
-        {error !== null && (
-          <p className="afd-hint error" role="alert">
-            {error}
-          </p>
-        )}
       </div>
-      <div className="dlob-footer">
-        <button type="button" className="btn-plain" disabled={busy} onClick={onClose}>
-          取消
-        </button>
-        <button type="button" className="btn-primary" disabled={busy} onClick={() => void submit()}>
-          {busy ? '创建中…' : '发起'}
-        </button>
-      </div>
+      <EntryDialogEnd
+        error={error}
+        busy={busy}
+        label="发起"
+        busyLabel="创建中…"
+        onCancel={onClose}
+        onSubmit={() => void submit()}
+      />
     </Modal>
   );
 }

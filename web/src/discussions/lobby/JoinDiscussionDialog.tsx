@@ -3,6 +3,7 @@ import { isConfirmingEnter } from '../../contacts/dialogs/dialogRules';
 import { apiJoinDiscussionByCode } from '../../messaging/api';
 import { Modal } from '../../shell/kit';
 import { readDiscussionCode } from './discussionTypes';
+import { EntryDialogEnd } from './EntryDialogEnd';
 import { useRoomEntry } from './useRoomEntry';
 
 export interface JoinDiscussionDialogProps {
@@ -55,20 +56,16 @@ export function JoinDiscussionDialog({ open, onClose }: JoinDiscussionDialogProp
             onKeyDown={onKeyDown}
           />
         </label>
-        {error !== null && (
-          <p className="afd-hint error" role="alert">
-            {error}
-          </p>
-        )}
       </div>
-      <div className="dlob-footer">
-        <button type="button" className="btn-plain" disabled={busy} onClick={onClose}>
-          取消
-        </button>
-        <button type="button" className="btn-primary" disabled={busy || code === ''} onClick={() => void submit()}>
-          {busy ? '加入中…' : '加入'}
-        </button>
-      </div>
+      <EntryDialogEnd
+        error={error}
+        busy={busy}
+        label="加入"
+        busyLabel="加入中…"
+        submitDisabled={code === ''}
+        onCancel={onClose}
+        onSubmit={() => void submit()}
+      />
     </Modal>
   );
 }
