@@ -1,8 +1,13 @@
 import { expect, test } from '../harness/fixtures';
-import { badgeOf, CHEN, LIN, openSignedIn, rest, row, sessionOf, SETTLE, summaryOf } from './messenger-steps';
+import { badgeOf, CHEN, LIN, openSignedIn, rest, row, sessionOf, SETTLE, summaryOf, type Control } from './messenger-steps';
 
 // The conversation list of the messenger against the devserver's demo seed, signed in as 林晓雨
 // with a session made by the control (no sign-in flow); others act over the REST API.
+
+async function pinRequests(control: Control): Promise<number> {
+  const { entries } = (await control('GET', 'log?server=messaging')) as { entries: Array<{ method: string; path: string }> };
+  return entries.filter((entry) => entry.method === 'PUT' && entry.path === '/api/conversations/c_lin_chen/pin').length;
+}
 
 test.describe('conversation list', () => {
   // Each test signs in, waits for the socket and may reload: slow on a busy machine.
@@ -94,12 +99,25 @@ test.describe('conversation list', () => {
     control,
   }) => {
     await openSignedIn(page, openApp, control, await sessionOf(control, LIN));
+    // The server refuses the pin: the store puts the row back as it was.
+    await control('POST', 'faults', {
+      server: 'messaging',
+      method: 'PUT',
+      path: '/api/conversations/c_lin_chen/pin',
+      kind: 'status',
+      status: 500,
+      body: { error: { code: 'INTERNAL', message: '服务器开小差了' } },
+    });
     await row(page, 'c_lin_chen').click({ button: 'right' });
     const menu = page.getByRole('menu');
     await expect(menu.getByRole('menuitem')).toHaveText(['置顶会话', '消息免打扰']);
     await menu.getByText('置顶会话').click();
     await expect(menu).toHaveCount(0);
-    await expect(row(page, 'c_lin_chen')).not.toHaveClass(/pinned/);
+    await expect.poll(() => pinRequests(control), SETTLE).toBe(1);
+    await expect(row(page, 'c_lin_chen')).not.toHaveClass(/pinned/, SETTLE);
     await expect(page.locator('.msg-pin-section-head')).toHaveCount(0);
+
+    await row(page, 'c_lin_chen').click({ button: 'right' });
+    await expect(page.getByRole('menu').getByRole('menuitem')).toHaveText(['置顶会话', '消息免打扰']);
   });
 });

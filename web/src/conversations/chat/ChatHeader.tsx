@@ -4,7 +4,7 @@ import type { ReactNode } from 'react';
 import type { User } from '../../messaging';
 import type { ChatEntity } from '../message/messageView';
 import type { ChatPanel } from './ChatSidePanel';
-import type { StartCall } from './startCallPlaceholder';
+import type { StartCall } from '../../calls';
 import { headerSubtitle } from './windowRules';
 
 const CALL_BUTTONS = [
@@ -21,11 +21,11 @@ export interface ChatHeaderProps {
   openPanel: ChatPanel | null;
   onTogglePanel: (panel: ChatPanel) => void;
   onOpenProfile: (userId: string) => void;
-  startCall: StartCall;
+  startCall?: StartCall;
 }
 
 export function ChatHeader(props: ChatHeaderProps) {
-  const { chat, openPanel, onTogglePanel } = props;
+  const { chat, openPanel, onTogglePanel, startCall } = props;
   const isGroup = chat.type === 'group';
   const subtitle = headerSubtitle({ peerTyping: props.peerTyping, type: chat.type, peer: props.peer });
   const peerId = chat.peerId;
@@ -63,7 +63,7 @@ export function ChatHeader(props: ChatHeaderProps) {
         {subtitle !== '' && <div className="msg-win-sub">{subtitle}</div>}
       </div>
       <div className="msg-win-actions">
-        {!isGroup && peerId && !props.sendBlocked && (
+        {!isGroup && peerId && !props.sendBlocked && startCall && (
           <>
             {CALL_BUTTONS.map(({ kind, title, Glyph }) => (
               <button
@@ -71,7 +71,7 @@ export function ChatHeader(props: ChatHeaderProps) {
                 type="button"
                 className="icon-btn"
                 title={title}
-                onClick={() => props.startCall(chat.id, peerId, kind)}
+                onClick={() => startCall(chat.id, peerId, kind)}
               >
                 <Glyph size={18} />
               </button>

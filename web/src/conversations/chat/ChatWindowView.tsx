@@ -4,7 +4,7 @@
 import { ArrowDown, Check, ChevronRight, MessageSquare, Pin } from 'lucide-react';
 import clsx from 'clsx';
 import { gsap } from 'gsap';
-import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { memo, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { User } from '../../messaging';
 import { MOTION_DURATIONS, MOTION_EASES, runMotion } from '../../theme/motion';
 import { MessageRow, type MessageRowActions } from '../message/MessageRow';
@@ -13,7 +13,7 @@ import { ChatHeader } from './ChatHeader';
 import { ChatComposer, type ChatComposerInputs } from './ChatComposer';
 import { UserProfileDialog } from '../../account/profile/UserProfileDialog';
 import { ChatSidePanel, type ChatPanel } from './ChatSidePanel';
-import { startCallPlaceholder, type StartCall } from './startCallPlaceholder';
+import { CallContext, type StartCall } from '../../calls';
 import { useTimeline } from './useTimeline';
 import { bottomArea, isSelectable, mergeRefusal, pillsShown, pinBannerCountText } from './windowRules';
 
@@ -71,7 +71,10 @@ function rise(target: Element, from: gsap.TweenVars): void {
 }
 
 export function ChatWindowView(props: ChatWindowViewProps) {
-  const { chat, messages, meId, selecting, notice, startCall = startCallPlaceholder } = props;
+  const { chat, messages, meId, selecting, notice } = props;
+  // Calls exist only under the call provider; without it the chat offers none.
+  const calls = useContext(CallContext);
+  const startCall = props.startCall ?? calls?.startCall;
   const [openPanel, setOpenPanel] = useState<ChatPanel | null>(null);
   const [profileUserId, setProfileUserId] = useState<string | null>(null);
   const timeline = useTimeline({

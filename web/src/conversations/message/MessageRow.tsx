@@ -3,7 +3,7 @@ import clsx from 'clsx';
 import { memo, useState, type MouseEvent } from 'react';
 import { Avatar } from '../../account/avatar/Avatar';
 import { ContextMenu, type ContextMenuItem } from '../../shell/kit';
-import { startCallPlaceholder, type StartCall } from '../chat/startCallPlaceholder';
+import type { StartCall } from '../../calls';
 import { MessageBody } from './MessageBody';
 import { messageMenu, QUICK_REACTIONS, type MenuAction, type MenuItemKey } from './messageMenu';
 import type { ChatEntity, MessageView } from './messageView';
@@ -84,7 +84,7 @@ function recalledText(message: MessageView, mine: boolean): string {
 }
 
 function MessageRowView(props: MessageRowProps) {
-  const { message, chat, meId, startCall = startCallPlaceholder } = props;
+  const { message, chat, meId, startCall } = props;
   const [menu, setMenu] = useState<OpenMenu | null>(null);
   const mine = meId !== null && message.senderId === meId;
   const divider = message.dateDivider ? <div className="msg-divider">{message.dateDivider}</div> : null;
@@ -133,7 +133,7 @@ function MessageRowView(props: MessageRowProps) {
   };
 
   const onCallBack =
-    !message.pending && chat.type === 'p2p' && chat.peerId
+    startCall && !message.pending && chat.type === 'p2p' && chat.peerId
       ? (kind: 'audio' | 'video') => startCall(chat.id, chat.peerId ?? '', kind)
       : undefined;
 

@@ -1,9 +1,9 @@
 import { useEffect } from 'react';
 import { useAuth } from '../../account/AuthProvider';
+import { CallProvider } from '../../calls';
 import { LoginPage } from '../../account/login/LoginPage';
 import { ChatStoreProvider } from '../../messaging/store';
 import { MainShell } from '../MainShell';
-import { CallProviderPlaceholder } from './signedInPlaceholders';
 import { SplashScreen } from './SplashScreen';
 import { applyWindowPreset } from './windowPresets';
 
@@ -22,9 +22,9 @@ export function AppGate() {
   if (status === 'anon') return <LoginPage key={key} />;
   return (
     <ChatStoreProvider key={key}>
-      <CallProviderPlaceholder>
+      <CallProvider>
         <MainShell initialModule="messenger" />
-      </CallProviderPlaceholder>
+      </CallProvider>
     </ChatStoreProvider>
   );
 }
