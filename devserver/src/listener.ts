@@ -36,6 +36,9 @@ export function createListener(parts: ListenerParts): Server {
     });
   });
   server.on('upgrade', (req: IncomingMessage, socket: Duplex, head: Buffer) => handleUpgrade(parts, req, socket, head));
+  // Keep idle connections well beyond a client's own idle timeout, so a client never reuses a
+  // connection that the server is closing at that very moment (seen as "other side closed").
+  server.keepAliveTimeout = 65_000;
   return server;
 }
 
