@@ -69,6 +69,10 @@ export function createMeshPeer(peerId: string, environment: MeshPeerEnvironment)
   };
 
   pc.onnegotiationneeded = async () => {
+    // Both sides create their connection at about the same time when someone joins. The polite
+    // side lets the other's offer come first: rolling its own back for it can leave the engine
+    // without candidates for good. Once that offer is answered, negotiation is asked for again.
+    if (peer.polite && !pc.remoteDescription) return;
     peer.makingOffer = true;
     try {
       await pc.setLocalDescription();

@@ -280,11 +280,27 @@ describe('signals', () => {
     expect(session.view().peerStates.get(HOST.id)).toEqual({ hand: true, micOn: true });
   });
 
-  it('answers an offer as the polite side even while making its own', async () => {
+  it('lets the first offer come from the other side when polite, then negotiates its own', async () => {
     // "u_lin" sorts after "u_chen": the user gives way.
     const world = fakeWorld();
     const session = await joined(world);
     const pc = world.connections[0]!;
+    await pc.onnegotiationneeded?.();
+    expect(pc.signalingState).toBe('stable');
+    expect(await signalsTo(world, HOST.id)).toEqual([{ app: { hand: false, micOn: true } }]);
+
+    await session.handleSignal(HOST.id, { description: { type: 'offer', sdp: 'theirs' } });
+    expect(pc.remoteDescription).toEqual({ type: 'offer', sdp: 'theirs' });
+    expect((await signalsTo(world, HOST.id)).at(-1)).toEqual({ description: { type: 'answer', sdp: 'answer-sdp' } });
+    await pc.onnegotiationneeded?.();
+    expect((await signalsTo(world, HOST.id)).at(-1)).toEqual({ description: { type: 'offer', sdp: 'offer-sdp' } });
+  });
+
+  it('answers a colliding offer as the polite side, dropping its own', async () => {
+    const world = fakeWorld();
+    const session = await joined(world);
+    const pc = world.connections[0]!;
+    await session.handleSignal(HOST.id, { description: { type: 'offer', sdp: 'first' } });
     await pc.onnegotiationneeded?.();
     expect(pc.signalingState).toBe('have-local-offer');
     await session.handleSignal(HOST.id, { description: { type: 'offer', sdp: 'theirs' } });
@@ -347,7 +363,7 @@ describe('signals', () => {
   });
 
   it('posts the signals to one peer one after another, in the order they were made', async () => {
-    const world = fakeWorld();
+    const world = fakeWorld({ participants: [GUEST] });
     const session = await joined(world);
     await settle();
     const firstPost = deferred<null>();
@@ -358,7 +374,7 @@ describe('signals', () => {
     await settle();
     expect(world.api.apiSendDiscussionSignal).toHaveBeenCalledTimes(2);
     firstPost.resolve(null);
-    expect((await signalsTo(world, HOST.id)).slice(1)).toEqual([
+    expect((await signalsTo(world, GUEST.id)).slice(1)).toEqual([
       { description: { type: 'offer', sdp: 'offer-sdp' } },
       { candidate: { candidate: 'candidate:1', sdpMid: '0' } },
     ]);
@@ -378,7 +394,7 @@ describe('signals', () => {
   });
 
   it('reports a failed negotiation and clears the offer flag', async () => {
-    const world = fakeWorld();
+    const world = fakeWorld({ participants: [GUEST] });
     await joined(world);
     const pc = world.connections[0]!;
     pc.setLocalDescription = () => Promise.reject(new Error('bad state'));
