@@ -1,15 +1,13 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { ContactsPage } from '../contacts/ContactsPage';
+import { DiscussionModule } from '../discussions/DiscussionModule';
+import { DiscussionProvider } from '../discussions/provider/DiscussionProvider';
 import { MessengerPage } from '../conversations/MessengerPage';
 import { useMessageNotifications, useUnreadBadge } from '../conversations/notifications';
 import { useChatStore } from '../messaging/store';
 import { MomentsPage } from '../moments/MomentsPage';
 import type { ModuleKey } from './modules';
 import { keepsNativeContextMenu, revealPane } from './moduleSwitch';
-import { DiscussionProviderPlaceholder as DiscussionProvider } from './placeholders/DiscussionProviderPlaceholder';
-import {
-  DiscussionModulePlaceholder as DiscussionModule,
-} from './placeholders/ModulePanes';
 import { railBadges } from './rail/badges';
 import { NavRail } from './rail/NavRail';
 import { TitleBar } from './titlebar/TitleBar';
