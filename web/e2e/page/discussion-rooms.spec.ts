@@ -5,9 +5,10 @@ import { CHEN, LIN, openSignedIn, rest, sessionOf, SETTLE, type Control } from '
 
 // A discussion room between three users in browser contexts of their own with fake devices:
 // the host enters from the lobby, the others through the invitation toast; the full mesh
-// connects and carries audio, a camera turned on shows live at the others, a raised hand and a
-// chat message reach everyone, the return bar leads back while another module is shown, and
-// leaving takes a person out of everyone's room.
+// connects and carries audio, a camera turned on shows live at the others and a shared screen as
+// a screen that goes when the share stops, a raised hand and a chat message reach everyone, the
+// return bar leads back while another module is shown, and leaving takes a person out of
+// everyone's room.
 
 test.use({
   launchOptions: {
@@ -66,14 +67,14 @@ function audioFlowingPeers(page: Page): Promise<number> {
 }
 
 /** Remote videos of the room that play a live, unmuted video track with real frames. */
-function liveRemoteVideos(page: Page): Promise<number> {
-  return page.evaluate(() => {
-    const videos = [...document.querySelectorAll<HTMLVideoElement>('.droom-root video')];
+function liveRemoteVideos(page: Page, selector = '.droom-root video'): Promise<number> {
+  return page.evaluate((videoSelector) => {
+    const videos = [...document.querySelectorAll<HTMLVideoElement>(videoSelector)];
     return videos.filter((video) => {
       const track = (video.srcObject as MediaStream | null)?.getVideoTracks()[0];
       return !video.muted && track?.readyState === 'live' && !track.muted && video.videoWidth > 0;
     }).length;
-  });
+  }, selector);
 }
 
 // A rail button's name also carries its unread badge; its label is the stable part.
@@ -90,7 +91,7 @@ const control = (page: Page, title: string) => page.locator('.droom-controls').g
 test.describe('discussion rooms', () => {
   test.setTimeout(120_000);
 
-  test('three people meet: mesh audio, a live camera, a raised hand, the room chat, the return bar and leaving', async ({
+  test('three people meet: mesh audio, a live camera, a shared screen, a raised hand, the room chat, the return bar and leaving', async ({
     page,
     openApp,
     openAppInNewContext,
@@ -136,6 +137,17 @@ test.describe('discussion rooms', () => {
     await control(lin, '打开摄像头').click();
     for (const guest of [chen, zhou]) {
       await expect.poll(() => liveRemoteVideos(guest), { timeout: 30_000 }).toBe(1);
+    }
+
+    // A shared screen arrives as a screen, beside the camera.
+    await control(lin, '共享屏幕').click();
+    await expect(control(lin, '停止共享')).toBeVisible(SETTLE);
+    for (const guest of [chen, zhou]) {
+      await expect.poll(() => liveRemoteVideos(guest, '.droom-tile.is-screen > .droom-tile-video'), { timeout: 30_000 }).toBe(1);
+    }
+    await control(lin, '停止共享').click();
+    for (const guest of [chen, zhou]) {
+      await expect(guest.locator('.droom-tile.is-screen')).toHaveCount(0, SETTLE);
     }
 
     // A raised hand is seen by the others.

@@ -62,12 +62,14 @@ export class FakeSender {
 
 export class FakeTransceiver {
   readonly sender: FakeSender;
+  direction: RTCRtpTransceiverDirection;
   constructor(
     readonly kind: string,
     track: FakeTrack | null,
     readonly init: RTCRtpTransceiverInit | undefined,
   ) {
     this.sender = new FakeSender(track);
+    this.direction = init?.direction ?? 'recvonly';
   }
 }
 

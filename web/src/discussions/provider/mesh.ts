@@ -62,7 +62,18 @@ export class Mesh {
   setTrack(sender: SenderKind, track: MediaStreamTrack | null): void {
     for (const peer of this.peers.values()) {
       peer[sender].replaceTrack(track).catch((error: unknown) => console.warn('replaceTrack 失败:', error));
+      if (sender !== 'audioSender') this.sendVideoOnlyWith(peer, peer[sender], track);
     }
+  }
+
+  /**
+   * A sender without a track leaves the peer's last frame standing. Not sending on that
+   * transceiver mutes the track at the peer, so its view drops the tile; a track sends again.
+   */
+  private sendVideoOnlyWith(peer: MeshPeer, sender: RTCRtpSender, track: MediaStreamTrack | null): void {
+    const transceiver = peer.pc.getTransceivers().find((candidate) => candidate.sender === sender);
+    const direction: RTCRtpTransceiverDirection = track ? 'sendrecv' : 'recvonly';
+    if (transceiver && transceiver.direction !== direction) transceiver.direction = direction;
   }
 
   /** Applies a description or a candidate once the peer's earlier signals are done. */

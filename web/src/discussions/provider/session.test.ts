@@ -439,7 +439,11 @@ describe('camera', () => {
     await session.toggleCamera();
     expect(camera.readyState).toBe('ended');
     expect(session.view()).toMatchObject({ camOn: false, localCamStream: null });
-    for (const pc of world.connections) expect(pc.transceivers[1]!.sender.track).toBeNull();
+    // Nothing sent on it any more, so the peers' views drop the frozen frame.
+    for (const pc of world.connections) expect([pc.transceivers[1]!.sender.track, pc.transceivers[1]!.direction]).toEqual([null, 'recvonly']);
+
+    await session.toggleCamera();
+    for (const pc of world.connections) expect(pc.transceivers[1]!.direction).toBe('sendrecv');
   });
 
   it('switches every camera off at the fifth person and allows it again, not by itself, at four', async () => {
