@@ -1,8 +1,19 @@
 import { defineConfig } from '@playwright/test';
 import { CHROMIUM_PATH, chromiumArgs } from './harness/chromium';
 
-// Two projects: "page" drives the built page in headless Debian Chromium against devserver/;
-// "host" drives the real desktop binary over its DevTools endpoint and needs no browser.
+const pageUse = {
+  browserName: 'chromium' as const,
+  headless: true,
+  launchOptions: { executablePath: CHROMIUM_PATH, args: chromiumArgs() },
+  locale: 'zh-CN',
+  timezoneId: 'Asia/Shanghai',
+  trace: 'retain-on-failure' as const,
+};
+
+const MEDIA_SPECS = ['page/calls.spec.ts', 'page/discussion-lobby.spec.ts', 'page/discussion-rooms.spec.ts'];
+
+// "page" drives the built page in headless Debian Chromium against devserver/, "media" the same
+// for calls and rooms; "host" drives the real desktop binary over its DevTools endpoint.
 export default defineConfig({
   testDir: '.',
   outputDir: '../../build/playwright/results',
@@ -17,14 +28,16 @@ export default defineConfig({
     {
       name: 'page',
       testMatch: 'page/**/*.spec.ts',
-      use: {
-        browserName: 'chromium',
-        headless: true,
-        launchOptions: { executablePath: CHROMIUM_PATH, args: chromiumArgs() },
-        locale: 'zh-CN',
-        timezoneId: 'Asia/Shanghai',
-        trace: 'retain-on-failure',
-      },
+      testIgnore: MEDIA_SPECS,
+      use: pageUse,
+    },
+    {
+      // Calls and rooms run several browsers with live audio and video each: one test at a
+      // time, so they never starve the other tests (or each other) of the machine.
+      name: 'media',
+      testMatch: MEDIA_SPECS,
+      workers: 1,
+      use: pageUse,
     },
     {
       name: 'host',
