@@ -36,6 +36,19 @@ function applyContactLists(state: ChatState, lists: ContactLists, me: User | nul
   };
 }
 
+/**
+ * A refresh's lists were read before it lands; a message that arrived live meanwhile is newer
+ * than the listed record, so that conversation keeps its last message, unread count and mention.
+ */
+function keepNewerLastMessages(state: ChatState, listed: readonly Conversation[]): Conversation[] {
+  return listed.map((conversation) => {
+    const held = state.conversations[conversation.id]?.lastMessage;
+    if (!held || (conversation.lastMessage && conversation.lastMessage.at >= held.at)) return conversation;
+    const current = state.conversations[conversation.id]!;
+    return { ...conversation, lastMessage: held, unread: current.unread, mentioned: current.mentioned };
+  });
+}
+
 export const loadingHandlers: Handlers<'BOOTSTRAP' | 'REFRESH' | 'CONNECTION' | 'SELECT_CONV' | 'USERS_UPSERT' | 'PRESENCE'> = {
   BOOTSTRAP(state, { me, ...lists }) {
     return { ...applyContactLists(state, lists, me), ready: true, meId: me.id };
@@ -46,7 +59,7 @@ export const loadingHandlers: Handlers<'BOOTSTRAP' | 'REFRESH' | 'CONNECTION' | 
     // Only the open conversation keeps its list shown; every other one reloads when opened.
     const keepLoaded = active !== null && state.loaded[active] === true;
     return {
-      ...applyContactLists(state, lists, null),
+      ...applyContactLists(state, { ...lists, conversations: keepNewerLastMessages(state, lists.conversations) }, null),
       loaded: keepLoaded ? { [active]: true } : {},
       hasMoreAfter: {},
       members: {},
