@@ -236,9 +236,6 @@ test.describe('discussion lobby and room', () => {
   });
 
   test("a guest's camera alone shows in its camera tile, without a screen tile", async ({ control, servers }, testInfo) => {
-    // Known fault of the mesh: when the guest's camera starts, the host's receiving screen track
-    // is unmuted too although no screen is sent, so an empty screen tile takes the camera's place.
-    test.fail();
     await withFakeDevices(async (browser) => {
       const { lin, chen } = await hostAndGuest(browser, servers, control, testInfo.project.use.locale, testInfo.project.use.timezoneId);
       await pane(chen).getByTitle('打开摄像头').click();

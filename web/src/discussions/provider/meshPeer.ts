@@ -49,12 +49,14 @@ export function createMeshPeer(peerId: string, environment: MeshPeerEnvironment)
   environment.logSelectedCandidatePair(pc, meshTag(peerId));
   const { mic, cam, screen } = environment.localTracks;
   const audioTx = pc.addTransceiver(mic ?? 'audio', { direction: 'sendrecv' });
+  // A video transceiver without a track only receives: one that may send lets the browser put
+  // stray packets on it, which unmute the peer's track as though something were shown.
   const camTx = pc.addTransceiver(cam ?? 'video', {
-    direction: 'sendrecv',
+    direction: cam ? 'sendrecv' : 'recvonly',
     sendEncodings: [{ maxBitrate: CAMERA_MAX_BITRATE }],
   });
   const screenTx = pc.addTransceiver(screen ?? 'video', {
-    direction: 'sendrecv',
+    direction: screen ? 'sendrecv' : 'recvonly',
     sendEncodings: [{ maxBitrate: SCREEN_MAX_BITRATE }],
   });
   const peer: MeshPeer = {

@@ -58,8 +58,9 @@ describe('joining', () => {
     expect(world.deps.logSelectedCandidatePair).toHaveBeenCalledWith(pc, 'mesh:u_chen');
     expect(pc.transceivers.map((tx) => [tx.kind, tx.init?.direction, tx.init?.sendEncodings?.[0]?.maxBitrate])).toEqual([
       ['audio', 'sendrecv', undefined],
-      ['video', 'sendrecv', CAMERA_MAX_BITRATE],
-      ['video', 'sendrecv', SCREEN_MAX_BITRATE],
+      // Without a camera or screen yet, their transceivers only receive.
+      ['video', 'recvonly', CAMERA_MAX_BITRATE],
+      ['video', 'recvonly', SCREEN_MAX_BITRATE],
     ]);
     // The microphone came before the join reply, so the audio sender carries it from the start.
     expect(pc.transceivers[0]!.sender.track).toBe(world.tracks[0]);
