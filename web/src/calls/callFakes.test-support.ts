@@ -3,6 +3,7 @@
 import { vi } from 'vitest';
 import type { CallApi, CallSessionDeps } from './callSession';
 import type { CallPeer } from './callRules';
+export { deferred, type Deferred } from '../deferred.test-support';
 
 export class FakeTrack {
   enabled = true;
@@ -75,22 +76,6 @@ export class FakePeerConnection extends EventTarget {
   emitCandidate(candidate: RTCIceCandidateInit) {
     this.onicecandidate?.({ candidate: { toJSON: () => candidate } });
   }
-}
-
-export interface Deferred<T> {
-  promise: Promise<T>;
-  resolve(value: T): void;
-  reject(error: unknown): void;
-}
-
-export function deferred<T>(): Deferred<T> {
-  let resolve!: (value: T) => void;
-  let reject!: (error: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
 }
 
 export const CHEN: CallPeer = { id: 'u_chen', name: '陈浩然', avatarColor: '#00b96b', online: true };

@@ -3,16 +3,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { ApiError, type User } from '../messaging/api';
 import { user } from '../messaging/store/fixtures.test-support';
 import { useUserSearch, type UserSearchFunction } from './useUserSearch';
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (error: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
+import { deferred } from '../deferred.test-support';
 
 function renderSearch(searchFunction: UserSearchFunction) {
   return renderHook(() => useUserSearch(searchFunction));

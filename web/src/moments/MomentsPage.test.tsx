@@ -6,6 +6,7 @@ import { finishExits, resetMotionStub } from '../shell/kit/motionStub.test-suppo
 import { CHEN, comment, ME_REF, post, ZHOU } from './fixtures.test-support';
 import { fakeMomentsStore, type FakeMomentsStore } from './momentsFakes.test-support';
 import { MomentsPage } from './MomentsPage';
+import { deferred } from '../deferred.test-support';
 
 const motion = vi.hoisted(() => ({ slideUp: vi.fn() }));
 vi.mock('../theme/motion', async () => ({
@@ -28,16 +29,6 @@ const api = vi.hoisted(() => ({
 vi.mock('../messaging/api/endpoints/moments', () => api);
 
 /** A promise the test settles by hand. */
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (error: unknown) => void;
-  const promise = new Promise<T>((yes, no) => {
-    resolve = yes;
-    reject = no;
-  });
-  return { promise, resolve, reject };
-}
-
 const page = (posts: MomentPost[], hasMore = false) => ({ posts, hasMore });
 
 function renderPage(store: FakeMomentsStore, active = true) {

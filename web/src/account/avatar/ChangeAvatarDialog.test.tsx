@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { AccountUser } from '../accountUser';
 import type { CroppedAvatar } from './cropAvatar';
 import { ChangeAvatarDialog } from './ChangeAvatarDialog';
+import { deferred } from '../../deferred.test-support';
 
 vi.mock('../../theme/motion', async () => (await import('../../shell/kit/motionStub.test-support')).motionStub);
 
@@ -24,16 +25,6 @@ const fakes = vi.hoisted(() => ({
 vi.mock('../AuthProvider', () => ({ useAuth: () => ({ user: fakes.user, patchUser: fakes.patchUser }) }));
 vi.mock('./cropAvatar', async (original) => ({ ...(await original<object>()), cropAvatar: fakes.crop }));
 vi.mock('./avatarActions', async (original) => ({ ...(await original<object>()), pageAvatarDeps: fakes.deps }));
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (error: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
 
 const USER: AccountUser = {
   id: 'u_lin',

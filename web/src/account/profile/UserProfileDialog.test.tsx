@@ -1,5 +1,5 @@
 import { act, cleanup, fireEvent, screen } from '@testing-library/react';
-import { deferred } from './deferred.test-support';
+import { deferred } from '../../deferred.test-support';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fakeChatStore, renderInStore } from '../../conversations/storeFakes.test-support';
 import { ApiError, type User } from '../../messaging';

@@ -1,6 +1,6 @@
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { deferred } from '../profile/deferred.test-support';
+import { deferred } from '../../deferred.test-support';
 import { QR_STYLE_KEY } from './qrChoice';
 import { QrCardDialog, type QrCardDialogProps } from './QrCardDialog';
 

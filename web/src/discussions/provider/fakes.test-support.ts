@@ -5,7 +5,7 @@ import { vi } from 'vitest';
 import type { Discussion, DiscussionMessage, UserRef } from '../../messaging/api/records';
 import type { NativeShare } from '../screenShare';
 
-export { deferred } from '../../account/profile/deferred.test-support';
+export { deferred } from '../../deferred.test-support';
 import type { DiscussionApi, SessionDeps } from './session';
 
 let nextTrackId = 1;

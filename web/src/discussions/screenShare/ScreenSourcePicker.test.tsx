@@ -4,20 +4,13 @@ import { finishExits, resetMotionStub } from '../../shell/kit/motionStub.test-su
 import { ScreenSourcePicker } from './ScreenSourcePicker';
 import type { CaptureSource } from './types';
 import type { CaptureSourceFetchers } from './useCaptureSources';
+import { deferred } from '../../deferred.test-support';
 
 vi.mock('../../theme/motion', async () => (await import('../../shell/kit/motionStub.test-support')).motionStub);
 
 const screenSource: CaptureSource = { id: 'display:1', name: '整个屏幕 · 1', kind: 'monitor' };
 const editor: CaptureSource = { id: 'window:11', name: '窗口 · 一个名字很长很长的编辑器窗口', kind: 'window' };
 const terminal: CaptureSource = { id: 'window:12', name: '窗口 · 终端', kind: 'window' };
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  const promise = new Promise<T>((settle) => {
-    resolve = settle;
-  });
-  return { promise, resolve };
-}
 
 const settle = () => act(async () => new Promise((resolve) => setTimeout(resolve, 0)));
 

@@ -28,7 +28,7 @@ describe('blocks', () => {
 
   it('a block made while the list loads wins over the late list', async () => {
     const { actions, fake, state } = await signedInContacts();
-    const slow = deferred();
+    const slow = deferred<unknown>();
     fake.route('GET /api/blocks', () => slow.promise);
     const loading = actions.loadBlocks();
     await actions.blockUser('u2');

@@ -5,6 +5,7 @@ import { afterEach, beforeEach, vi } from 'vitest';
 import type { Conversation, FriendGroup, Member } from '../../api';
 import { conv, request, user } from '../fixtures.test-support';
 import { installFakeServer, startController } from './fakes.test-support';
+export { deferred } from '../../../deferred.test-support';
 
 export const flush = () => vi.advanceTimersByTimeAsync(0);
 
@@ -17,14 +18,6 @@ export function useContactFakes() {
 }
 
 /** A reply the test releases when it wants. */
-export function deferred<T = unknown>() {
-  let resolve!: (value: T) => void;
-  const promise = new Promise<T>((done) => {
-    resolve = done;
-  });
-  return { promise, resolve };
-}
-
 export const friendGroups = (): FriendGroup[] => [
   { id: 'fg1', name: '同事', sortOrder: 1 },
   { id: 'fg2', name: '家人', sortOrder: 2 },
