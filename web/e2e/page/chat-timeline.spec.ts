@@ -221,3 +221,30 @@ test('a group shows its pinned bar, the pin tool and sender names, and no call b
   await expect(page.locator('.ctx-menu').getByText('置顶消息').or(page.locator('.ctx-menu').getByText('取消置顶'))).toBeVisible();
   await expect(page.locator('.ctx-menu').getByText('撤回')).toHaveCount(0);
 });
+
+test('a message menu stays open while the timeline settles at a new message, and the wheel closes it', async ({
+  page,
+  lab,
+  control,
+}) => {
+  const chen = await tokenOf(control, 'u_chen');
+  await openChat(page, lab, await tokenOf(control, 'u_lin'));
+  await expect.poll(() => distanceFromBottom(page)).toBeLessThan(2);
+  const menu = page.locator('.ctx-menu');
+  await page.locator('.msg-row').last().locator('.msg-content-wrap').click({ button: 'right' });
+  await expect(menu).toBeVisible();
+
+  const before = await scroller(page).evaluate((el) => el.scrollTop);
+  await postAs(lab, chen, '菜单开着也能看到这条');
+  await expect(page.getByText('菜单开着也能看到这条')).toBeVisible();
+  await expect.poll(() => scroller(page).evaluate((el) => el.scrollTop)).toBeGreaterThan(before);
+  // The scroll event of the settling timeline has been delivered once a frame has passed.
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  await expect(menu).toBeVisible();
+  await expect(menu).not.toHaveClass(/ctx-menu-closing/);
+
+  const area = (await scroller(page).boundingBox())!;
+  await page.mouse.move(area.x + area.width / 2, area.y + 40);
+  await page.mouse.wheel(0, -200);
+  await expect(menu).toHaveCount(0);
+});

@@ -122,18 +122,38 @@ describe('ContextMenu rows', () => {
   });
 });
 
+/** A gesture, then the scroll of a list that follows it. */
+function userScroll(gesture: () => void) {
+  gesture();
+  fireEvent.scroll(screen.getByTestId('list'));
+}
+
 describe('ContextMenu closing', () => {
   it.each([
     { name: 'Escape', act: () => fireEvent.keyDown(document, { key: 'Escape' }) },
     { name: 'a press outside', act: () => fireEvent.mouseDown(screen.getByTestId('list')) },
     { name: 'a window resize', act: () => fireEvent(window, new Event('resize')) },
-    { name: 'a scroll of any list', act: () => fireEvent.scroll(screen.getByTestId('list')) },
+    { name: 'a list scrolled by the wheel', act: () => userScroll(() => fireEvent.wheel(screen.getByTestId('list'))) },
+    { name: 'a list scrolled by touch', act: () => userScroll(() => fireEvent.touchMove(screen.getByTestId('list'))) },
+    { name: 'a list scrolled by a key', act: () => userScroll(() => fireEvent.keyDown(document, { key: 'PageDown' })) },
     { name: 'a click on the header', act: () => fireEvent.click(screen.getByText('👍')) },
   ])('closes on $name', ({ act: trigger }) => {
     const { onClose } = renderMenu({ header: <button type="button">👍</button> });
     trigger();
     act(finishExits);
     expect(onClose).toHaveBeenCalledOnce();
+  });
+
+  it.each([
+    { name: 'a list scrolled by the page itself', gesture: () => {} },
+    { name: 'a wheel turned over the menu', gesture: () => fireEvent.wheel(menu()) },
+    { name: 'a key that scrolls nothing', gesture: () => fireEvent.keyDown(document, { key: 'a' }) },
+  ])('stays open on $name', ({ gesture }) => {
+    const { onClose } = renderMenu();
+    userScroll(gesture);
+    act(finishExits);
+    expect(onClose).not.toHaveBeenCalled();
+    expect(menu().classList.contains('ctx-menu-closing')).toBe(false);
   });
 
   it('stays open on a press inside it', () => {

@@ -7,6 +7,8 @@ import { placeMenu, type MenuPlacement } from './menuPlacement';
 import { useAnimatedClose } from './useAnimatedClose';
 import { useDismiss } from './useDismiss';
 
+const SCROLL_KEYS = new Set(['ArrowUp', 'ArrowDown', 'PageUp', 'PageDown', 'Home', 'End', ' ']);
+
 export interface ContextMenuItem {
   key: string;
   label: string;
@@ -65,12 +67,31 @@ export function ContextMenu({ x, y, items, header, onClose }: ContextMenuProps) 
   useDismiss(menuRef, close, { enabled: !closing });
 
   useEffect(() => {
+    // Only a scroll the user makes closes the menu. Programmatic and layout scrolls (a timeline
+    // settling at its bottom, a picture loading above, a scroll still pending from before the
+    // menu opened) would otherwise take it away before it could be used.
+    let userScrolls = false;
+    const onGesture = (event: Event) => {
+      if (!(event.target instanceof Node && menuRef.current?.contains(event.target))) userScrolls = true;
+    };
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (SCROLL_KEYS.has(event.key)) userScrolls = true;
+    };
+    const onScroll = () => {
+      if (userScrolls) close();
+    };
     window.addEventListener('resize', close);
-    // Capture phase: scroll events do not bubble, and any scrolled list leaves the menu adrift.
-    document.addEventListener('scroll', close, true);
+    // Capture phase: scroll events do not bubble, and any list the user scrolls leaves the menu adrift.
+    document.addEventListener('scroll', onScroll, true);
+    document.addEventListener('wheel', onGesture, { capture: true, passive: true });
+    document.addEventListener('touchmove', onGesture, { capture: true, passive: true });
+    document.addEventListener('keydown', onKeyDown, true);
     return () => {
       window.removeEventListener('resize', close);
-      document.removeEventListener('scroll', close, true);
+      document.removeEventListener('scroll', onScroll, true);
+      document.removeEventListener('wheel', onGesture, true);
+      document.removeEventListener('touchmove', onGesture, true);
+      document.removeEventListener('keydown', onKeyDown, true);
     };
   }, [close]);
 
