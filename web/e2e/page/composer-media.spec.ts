@@ -79,18 +79,22 @@ function makeVideo(name: string, seconds: number, size: string): string {
 
 test('a voice message recorded from the microphone carries its real length', async () => {
   const page = await openLab();
+  const pressedAt = Date.now();
   await page.getByRole('button', { name: '语音消息' }).click();
   await expect(page.getByText('正在录音，最长 5 分钟')).toBeVisible();
   await expect(page.locator('.msg-record-time')).toHaveText('00:02', { timeout: 5000 });
+  // The recording is to last at least 2.7 s while "00:02" may still show.
   await page.waitForTimeout(700);
   await page.getByRole('button', { name: '发送', exact: true }).click();
+  const outerSeconds = (Date.now() - pressedAt) / 1000;
   await expect(page.getByText('正在录音，最长 5 分钟')).toBeHidden();
 
   await expect.poll(async () => (await results(page)).voices.length).toBe(1);
   const [voice] = (await results(page)).voices;
-  // At least 2.7 s ran while "00:02" showed: rounded, that is 3 s, never the 2 on display.
+  // At least 2.7 s ran while "00:02" showed: rounded, that is 3 s, never the 2 on display; and
+  // never more than the time between the two presses, however slow the machine.
   expect(voice?.seconds).toBeGreaterThanOrEqual(3);
-  expect(voice?.seconds).toBeLessThanOrEqual(4);
+  expect(voice?.seconds).toBeLessThanOrEqual(Math.round(outerSeconds));
   expect(voice?.type).toContain('audio/webm');
   expect(voice?.name).toMatch(/^语音消息-\d+\.webm$/);
   expect(voice?.size).toBeGreaterThan(0);
@@ -102,8 +106,17 @@ test('a cancelled recording sends nothing', async () => {
   await page.getByRole('button', { name: '语音消息' }).click();
   await expect(page.locator('.msg-record-bar')).toBeVisible();
   await page.getByRole('button', { name: '取消' }).click();
-  await page.waitForTimeout(300);
-  expect((await results(page)).voices).toEqual([]);
+  await expect(page.locator('.msg-record-bar')).toBeHidden();
+  // A second recording, sent: once it has arrived, the cancelled one has long finished.
+  await page.getByRole('button', { name: '语音消息' }).click();
+  await expect(page.locator('.msg-record-time')).toHaveText('00:01', { timeout: 5000 });
+  const sentAt = Date.now();
+  await page.getByRole('button', { name: '发送', exact: true }).click();
+  const stampOf = (name: string) => Number(/-(\d+)\./.exec(name)?.[1]);
+  await expect
+    .poll(async () => (await results(page)).voices.some((voice) => stampOf(voice.name) >= sentAt))
+    .toBe(true);
+  expect((await results(page)).voices).toHaveLength(1);
   await page.context().close();
 });
 

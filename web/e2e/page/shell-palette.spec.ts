@@ -62,18 +62,26 @@ test.describe('the search palette', () => {
       }
     });
     await expect.poll(() => searchRequests(control), { timeout: 5_000 }).toHaveLength(1);
-    await page.waitForTimeout(600);
-    expect(await searchRequests(control)).toEqual([{ q: 'Demo', limit: '5' }]);
+    // A later query marks the end: any search the three keystrokes still owed is sent before it.
+    await input(page).fill('登录');
+    await expect.poll(() => searchRequests(control), { timeout: 5_000 }).toHaveLength(2);
+    expect(await searchRequests(control)).toEqual([
+      { q: 'Demo', limit: '5' },
+      { q: '登录', limit: '5' },
+    ]);
   });
 
   test('a slow answer for an earlier query never replaces the newer one', async ({ page, control }) => {
     await page.keyboard.press('Control+k');
     await control('POST', 'faults', { server: 'messaging', method: 'GET', path: '/api/messages/search', kind: 'delay', ms: 1500 });
+    const slowAnswer = page.waitForResponse((response) => new URL(response.url()).searchParams.get('q') === '登录');
     await input(page).fill('登录');
     await expect.poll(() => searchRequests(control), { timeout: 5_000 }).toHaveLength(1);
     await input(page).fill('没有这样的消息zz');
     await expect(palette(page).getByText('未找到相关会话、联系人或消息')).toBeVisible({ timeout: 5_000 });
-    await page.waitForTimeout(1800);
+    await (await slowAnswer).finished();
+    // The late answer has been handed to the page; a frame later it would have been drawn.
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
     await expect(palette(page).getByText('未找到相关会话、联系人或消息')).toBeVisible();
     await expect(palette(page).locator('.sp-row')).toHaveCount(0);
   });

@@ -117,8 +117,9 @@ test.describe('the chat store against the messaging server', () => {
     await postAs(control, base, CHEN.id, '晚上一起吃饭吗？');
     await expectPreview(lin, '晚上一起吃饭吗？');
     await expectUnreadOnRail(lin, linUnread + 1);
-    // The sender's own message counts as read on all of the sender's sessions.
-    await lin.waitForTimeout(300);
+    // The sender's own message counts as read on all of the sender's sessions: once the
+    // sender's window shows it, its count is what it was.
+    await expectPreview(chen, '晚上一起吃饭吗？');
     expect(await unreadOnRail(chen)).toBe(chenUnread);
     // Nothing was fetched: the count came with the live event.
     expect(listRequests(await requestsOf(control, linToken))).toEqual([]);
