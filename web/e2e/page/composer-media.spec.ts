@@ -71,8 +71,9 @@ function makeVideo(name: string, seconds: number, size: string): string {
   const file = path.join(fixtures, name);
   execFileSync('ffmpeg', [
     '-hide_banner', '-loglevel', 'error', '-y',
-    '-f', 'lavfi', '-i', `testsrc=size=${size}:rate=10`,
-    '-t', String(seconds), '-c:v', 'libvpx', '-b:v', '200k', file,
+    // Few frames at the encoder's fastest setting: a busy machine makes the clip in seconds.
+    '-f', 'lavfi', '-i', `testsrc=size=${size}:rate=5`,
+    '-t', String(seconds), '-c:v', 'libvpx', '-deadline', 'realtime', '-cpu-used', '8', '-b:v', '200k', file,
   ]);
   return file;
 }
