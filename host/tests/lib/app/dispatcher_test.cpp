@@ -31,13 +31,17 @@ struct Answer {
   ordered_json value;
 };
 
-// A page that keeps what is pushed to its channels until it goes away.
+// A page that keeps what is pushed to its channels, as the text that would reach it,
+// until it goes away.
 class RecordingPage : public framework::PagePort {
  public:
   bool push_callback(std::uint64_t callback_id, json message) override {
+    return push_callback_text(callback_id, message.dump());
+  }
+  bool push_callback_text(std::uint64_t callback_id, std::string json_text) override {
     const std::lock_guard lock(mutex_);
     if (gone_) return false;
-    messages_.emplace_back(callback_id, std::move(message));
+    messages_.emplace_back(callback_id, ordered_json::parse(json_text));
     changed_.notify_all();
     return true;
   }
@@ -45,7 +49,7 @@ class RecordingPage : public framework::PagePort {
     const std::lock_guard lock(mutex_);
     gone_ = true;
   }
-  std::vector<std::pair<std::uint64_t, json>> wait_for(std::size_t count) {
+  std::vector<std::pair<std::uint64_t, ordered_json>> wait_for(std::size_t count) {
     std::unique_lock lock(mutex_);
     changed_.wait_for(lock, std::chrono::seconds(10), [&] { return messages_.size() >= count; });
     return messages_;
@@ -59,7 +63,7 @@ class RecordingPage : public framework::PagePort {
   std::mutex mutex_;
   std::condition_variable changed_;
   bool gone_ = false;
-  std::vector<std::pair<std::uint64_t, json>> messages_;
+  std::vector<std::pair<std::uint64_t, ordered_json>> messages_;
 };
 
 // The commands over stand-ins: fake capture targets with the real encoder selection, a
@@ -300,7 +304,7 @@ TEST_F(Dispatch, StartStreamsFrameMessagesToTheChannelUntilStopped) {
     EXPECT_EQ(callback, 9U);
     std::vector<std::string> keys;
     for (const auto& item : message.items()) keys.push_back(item.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"d", "k", "t"}));  // all three, whatever the order
+    EXPECT_EQ(keys, (std::vector<std::string>{"k", "t", "d"}));
     EXPECT_EQ(message["k"].get<bool>(), i == 0) << i;
     EXPECT_GE(message["t"].get<std::uint64_t>(), previous_time);
     previous_time = message["t"].get<std::uint64_t>();
