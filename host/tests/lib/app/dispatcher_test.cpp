@@ -1,6 +1,9 @@
 #include "lib/app/dispatcher.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -77,6 +80,7 @@ class Dispatch : public ::testing::Test {
     services_.http_client = clients_.source();
     services_.capture = CaptureBackend{facility_, create_encoder};
     services_.capture_state = [this](const framework::App&) -> CaptureState& { return state_; };
+    services_.save_dialog_paths = std::make_shared<framework::SaveDialogPaths>();
   }
   ~Dispatch() override { stop_screen_capture(state_); }
 
@@ -170,6 +174,7 @@ TEST_F(Dispatch, SaveFileWithABadArgumentWritesNothing) {
   std::filesystem::create_directories(folder);
   const auto target = folder / "kept.bin";
   { std::ofstream(target) << "previous"; }
+  services_.save_dialog_paths->add(target.string());
   const auto [handled, answer] = dispatch("save_file", json{{"path", target.string()}, {"bytes", {1, 2, 256}}});
   ASSERT_TRUE(handled);
   EXPECT_FALSE(answer.ok);
@@ -177,17 +182,48 @@ TEST_F(Dispatch, SaveFileWithABadArgumentWritesNothing) {
   std::filesystem::remove_all(folder);
 }
 
-TEST_F(Dispatch, SaveFileWritesExactlyTheBytes) {
-  const auto folder = std::filesystem::temp_directory_path() / "nuvik-dispatcher-save";
-  std::filesystem::create_directories(folder);
-  const auto target = folder / "out.bin";
-  { std::ofstream(target) << "a much longer previous content"; }
-  const auto [handled, answer] = dispatch("save_file", json{{"path", target.string()}, {"bytes", {104, 105}}});
-  ASSERT_TRUE(handled);
-  ASSERT_TRUE(answer.ok) << answer.value;
-  EXPECT_TRUE(answer.value.is_null());
-  EXPECT_EQ(contents_of(target), "hi");
-  std::filesystem::remove_all(folder);
+// Only a path that the save dialog answered, exactly as it answered it, is written, and
+// only when it is a regular file. A reader is kept on the pipe, so a writer that opened it
+// would fail the test rather than hang it.
+TEST_F(Dispatch, SaveFileWritesOnlyARegularFileTheSaveDialogAnswered) {
+  namespace fs = std::filesystem;
+  const auto folder = fs::temp_directory_path() / ("nuvik-dispatcher-save-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const auto chosen = folder / "chosen.bin";
+  const auto unlisted = folder / "unlisted.bin";
+  const auto pipe = folder / "pipe";
+  { std::ofstream(chosen) << "a much longer previous content"; }
+  { std::ofstream(unlisted) << "keep"; }
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  services_.save_dialog_paths->add(chosen.string());
+  services_.save_dialog_paths->add(pipe.string());
+
+  const std::string unlisted_error = "不允许的路径: 不是保存对话框选择的文件";
+  const std::pair<std::string, std::string> cases[] = {
+      {chosen.string(), ""},
+      {unlisted.string(), unlisted_error},
+      {(folder / "new.bin").string(), unlisted_error},
+      {(folder / "." / "chosen.bin").string(), unlisted_error},  // the same file, not the answered text
+      {pipe.string(), "不允许的路径: 不是普通文件"},
+  };
+  for (const auto& [path, error] : cases) {
+    const auto [handled, answer] = dispatch("save_file", json{{"path", path}, {"bytes", {104, 105}}});
+    ASSERT_TRUE(handled) << path;
+    ASSERT_TRUE(answer.answered) << path;
+    EXPECT_EQ(answer.ok, error.empty()) << path;
+    EXPECT_EQ(answer.value, error.empty() ? ordered_json(nullptr) : ordered_json(error)) << path;
+  }
+  EXPECT_EQ(contents_of(chosen), "hi");
+  EXPECT_EQ(contents_of(unlisted), "keep");
+  EXPECT_FALSE(fs::exists(folder / "new.bin"));
+  EXPECT_TRUE(fs::is_fifo(pipe));
+  char byte = 0;
+  EXPECT_EQ(::read(reader, &byte, 1), 0) << "nothing reached the pipe";
+  ::close(reader);
+  fs::remove_all(folder);
 }
 
 TEST_F(Dispatch, SsoHttpDecodesItsRequestInItsTaskAndAnswersTheReplyInKeyOrder) {
