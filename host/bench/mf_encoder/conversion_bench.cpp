@@ -26,7 +26,7 @@ void BM_bgra_to_nv12(benchmark::State& state) {
   RowWorkerPool pool(static_cast<unsigned>(state.range(0)));
   std::vector<std::uint8_t> nv12;
   for (auto _ : state) {
-    bgra_to_nv12(kWidth, kHeight, frame(), pool, nv12);
+    if (!bgra_to_nv12(kWidth, kHeight, frame(), pool, nv12)) state.SkipWithError("frame refused");
     benchmark::DoNotOptimize(nv12.data());
   }
   set_bytes(state);

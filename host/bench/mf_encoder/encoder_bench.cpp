@@ -85,7 +85,7 @@ void BM_libx264_ultrafast_zerolatency(benchmark::State& state) {
   std::uint64_t count = 0;
   std::uint64_t bytes = 0;
   for (auto _ : state) {
-    std::vector<std::uint8_t> i420 = bgra_to_i420(width, height, frames[count % kClipFrames]);
+    std::vector<std::uint8_t> i420 = bgra_to_i420(width, height, frames[count % kClipFrames]).value();
     frame->data[0] = i420.data();
     frame->data[1] = i420.data() + std::size_t{width} * height;
     frame->data[2] = frame->data[1] + std::size_t{width} * height / 4;

@@ -15,11 +15,21 @@ std::optional<std::uint64_t> parse_channel_reference(std::string_view text) {
   return id;
 }
 
-Result<Unit> Channel::send(nlohmann::json message) const {
-  if (!page_ || !page_->push_callback(id_, std::move(message))) {
-    return error("channel " + std::to_string(id_) + " is closed: the page that created it is gone");
-  }
+namespace {
+
+Result<Unit> sent_or_closed(bool pushed, std::uint64_t id) {
+  if (!pushed) return error("channel " + std::to_string(id) + " is closed: the page that created it is gone");
   return Unit{};
+}
+
+}  // namespace
+
+Result<Unit> Channel::send(nlohmann::json message) const {
+  return sent_or_closed(page_ && page_->push_callback(id_, std::move(message)), id_);
+}
+
+Result<Unit> Channel::send_text(std::string json_text) const {
+  return sent_or_closed(page_ && page_->push_callback_text(id_, std::move(json_text)), id_);
 }
 
 }  // namespace nuvik::framework

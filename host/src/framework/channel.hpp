@@ -6,6 +6,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace nuvik::framework {
@@ -16,6 +17,9 @@ class PagePort {
  public:
   virtual ~PagePort() = default;
   virtual bool push_callback(std::uint64_t callback_id, nlohmann::json message) = 0;
+  // The same with a message already written as JSON text, which reaches the page exactly
+  // as written (member order kept, nothing parsed on the way).
+  virtual bool push_callback_text(std::uint64_t callback_id, std::string json_text) = 0;
 };
 
 inline constexpr std::string_view CHANNEL_PREFIX = "__CHANNEL__:";
@@ -32,6 +36,8 @@ class Channel {
 
   [[nodiscard]] std::uint64_t id() const { return id_; }
   Result<Unit> send(nlohmann::json message) const;
+  // Sends one message already written as JSON text (a single JSON value), as written.
+  Result<Unit> send_text(std::string json_text) const;
 
  private:
   std::shared_ptr<PagePort> page_;

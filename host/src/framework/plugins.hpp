@@ -2,6 +2,9 @@
 
 #include "framework/http_transport.hpp"
 #include "framework/plugin.hpp"
+#include "framework/save_dialog_paths.hpp"
+
+#include <memory>
 
 namespace nuvik::framework::plugins {
 
@@ -10,8 +13,8 @@ namespace nuvik::framework::plugins {
 Plugin opener();
 // Desktop notifications over the freedesktop notification service.
 Plugin notification();
-// Native file dialogs (save).
-Plugin dialog();
+// Native file dialogs (save). Every path the save dialog answers is added to `chosen`.
+Plugin dialog(std::shared_ptr<SaveDialogPaths> chosen);
 // The host's platform ("linux") and machine facts.
 Plugin os();
 // The page's fetch within the HTTP scope, over the application's transport. Requests are

@@ -1,11 +1,15 @@
 #include "mf_encoder/i420.hpp"
 
+#include "mf_encoder/packed_bgra.hpp"
+
 namespace nuvik {
 
 // The matrix weights are multiples of 1/256 and the block means multiples of 1/4, so
 // the single-precision results are exact; the integer forms below give the same bytes
 // (every result lies inside 0..255 and is non-negative, so truncation is a shift).
-std::vector<std::uint8_t> bgra_to_i420(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> bgra) {
+Result<std::vector<std::uint8_t>> bgra_to_i420(std::uint32_t width, std::uint32_t height,
+                                               std::span<const std::uint8_t> bgra) {
+  if (auto packed = check_packed_bgra(width, height, bgra.size()); !packed) return error(packed.error());
   const std::size_t w = width;
   const std::size_t luma_size = w * height;
   const std::size_t chroma_width = w / 2;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "mf_encoder/nv12_kernels.hpp"
+#include "mf_encoder/packed_bgra.hpp"
 
 namespace nuvik {
 
@@ -49,8 +50,9 @@ void bgra_to_nv12_rows(std::span<const std::uint8_t> bgra, std::uint32_t width, 
   }
 }
 
-void bgra_to_nv12(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> bgra, RowWorkerPool& pool,
-                  std::vector<std::uint8_t>& nv12) {
+Result<Unit> bgra_to_nv12(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> bgra,
+                          RowWorkerPool& pool, std::vector<std::uint8_t>& nv12) {
+  if (auto packed = check_packed_bgra(width, height, bgra.size()); !packed) return packed;
   const std::size_t luma_size = std::size_t{width} * height;
   nv12.resize(luma_size + luma_size / 2);
   const std::span<std::uint8_t> y_plane(nv12.data(), luma_size);
@@ -62,6 +64,7 @@ void bgra_to_nv12(std::uint32_t width, std::uint32_t height, std::span<const std
                       y_plane.subspan(std::size_t{band.first_row} * width, std::size_t{band.rows} * width),
                       uv_plane.subspan(std::size_t{band.first_row / 2} * width, std::size_t{band.rows / 2} * width));
   });
+  return Unit{};
 }
 
 }  // namespace nuvik

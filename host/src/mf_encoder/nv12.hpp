@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "framework/result.hpp"
 #include "mf_encoder/row_worker_pool.hpp"
 
 namespace nuvik {
@@ -28,8 +29,9 @@ void bgra_to_nv12_rows_scalar(std::span<const std::uint8_t> bgra, std::uint32_t 
 
 // Packed BGRA (width and height even, at least 2, stride width * 4) to NV12 in `nv12`,
 // bands spread over the pool's workers. Every output byte is written, so a buffer kept
-// from the previous frame is reused as it is.
-void bgra_to_nv12(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> bgra, RowWorkerPool& pool,
+// from the previous frame is reused as it is. Any other frame is refused (check_packed_bgra)
+// and `nv12` is left as it was.
+Result<Unit> bgra_to_nv12(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> bgra, RowWorkerPool& pool,
                   std::vector<std::uint8_t>& nv12);
 
 }  // namespace nuvik

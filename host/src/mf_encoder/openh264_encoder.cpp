@@ -26,10 +26,13 @@ class OpenH264Encoder final : public SoftwareH264Encoder {
 
   Result<SoftwareEncodedFrame> encode(std::uint32_t width, std::uint32_t height,
                                       std::span<const std::uint8_t> bgra) override {
+    // Converted first, so a frame that does not match its size never sizes the encoder.
+    auto converted = bgra_to_i420(width, height, bgra);
+    if (!converted) return error(converted.error());
+    std::vector<std::uint8_t>& i420 = converted.value();
     if (!initialised_) {
       if (auto initialised = initialise(width, height); !initialised) return error(initialised.error());
     }
-    std::vector<std::uint8_t> i420 = bgra_to_i420(width, height, bgra);
     const int w = static_cast<int>(width);
     const int h = static_cast<int>(height);
     SSourcePicture picture{};

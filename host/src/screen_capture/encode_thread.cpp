@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <thread>
 
 #include "mf_encoder/nv12.hpp"
@@ -75,10 +76,18 @@ class EncodeLoop {
     return Step::encode;
   }
 
+  // The frame is lost; the encoder stays in use for the next one.
+  static void report_lost_frame(const std::string& reason) {
+    std::fprintf(stderr, "[capture] 编码失败: %s\n", reason.c_str());
+  }
+
   bool encode_on_hardware(const CapturedFrame& frame) {
     HardwareH264Encoder& encoder = *encoder_.hardware;
     if (!nv12_pool_) nv12_pool_ = std::make_unique<RowWorkerPool>(conversion_worker_count());
-    bgra_to_nv12(frame.width, frame.height, frame.pixels, *nv12_pool_, nv12_);
+    if (auto converted = bgra_to_nv12(frame.width, frame.height, frame.pixels, *nv12_pool_, nv12_); !converted) {
+      report_lost_frame(converted.error());
+      return true;
+    }
     const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start_).count();
     constexpr std::int64_t kThirtiethOfSecond = 333'333;  // in 100 ns units
     for (const EncodedPacket& packet : encoder.encode_frame(nv12_, elapsed / 100, kThirtiethOfSecond)) {
@@ -93,7 +102,7 @@ class EncodeLoop {
     if (frame_counter_ % kIntraFrameInterval == 0) encoder.force_intra_frame();
     auto encoded = encoder.encode(frame.width, frame.height, frame.pixels);
     if (!encoded) {
-      std::fprintf(stderr, "[capture] 编码失败: %s\n", encoded.error().c_str());
+      report_lost_frame(encoded.error());
       return true;
     }
     if (encoded.value().bytes.empty()) return true;

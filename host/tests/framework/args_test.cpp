@@ -17,6 +17,9 @@ class RecordingPort : public PagePort {
     pushed.emplace_back(callback_id, std::move(message));
     return true;
   }
+  bool push_callback_text(std::uint64_t callback_id, std::string json_text) override {
+    return push_callback(callback_id, json::parse(json_text));
+  }
   bool closed = false;
   std::vector<std::pair<std::uint64_t, json>> pushed;
 };

@@ -18,9 +18,16 @@ class OrderedPort : public PagePort {
     messages.push_back(message.get<int>());
     return true;
   }
+  bool push_callback_text(std::uint64_t, std::string json_text) override {
+    const std::scoped_lock lock(mutex);
+    if (closed) return false;
+    texts.push_back(std::move(json_text));
+    return true;
+  }
   std::mutex mutex;
   bool closed = false;
   std::vector<int> messages;
+  std::vector<std::string> texts;
 };
 
 TEST(ChannelReference, ParsesOnlyThePrefixFollowedByDecimalDigits) {
@@ -46,6 +53,17 @@ TEST(Channel, SendsInOrderFromAnotherThreadAndFailsOnceThePageIsGone) {
   const auto refused = channel.send(1000);
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error(), "channel 7 is closed: the page that created it is gone");
+}
+
+TEST(Channel, SendsTextAsWrittenAndFailsOnceThePageIsGone) {
+  auto page = std::make_shared<OrderedPort>();
+  const Channel channel(page, 3);
+  ASSERT_TRUE(channel.send_text(R"({"k":true,"t":5,"d":"AAAB"})").ok());
+  EXPECT_EQ(page->texts, (std::vector<std::string>{R"({"k":true,"t":5,"d":"AAAB"})"}));
+  page->closed = true;
+  const auto refused = channel.send_text("{}");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "channel 3 is closed: the page that created it is gone");
 }
 
 TEST(Resolver, AnswersOnceAndRejectsWhenDroppedUnanswered) {

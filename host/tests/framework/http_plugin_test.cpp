@@ -15,6 +15,7 @@ using nlohmann::ordered_json;
 class SilentPort : public PagePort {
  public:
   bool push_callback(std::uint64_t, json) override { return true; }
+  bool push_callback_text(std::uint64_t, std::string) override { return true; }
 };
 
 struct Answer {

@@ -41,16 +41,16 @@ TEST(I420, MatchesTheFloatFormulaExactly) {
   for (const auto& [width, height] : {std::pair{2u, 2u}, std::pair{18u, 6u}, std::pair{256u, 256u}}) {
     std::vector<std::uint8_t> bgra(width * height * 4);
     for (auto& byte : bgra) byte = static_cast<std::uint8_t>(random());
-    EXPECT_EQ(bgra_to_i420(width, height, bgra), float_reference(width, height, bgra)) << width;
+    EXPECT_EQ(bgra_to_i420(width, height, bgra).value(), float_reference(width, height, bgra)) << width;
   }
   std::vector<std::uint8_t> extremes(4 * 4 * 4);
   for (std::size_t i = 0; i < extremes.size(); ++i) extremes[i] = (i / 3) % 2 ? 255 : 0;
-  EXPECT_EQ(bgra_to_i420(4, 4, extremes), float_reference(4, 4, extremes));
+  EXPECT_EQ(bgra_to_i420(4, 4, extremes).value(), float_reference(4, 4, extremes));
 }
 
 TEST(I420, BlackIsStudioBlack) {
   const std::vector<std::uint8_t> black(4 * 2 * 4, 0);
-  EXPECT_EQ(bgra_to_i420(4, 2, black), (std::vector<std::uint8_t>{16, 16, 16, 16, 16, 16, 16, 16, 128, 128, 128, 128}));
+  EXPECT_EQ(bgra_to_i420(4, 2, black).value(), (std::vector<std::uint8_t>{16, 16, 16, 16, 16, 16, 16, 16, 128, 128, 128, 128}));
 }
 
 }  // namespace

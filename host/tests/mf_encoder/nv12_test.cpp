@@ -49,7 +49,7 @@ TEST(Nv12, ReferenceColours) {
   for (const Case& c : cases) {
     for (const std::uint32_t width : {2u, 18u, 34u, 1602u}) {
       std::vector<std::uint8_t> nv12;
-      bgra_to_nv12(width, 4, solid_bgra(width, 4, c.r, c.g, c.b), pool, nv12);
+      ASSERT_TRUE(bgra_to_nv12(width, 4, solid_bgra(width, 4, c.r, c.g, c.b), pool, nv12));
       const std::size_t luma = std::size_t{width} * 4;
       for (std::size_t i = 0; i < luma; ++i) ASSERT_EQ(nv12[i], c.y) << int(c.r) << "," << int(c.g) << "," << int(c.b);
       for (std::size_t i = luma; i < nv12.size(); i += 2) {
@@ -79,13 +79,13 @@ TEST(Nv12, OnlyTheTopLeftPixelOfABlockGivesItsChroma) {
   RowWorkerPool pool(1);
   auto bgra = solid_bgra(2, 2, 255, 0, 0);
   std::vector<std::uint8_t> red;
-  bgra_to_nv12(2, 2, bgra, pool, red);
+  ASSERT_TRUE(bgra_to_nv12(2, 2, bgra, pool, red));
   EXPECT_EQ(red, (std::vector<std::uint8_t>{81, 81, 81, 81, 85, 254}));
   for (const std::size_t pixel : {1u, 2u, 3u}) {
     bgra[pixel * 4] = 255;  // now magenta
   }
   std::vector<std::uint8_t> changed;
-  bgra_to_nv12(2, 2, bgra, pool, changed);
+  ASSERT_TRUE(bgra_to_nv12(2, 2, bgra, pool, changed));
   EXPECT_EQ(changed[0], 81);
   EXPECT_NE(changed[1], 81);
   EXPECT_EQ(changed[4], 85);
@@ -121,13 +121,13 @@ TEST(Nv12, PoolConversionEqualsOneBand) {
   const auto bgra = random_bgra(1602, 902, 7);
   RowWorkerPool pool(8);
   std::vector<std::uint8_t> pooled;
-  bgra_to_nv12(1602, 902, bgra, pool, pooled);
+  ASSERT_TRUE(bgra_to_nv12(1602, 902, bgra, pool, pooled));
   EXPECT_EQ(pooled, convert_with(true, 1602, 902, bgra));
   // Pool and buffer are reused frame after frame; a smaller frame shrinks the buffer.
   const auto other = random_bgra(1602, 902, 8);
-  bgra_to_nv12(1602, 902, other, pool, pooled);
+  ASSERT_TRUE(bgra_to_nv12(1602, 902, other, pool, pooled));
   EXPECT_EQ(pooled, convert_with(true, 1602, 902, other));
-  bgra_to_nv12(2, 2, std::span(other).first(16), pool, pooled);
+  ASSERT_TRUE(bgra_to_nv12(2, 2, std::span(other).first(16), pool, pooled));
   EXPECT_EQ(pooled, convert_with(true, 2, 2, std::vector<std::uint8_t>(other.begin(), other.begin() + 16)));
 }
 

@@ -62,6 +62,19 @@ TEST(OpenH264, SizeLimit) {
   EXPECT_TRUE(accepted.value().keyframe);
 }
 
+// A frame that does not match its size is refused before the encoder is sized by it: the
+// next good frame still initialises it at its own size.
+TEST(OpenH264, AFrameThatDoesNotMatchItsSizeLeavesTheEncoderUninitialised) {
+  auto encoder = create_openh264_encoder({2'000'000, 2});
+  ASSERT_TRUE(encoder);
+  auto refused = encoder.value()->encode(64, 63, std::vector<std::uint8_t>(64 * 63 * 4));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "帧尺寸与数据长度不符: 64x63, 16128 字节");
+  auto accepted = encoder.value()->encode(64, 64, std::vector<std::uint8_t>(64 * 64 * 4));
+  ASSERT_TRUE(accepted) << accepted.error();
+  EXPECT_TRUE(accepted.value().keyframe);
+}
+
 TEST(CreateEncoder, WithoutAHardwareEncoderFallsBackToSoftwareWithItsLine) {
   ::testing::internal::CaptureStderr();
   H264Encoder encoder = create_encoder(1920, 1080, 7'464'960, 4);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <thread>
 
 #include "capture_fakes.hpp"
@@ -172,26 +173,57 @@ TEST(EncodeThread, StopIsSeenWhileNoFramesArrive) {
   EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, 1500ms);
 }
 
+// Each message of the hardware path carries the time of the frame that produced it (the
+// encoder answers one frame late), in microseconds: the 100 ns sample time / 10, truncated.
 TEST(EncodeThread, HardwarePacketsCarryTheirFramesTimesAndNewSizesRebuild) {
   auto log = std::make_shared<EncoderLog>();
   FakeChannel channel;
+  const auto started = std::chrono::steady_clock::now();
   EncodeRun run(channel, testing::fake_encoder_factory(log, true));
-  ASSERT_TRUE(run.feed([](std::size_t i) { return i < 4 ? testing::solid_frame(640, 360) : testing::solid_frame(800, 600); },
+  ASSERT_TRUE(run.feed([](std::size_t i) { return i < 4 ? testing::solid_frame(640, 360) : testing::solid_frame(801, 601); },
                        [&] {
                          std::lock_guard lock(log->mutex);
-                         return log->builds.size() >= 2 && channel.count() >= 2;
+                         return std::count_if(log->hardware_frames.begin(), log->hardware_frames.end(),
+                                              [](const auto& frame) { return frame.encoder == 1; }) >= 3;
                        }));
   run.finish();
+  const auto elapsed_100ns = (std::chrono::steady_clock::now() - started) / std::chrono::nanoseconds(100);
+
   std::lock_guard lock(log->mutex);
-  ASSERT_GE(log->builds.size(), 2u);
+  ASSERT_EQ(log->builds.size(), 2u);
   EXPECT_EQ(log->builds[0].width, 640u);
+  EXPECT_EQ(log->builds[0].height, 360u);
   EXPECT_EQ(log->builds[0].bitrate, 2'000'000u);
   EXPECT_FALSE(log->builds[0].software);
   EXPECT_EQ(log->builds[1].width, 800u);
-  for (std::size_t i = 1; i < channel.messages.size(); ++i) {
-    EXPECT_GE(channel.messages[i]["t"].get<std::uint64_t>(), channel.messages[i - 1]["t"].get<std::uint64_t>());
+  EXPECT_EQ(log->builds[1].height, 600u);
+  const std::size_t nv12_sizes[] = {640 * 360 * 3 / 2, 800 * 600 * 3 / 2};
+
+  // Expected messages: every frame of an encoder but its last, in order.
+  struct Expected {
+    bool key;
+    std::uint64_t t;
+  };
+  std::vector<Expected> expected;
+  std::int64_t previous_time = 0;
+  for (std::size_t i = 0; i < log->hardware_frames.size(); ++i) {
+    const auto& frame = log->hardware_frames[i];
+    EXPECT_EQ(frame.nv12_size, nv12_sizes[frame.encoder]) << i;
+    EXPECT_EQ(frame.sample_duration, 333'333) << i;
+    EXPECT_GE(frame.sample_time, previous_time) << i;
+    EXPECT_LE(frame.sample_time, elapsed_100ns) << i;
+    previous_time = frame.sample_time;
+    const bool last_of_encoder =
+        i + 1 == log->hardware_frames.size() || log->hardware_frames[i + 1].encoder != frame.encoder;
+    const bool first_of_encoder = i == 0 || log->hardware_frames[i - 1].encoder != frame.encoder;
+    if (!last_of_encoder) expected.push_back({first_of_encoder, static_cast<std::uint64_t>(frame.sample_time / 10)});
   }
-  EXPECT_EQ(channel.messages[0]["k"], true);
+  ASSERT_EQ(channel.messages.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(channel.messages[i]["k"], expected[i].key) << i;
+    EXPECT_EQ(channel.messages[i]["t"].get<std::uint64_t>(), expected[i].t) << i;
+    EXPECT_EQ(channel.messages[i]["d"], expected[i].key ? "AAABZQ==" : "AAABQQ==") << i;
+  }
 }
 
 TEST(EncodeThread, NoEncoderEndsTheThreadWithoutSettingTheFlag) {

@@ -18,6 +18,13 @@ struct EncoderLog {
   std::mutex mutex;
   std::vector<Build> builds;
   std::vector<std::uint32_t> encoded_widths;
+  // What the hardware encoders were fed, frame by frame.
+  struct HardwareFrame {
+    std::size_t encoder;  // index of its encoder's build
+    std::size_t nv12_size;
+    std::int64_t sample_time, sample_duration;
+  };
+  std::vector<HardwareFrame> hardware_frames;
   std::vector<std::size_t> intra_requests;  // index of the next encode call when asked
   std::size_t encode_calls = 0;
   std::size_t released = 0;
@@ -61,7 +68,7 @@ class FakeSoftwareEncoder final : public SoftwareH264Encoder {
 
 class FakeHardwareEncoder final : public HardwareH264Encoder {
  public:
-  explicit FakeHardwareEncoder(std::shared_ptr<EncoderLog> log) : log_(std::move(log)) {}
+  FakeHardwareEncoder(std::shared_ptr<EncoderLog> log, std::size_t build) : log_(std::move(log)), build_(build) {}
   ~FakeHardwareEncoder() override {
     std::lock_guard lock(log_->mutex);
     ++log_->released;
@@ -69,35 +76,43 @@ class FakeHardwareEncoder final : public HardwareH264Encoder {
   FakeHardwareEncoder(const FakeHardwareEncoder&) = delete;
   FakeHardwareEncoder& operator=(const FakeHardwareEncoder&) = delete;
 
-  // Answers each frame one call late, as an asynchronous encoder may.
+  // Answers each frame one call late, as an asynchronous encoder may, with that frame's
+  // time: an IDR access unit first, then non-IDR ones.
   std::vector<EncodedPacket> encode_frame(std::span<const std::uint8_t> nv12, std::int64_t sample_time,
-                                          std::int64_t) override {
+                                          std::int64_t sample_duration) override {
     {
       std::lock_guard lock(log_->mutex);
       ++log_->encode_calls;
-      nv12_sizes.push_back(nv12.size());
+      log_->hardware_frames.push_back({build_, nv12.size(), sample_time, sample_duration});
     }
     std::vector<EncodedPacket> out;
-    if (pending_time_ >= 0) out.push_back({{0, 0, 1, 0x65}, pending_time_, true});
+    if (pending_time_ >= 0) {
+      const bool key = !answered_;
+      out.push_back({{0, 0, 1, static_cast<std::uint8_t>(key ? 0x65 : 0x41)}, pending_time_, key});
+      answered_ = true;
+    }
     pending_time_ = sample_time;
     return out;
   }
-  std::vector<std::size_t> nv12_sizes;
 
  private:
   std::shared_ptr<EncoderLog> log_;
+  std::size_t build_;
   std::int64_t pending_time_ = -1;
+  bool answered_ = false;
 };
 
 // create_encoder without hardware (or with it), recording every build.
 inline EncoderFactory fake_encoder_factory(std::shared_ptr<EncoderLog> log, bool hardware = false,
                                            std::function<std::string(std::size_t)> script = {}) {
   return [=](std::uint32_t width, std::uint32_t height, std::uint32_t bitrate, std::uint16_t threads) {
+    std::size_t build = 0;
     {
       std::lock_guard lock(log->mutex);
+      build = log->builds.size();
       log->builds.push_back({width, height, bitrate, threads, !hardware});
     }
-    if (hardware) return H264Encoder{std::make_unique<FakeHardwareEncoder>(log), nullptr};
+    if (hardware) return H264Encoder{std::make_unique<FakeHardwareEncoder>(log, build), nullptr};
     return H264Encoder{nullptr, std::make_unique<FakeSoftwareEncoder>(log, script)};
   };
 }

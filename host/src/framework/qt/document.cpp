@@ -17,11 +17,22 @@ void Document::answer(std::uint64_t call_id, bool ok, nlohmann::ordered_json val
   deliver(message);
 }
 
+// The message goes into the same envelope that push_callback builds, by text.
+bool Document::push_callback_text(std::uint64_t callback_id, std::string json_text) {
+  if (!alive()) return false;
+  deliver_text(QStringLiteral("{\"callback\":%1,\"message\":").arg(callback_id) + QString::fromStdString(json_text) +
+               QLatin1Char('}'));
+  return true;
+}
+
 // Serialised on the calling thread, so a large answer (a body, a frame) costs the main
 // thread only its hand-over.
 void Document::deliver(const nlohmann::ordered_json& message) {
-  on_main_thread([self = shared_from_this(),
-                  text = QString::fromStdString(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))] {
+  deliver_text(QString::fromStdString(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
+}
+
+void Document::deliver_text(QString text) {
+  on_main_thread([self = shared_from_this(), text = std::move(text)] {
     if (!self->alive() || !self->bridge_) return;
     self->bridge_->send(text);
   });

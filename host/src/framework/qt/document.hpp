@@ -4,6 +4,7 @@
 #include "framework/qt/bridge.hpp"
 
 #include <QPointer>
+#include <QString>
 
 #include <atomic>
 #include <cstdint>
@@ -25,10 +26,12 @@ class Document : public PagePort, public std::enable_shared_from_this<Document> 
   void retire() { alive_.store(false); }
 
   bool push_callback(std::uint64_t callback_id, nlohmann::json message) override;
+  bool push_callback_text(std::uint64_t callback_id, std::string json_text) override;
   void answer(std::uint64_t call_id, bool ok, nlohmann::ordered_json value);
 
  private:
   void deliver(const nlohmann::ordered_json& message);
+  void deliver_text(QString text);
 
   QPointer<Bridge> bridge_;  // read on the main thread only
   std::string token_;

@@ -9,13 +9,13 @@ using nlohmann::ordered_json;
 
 namespace {
 
-// Hands each frame message to the page's channel. The sink owns the channel (and through
-// it the page's port), so it stays valid on the encode thread for as long as that runs; a
-// send that fails (the page is gone) tells the encode thread to end the capture.
+// Hands each frame message to the page's channel as the text it was written as, so its
+// members keep their order and no frame is parsed again. The sink owns the channel (and
+// through it the page's port), so it stays valid on the encode thread for as long as that
+// runs; a send that fails (the page is gone) tells the encode thread to end the capture.
 FrameSink channel_sink(framework::Channel channel) {
   return [channel = std::move(channel)](std::string json_text) {
-    auto message = nlohmann::json::parse(json_text, nullptr, false);
-    return !message.is_discarded() && channel.send(std::move(message)).ok();
+    return channel.send_text(std::move(json_text)).ok();
   };
 }
 

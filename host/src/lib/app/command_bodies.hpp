@@ -13,8 +13,9 @@ namespace nuvik::app::commands {
 using Answer = Result<nlohmann::ordered_json>;
 
 Answer greet(const framework::CommandCall& call);
-Answer save_file(const framework::CommandCall& call);
 Answer set_unread_badge(const framework::CommandCall& call);
+// Blocking: writes only a path that the save dialog answered in this run.
+Answer save_file(const CommandServices& services, const framework::CommandCall& call);
 
 // Asynchronous: the network wait happens here.
 Answer sso_http(const CommandServices& services, const framework::CommandCall& call);

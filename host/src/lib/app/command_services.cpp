@@ -14,6 +14,7 @@ CommandServices host_services() {
       .http_client = net::shared_http_client,
       .capture = CaptureBackend{std::make_shared<X11CaptureFacility>(), create_encoder},
       .capture_state = [](const framework::App& app) -> CaptureState& { return app.state<CaptureState>(); },
+      .save_dialog_paths = std::make_shared<framework::SaveDialogPaths>(),
   };
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "framework/app.hpp"
+#include "framework/save_dialog_paths.hpp"
 #include "lib/net/http_client.hpp"
 #include "screen_capture/capture_commands.hpp"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace nuvik::app {
@@ -18,10 +20,12 @@ struct CommandServices {
   CaptureBackend capture;
   // The application's one CaptureState.
   std::function<CaptureState&(const framework::App& app)> capture_state;
+  // What the save dialog answered: save_file writes nowhere else.
+  std::shared_ptr<framework::SaveDialogPaths> save_dialog_paths;
 };
 
-// ACCOUNT_SERVER_HOST, the shared HTTP client, X11 capture with the encoder selection and
-// the managed CaptureState.
+// ACCOUNT_SERVER_HOST, the shared HTTP client, X11 capture with the encoder selection, the
+// managed CaptureState and an empty set of save-dialog paths.
 CommandServices host_services();
 
 }  // namespace nuvik::app

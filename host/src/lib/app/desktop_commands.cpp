@@ -15,11 +15,16 @@ Answer greet(const CommandCall& call) {
   return ordered_json(desktop::greet(name.value()));
 }
 
-Answer save_file(const CommandCall& call) {
+Answer save_file(const CommandServices& services, const CommandCall& call) {
   auto path = framework::read_text(call, "path");
   if (!path) return Error{path.error()};
   auto bytes = framework::read_bytes(call, "bytes");
   if (!bytes) return Error{bytes.error()};
+  // The page may name only a file that the user picked in this run; the path is not
+  // quoted back, as it may be anything the page sent.
+  if (!services.save_dialog_paths || !services.save_dialog_paths->contains(path.value())) {
+    return Error{"不允许的路径: 不是保存对话框选择的文件"};
+  }
   auto saved = desktop::save_file(path.value(), bytes.value());
   if (!saved) return Error{saved.error()};
   return ordered_json(nullptr);

@@ -34,7 +34,8 @@ bool dispatch_command(const CommandServices& services, CommandCall& call) {
   } else if (name == "sso_http") {
     run_async(services, call, commands::sso_http, Pool::worker);
   } else if (name == "save_file") {
-    call.resolver.answer(commands::save_file(call));
+    // A slow or stuck file system holds a blocking worker, never the main thread.
+    run_async(services, call, commands::save_file, Pool::blocking);
   } else if (name == "fetch_avatar") {
     run_async(services, call, commands::fetch_avatar, Pool::worker);
   } else if (name == "set_unread_badge") {

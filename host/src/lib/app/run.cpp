@@ -26,7 +26,7 @@ void run_with(const ContextBuilder& build_context) {
   builder.plugin(framework::plugins::opener())
       .plugin(framework::plugins::http(http_transport(services.account_server_host, services.http_client)))
       .plugin(framework::plugins::notification())
-      .plugin(framework::plugins::dialog())
+      .plugin(framework::plugins::dialog(services.save_dialog_paths))
       .plugin(framework::plugins::os())
       .plugin(framework::plugins::credentials());
   builder.manage<CaptureState>();

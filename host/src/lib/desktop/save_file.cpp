@@ -100,13 +100,32 @@ int open_temporary_beside(const std::string& target, std::string& created) {
   return -1;
 }
 
+// Only regular files are written: a pipe without a reader would hold the writer for ever,
+// and a device or socket is no place for a saved file. A folder answers as opening it would.
+Result<Unit> regular_file(mode_t mode) {
+  if (S_ISREG(mode)) return Unit{};
+  if (S_ISDIR(mode)) return os_error(EISDIR);
+  return error("不允许的路径: 不是普通文件");
+}
+
+// Opens the existing regular file at `target` for writing into `file`. O_NONBLOCK keeps a
+// pipe put in its place since it was looked at from holding the open; it is refused then.
+Result<Unit> open_existing_regular(const std::string& target, std::optional<FileHandle>& file, struct stat& info) {
+  const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return os_error(errno);
+  file.emplace(fd, std::string());
+  if (::fstat(fd, &info) != 0) return os_error(errno);
+  return regular_file(info.st_mode);
+}
+
 // The plain overwrite, for a writable file in a folder where no new file may be created.
 Result<Unit> overwrite_in_place(const std::string& target, std::span<const std::uint8_t> bytes) {
-  const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (fd < 0) return os_error(errno);
-  FileHandle file(fd, {});
-  if (auto written = write_all(file.fd(), bytes); !written) return written;
-  return file.close();
+  std::optional<FileHandle> file;
+  struct stat info {};
+  if (auto opened = open_existing_regular(target, file, info); !opened) return opened;
+  if (::ftruncate(file->fd(), 0) != 0) return os_error(errno);
+  if (auto written = write_all(file->fd(), bytes); !written) return written;
+  return file->close();
 }
 
 }  // namespace
@@ -115,16 +134,15 @@ Result<Unit> save_file(const std::string& path, std::span<const std::uint8_t> by
   if (path.empty()) return os_error(ENOENT);
   const std::string target = resolved_target(path);
 
-  // Open the existing file as the plain overwrite would, so a read-only file or a folder
-  // is refused with the same error, and keep its permissions for the replacement.
+  // An existing file is looked at before it is opened, so nothing but a regular file is
+  // ever opened; then opened as the plain overwrite would, so a read-only file is refused
+  // with the same error. Its permissions are kept for the replacement.
   std::optional<mode_t> existing_mode;
-  if (const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC); fd >= 0) {
-    struct stat info {};
-    const int stat_result = ::fstat(fd, &info);
-    const int stat_error = errno;
-    ::close(fd);
-    if (stat_result != 0) return os_error(stat_error);
-    if (!S_ISREG(info.st_mode)) return overwrite_in_place(target, bytes);
+  struct stat info {};
+  if (::stat(target.c_str(), &info) == 0) {
+    if (auto regular = regular_file(info.st_mode); !regular) return regular;
+    std::optional<FileHandle> existing;
+    if (auto opened = open_existing_regular(target, existing, info); !opened) return opened;
     existing_mode = info.st_mode & 07777;
   } else if (errno != ENOENT) {
     return os_error(errno);

@@ -1,6 +1,9 @@
 #include "lib/app/dispatcher.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -31,13 +34,17 @@ struct Answer {
   ordered_json value;
 };
 
-// A page that keeps what is pushed to its channels until it goes away.
+// A page that keeps what is pushed to its channels, as the text that would reach it,
+// until it goes away.
 class RecordingPage : public framework::PagePort {
  public:
   bool push_callback(std::uint64_t callback_id, json message) override {
+    return push_callback_text(callback_id, message.dump());
+  }
+  bool push_callback_text(std::uint64_t callback_id, std::string json_text) override {
     const std::lock_guard lock(mutex_);
     if (gone_) return false;
-    messages_.emplace_back(callback_id, std::move(message));
+    messages_.emplace_back(callback_id, ordered_json::parse(json_text));
     changed_.notify_all();
     return true;
   }
@@ -45,7 +52,7 @@ class RecordingPage : public framework::PagePort {
     const std::lock_guard lock(mutex_);
     gone_ = true;
   }
-  std::vector<std::pair<std::uint64_t, json>> wait_for(std::size_t count) {
+  std::vector<std::pair<std::uint64_t, ordered_json>> wait_for(std::size_t count) {
     std::unique_lock lock(mutex_);
     changed_.wait_for(lock, std::chrono::seconds(10), [&] { return messages_.size() >= count; });
     return messages_;
@@ -59,7 +66,7 @@ class RecordingPage : public framework::PagePort {
   std::mutex mutex_;
   std::condition_variable changed_;
   bool gone_ = false;
-  std::vector<std::pair<std::uint64_t, json>> messages_;
+  std::vector<std::pair<std::uint64_t, ordered_json>> messages_;
 };
 
 // The commands over stand-ins: fake capture targets with the real encoder selection, a
@@ -73,6 +80,7 @@ class Dispatch : public ::testing::Test {
     services_.http_client = clients_.source();
     services_.capture = CaptureBackend{facility_, create_encoder};
     services_.capture_state = [this](const framework::App&) -> CaptureState& { return state_; };
+    services_.save_dialog_paths = std::make_shared<framework::SaveDialogPaths>();
   }
   ~Dispatch() override { stop_screen_capture(state_); }
 
@@ -166,6 +174,7 @@ TEST_F(Dispatch, SaveFileWithABadArgumentWritesNothing) {
   std::filesystem::create_directories(folder);
   const auto target = folder / "kept.bin";
   { std::ofstream(target) << "previous"; }
+  services_.save_dialog_paths->add(target.string());
   const auto [handled, answer] = dispatch("save_file", json{{"path", target.string()}, {"bytes", {1, 2, 256}}});
   ASSERT_TRUE(handled);
   EXPECT_FALSE(answer.ok);
@@ -173,17 +182,48 @@ TEST_F(Dispatch, SaveFileWithABadArgumentWritesNothing) {
   std::filesystem::remove_all(folder);
 }
 
-TEST_F(Dispatch, SaveFileWritesExactlyTheBytes) {
-  const auto folder = std::filesystem::temp_directory_path() / "nuvik-dispatcher-save";
-  std::filesystem::create_directories(folder);
-  const auto target = folder / "out.bin";
-  { std::ofstream(target) << "a much longer previous content"; }
-  const auto [handled, answer] = dispatch("save_file", json{{"path", target.string()}, {"bytes", {104, 105}}});
-  ASSERT_TRUE(handled);
-  ASSERT_TRUE(answer.ok) << answer.value;
-  EXPECT_TRUE(answer.value.is_null());
-  EXPECT_EQ(contents_of(target), "hi");
-  std::filesystem::remove_all(folder);
+// Only a path that the save dialog answered, exactly as it answered it, is written, and
+// only when it is a regular file. A reader is kept on the pipe, so a writer that opened it
+// would fail the test rather than hang it.
+TEST_F(Dispatch, SaveFileWritesOnlyARegularFileTheSaveDialogAnswered) {
+  namespace fs = std::filesystem;
+  const auto folder = fs::temp_directory_path() / ("nuvik-dispatcher-save-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const auto chosen = folder / "chosen.bin";
+  const auto unlisted = folder / "unlisted.bin";
+  const auto pipe = folder / "pipe";
+  { std::ofstream(chosen) << "a much longer previous content"; }
+  { std::ofstream(unlisted) << "keep"; }
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  services_.save_dialog_paths->add(chosen.string());
+  services_.save_dialog_paths->add(pipe.string());
+
+  const std::string unlisted_error = "不允许的路径: 不是保存对话框选择的文件";
+  const std::pair<std::string, std::string> cases[] = {
+      {chosen.string(), ""},
+      {unlisted.string(), unlisted_error},
+      {(folder / "new.bin").string(), unlisted_error},
+      {(folder / "." / "chosen.bin").string(), unlisted_error},  // the same file, not the answered text
+      {pipe.string(), "不允许的路径: 不是普通文件"},
+  };
+  for (const auto& [path, error] : cases) {
+    const auto [handled, answer] = dispatch("save_file", json{{"path", path}, {"bytes", {104, 105}}});
+    ASSERT_TRUE(handled) << path;
+    ASSERT_TRUE(answer.answered) << path;
+    EXPECT_EQ(answer.ok, error.empty()) << path;
+    EXPECT_EQ(answer.value, error.empty() ? ordered_json(nullptr) : ordered_json(error)) << path;
+  }
+  EXPECT_EQ(contents_of(chosen), "hi");
+  EXPECT_EQ(contents_of(unlisted), "keep");
+  EXPECT_FALSE(fs::exists(folder / "new.bin"));
+  EXPECT_TRUE(fs::is_fifo(pipe));
+  char byte = 0;
+  EXPECT_EQ(::read(reader, &byte, 1), 0) << "nothing reached the pipe";
+  ::close(reader);
+  fs::remove_all(folder);
 }
 
 TEST_F(Dispatch, SsoHttpDecodesItsRequestInItsTaskAndAnswersTheReplyInKeyOrder) {
@@ -300,7 +340,7 @@ TEST_F(Dispatch, StartStreamsFrameMessagesToTheChannelUntilStopped) {
     EXPECT_EQ(callback, 9U);
     std::vector<std::string> keys;
     for (const auto& item : message.items()) keys.push_back(item.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"d", "k", "t"}));  // all three, whatever the order
+    EXPECT_EQ(keys, (std::vector<std::string>{"k", "t", "d"}));
     EXPECT_EQ(message["k"].get<bool>(), i == 0) << i;
     EXPECT_GE(message["t"].get<std::uint64_t>(), previous_time);
     previous_time = message["t"].get<std::uint64_t>();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -167,6 +168,29 @@ TEST_F(SaveFile, FailuresAnswerTheSystemsMessageAndCode) {
   }
   EXPECT_FALSE(fs::exists(folder_ / "missing"));
   EXPECT_EQ(names(), (std::vector<std::string>{"a-folder"}));
+}
+
+// A pipe, a device or a link to one is refused without a byte written: a pipe with no
+// reader would hold the writer for ever. A reader is kept on the pipe, so a writer that
+// opened it would fail the test rather than hang it.
+TEST_F(SaveFile, RefusesWhatIsNotARegularFile) {
+  const fs::path pipe = folder_ / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  fs::create_symlink(pipe, folder_ / "link-to-pipe");
+  fs::create_symlink("/dev/null", folder_ / "link-to-device");
+  for (const fs::path& path : {pipe, folder_ / "link-to-pipe", fs::path("/dev/null"), folder_ / "link-to-device"}) {
+    const auto saved = save_file(path.string(), bytes_of("x"));
+    ASSERT_FALSE(saved.ok()) << path;
+    EXPECT_EQ(saved.error(), "不允许的路径: 不是普通文件") << path;
+  }
+  char byte = 0;
+  EXPECT_EQ(::read(reader, &byte, 1), 0) << "nothing reached the pipe";
+  ::close(reader);
+  EXPECT_TRUE(fs::is_fifo(pipe));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  EXPECT_EQ(names(), (std::vector<std::string>{"link-to-device", "link-to-pipe", "pipe"}));
 }
 
 TEST_F(SaveFile, ReadOnlyFileIsRefusedAndKept) {

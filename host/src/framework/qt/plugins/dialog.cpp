@@ -27,9 +27,9 @@ QStringList name_filters(const nlohmann::json& filters) {
   return result;
 }
 
-// Opens the save dialog over the calling window; answers the chosen path, or null when
-// the user cancels.
-void save(PluginCall& call) {
+// Opens the save dialog over the calling window; answers the chosen path, which from then
+// on may be written (`chosen`), or null when the user cancels.
+void save(PluginCall& call, const std::shared_ptr<SaveDialogPaths>& chosen) {
   const nlohmann::json options = call.args.is_object() && call.args.contains("options") ? call.args["options"] : call.args;
   auto text = [&](const char* key) {
     return options.is_object() && options.contains(key) && options[key].is_string()
@@ -45,20 +45,22 @@ void save(PluginCall& call) {
                                                                                             : nlohmann::json());
   if (!filters.isEmpty()) dialog->setNameFilters(filters);
   auto resolver = std::make_shared<Resolver>(std::move(call.resolver));
-  QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
-                   [resolver](const QString& path) { resolver->resolve(path.toStdString()); });
+  QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [resolver, chosen](const QString& path) {
+    chosen->add(path.toStdString());
+    resolver->resolve(path.toStdString());
+  });
   QObject::connect(dialog, &QFileDialog::rejected, dialog, [resolver] { resolver->resolve(nullptr); });
   dialog->open();
 }
 
 }  // namespace
 
-Plugin dialog() {
+Plugin dialog(std::shared_ptr<SaveDialogPaths> chosen) {
   Plugin plugin;
   plugin.name = "dialog";
-  plugin.handle = [](PluginCall& call) {
+  plugin.handle = [chosen = std::move(chosen)](PluginCall& call) {
     if (call.command != "save") return false;
-    save(call);
+    save(call, chosen);
     return true;
   };
   return plugin;
