@@ -17,7 +17,7 @@ DEBIAN_PACKAGES=(
   libx11-dev libxrandr-dev libxext-dev libxfixes-dev libxcomposite-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  xvfb xauth x11-utils dbus dbus-x11 gnome-keyring libsecret-tools
+  xvfb xauth x11-utils dbus dbus-x11 gnome-keyring libsecret-tools libglib2.0-bin
   chromium fonts-noto-cjk ffmpeg
 )
 

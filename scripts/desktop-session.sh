@@ -1,18 +1,43 @@
 #!/usr/bin/env bash
 # Runs a command inside a virtual desktop: an X server (Xvfb, 1920x1080, 24-bit), a private
 # D-Bus session and an unlocked keyring, as the host's window, tray, notification and
-# credential tests expect. Nothing of the caller's own session is touched.
+# credential tests expect. Nothing of the caller's own session is touched, and nothing of
+# this one outlives the command, whose exit code the script ends with.
 set -euo pipefail
 if [[ ${1:-} != --inside ]]; then
   exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" dbus-run-session -- "$0" --inside "$@"
 fi
 shift
-export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
-chmod 700 "$XDG_RUNTIME_DIR"
+
+keyring_pid=
+runtime_dir=$(mktemp -d)
+end_session() {
+  if [[ -n $keyring_pid ]]; then
+    kill "$keyring_pid" 2>/dev/null || true
+    wait "$keyring_pid" 2>/dev/null || true
+  fi
+  rm -rf "$runtime_dir"
+}
+trap end_session EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+export XDG_RUNTIME_DIR=$runtime_dir
 # A fresh login keyring for this session only, kept under the runtime folder: the daemon
 # creates no login keyring for an empty password, and one in the home folder would outlive
-# the session with whatever password made it.
-mkdir -p "$XDG_RUNTIME_DIR/keyring-data"
-eval "$(printf 'session' | XDG_DATA_HOME="$XDG_RUNTIME_DIR/keyring-data" gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)" || true
-export GNOME_KEYRING_CONTROL SSH_AUTH_SOCK 2>/dev/null || true
-exec "$@"
+# the session with whatever password made it. The daemon stays this script's child, to be
+# ended with the session: one that forks away lives on whenever the command ends before it
+# has joined the session bus.
+mkdir "$runtime_dir/keyring-data"
+printf 'session' | XDG_DATA_HOME="$runtime_dir/keyring-data" \
+  gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
+keyring_pid=$!
+# The command starts once the keyring is on the bus: a client asking earlier would have the
+# bus start another daemon, over the caller's home folder.
+gdbus wait --session --timeout 10 org.freedesktop.secrets ||
+  echo "desktop-session: the keyring did not start" >&2
+
+status=0
+"$@" || status=$?
+exit "$status"

@@ -1,17 +1,14 @@
-import { execFile } from 'node:child_process';
-import { promisify } from 'node:util';
 import { expect, test } from '@playwright/test';
 import { devserverControl, type Control } from '../harness/control';
 import { devSettingsOf } from '../harness/fixtures';
 import { startDevServer, type DevServerHandle } from '../harness/servers';
 import { accountLog, DEMO, type LogEntry } from '../page/account-steps';
+import { keyringRecord } from './desktopSession';
 import { type CdpPage, launchHost, type HostProcess } from './hostProcess';
 
 // Sign-in in the real host against the devserver: the sign-on proxy of the host talks to the
 // account server, the credential store is the desktop's keyring, and the next start of the
 // process resumes the session. Run inside scripts/desktop-session.sh, which unlocks a keyring.
-
-const run = promisify(execFile);
 
 let devserver: DevServerHandle;
 let control: Control;
@@ -77,13 +74,6 @@ async function socketOrigins(target: Control): Promise<string[]> {
   return entries.filter((entry) => entry.path === '/ws').map((entry) => entry.headers.origin ?? '');
 }
 
-/** What the keyring holds for the application, as another program on the desktop reads it. */
-async function keyringRecord(): Promise<Record<string, unknown> | null> {
-  const { stdout } = await run('secret-tool', ['search', '--all', '--unlock', 'user', 'credentials']).catch(() => ({ stdout: '' }));
-  const secret = /^secret = (.*)$/m.exec(stdout)?.[1];
-  return secret === undefined ? null : (JSON.parse(secret) as Record<string, unknown>);
-}
-
 test('signs in through the host, keeps the account in the keyring and resumes it on the next start', async () => {
   test.setTimeout(150_000);
   await control('POST', 'reset');
@@ -110,7 +100,7 @@ test('signs in through the host, keeps the account in the keyring and resumes it
     // Token and password are in the keyring; browser storage keeps neither.
     const token = await page.evaluate<string>('sessionStorage.getItem("nv_bearer_token")');
     expect(token).toBeTruthy();
-    await expect.poll(keyringRecord).toMatchObject({ token, passwords: { [DEMO.username]: DEMO.password } });
+    await expect.poll(() => keyringRecord()).toMatchObject({ token, passwords: { [DEMO.username]: DEMO.password } });
     const local = await page.evaluate<string>('JSON.stringify({ ...localStorage })');
     expect(local).not.toContain(DEMO.password);
     expect(local).not.toContain(token);
