@@ -1,111 +1,15 @@
+#include "framework/credential_store.hpp"
 #include "framework/plugins.hpp"
+#include "framework/qt/system_keyring.hpp"
 
-#include <QEventLoop>
-#include <QTimer>
-#include <qt6keychain/keychain.h>
-
-#include <iostream>
 #include <memory>
-#include <vector>
 
 namespace nuvik::framework::plugins {
 namespace {
 
 using nlohmann::json;
 
-constexpr char ENTRY_KEY[] = "credentials";
-constexpr int FIRST_READ_TIMEOUT_MS = 3000;
 constexpr std::string_view CREDENTIAL_WINDOW = "main";
-
-json empty_snapshot() { return {{"token", nullptr}, {"passwords", json::object()}, {"trustCookie", nullptr}}; }
-
-// The snapshot read from the store, with anything malformed dropped.
-json sanitise(const json& stored) {
-  json snapshot = empty_snapshot();
-  if (!stored.is_object()) return snapshot;
-  if (stored.contains("token") && stored["token"].is_string()) snapshot["token"] = stored["token"];
-  if (stored.contains("trustCookie") && stored["trustCookie"].is_string()) snapshot["trustCookie"] = stored["trustCookie"];
-  if (stored.contains("passwords") && stored["passwords"].is_object()) {
-    for (const auto& [identifier, password] : stored["passwords"].items()) {
-      if (password.is_string() && !password.get_ref<const std::string&>().empty()) {
-        snapshot["passwords"][identifier] = password;
-      }
-    }
-  }
-  return snapshot;
-}
-
-// The secrets of the application in the operating system's credential store, kept as
-// one entry so that every write replaces the whole record at once. Writes run one at a
-// time, each storing the newest snapshot; the callers of a write are answered when the
-// write that carries their change finishes.
-class CredentialStore {
- public:
-  const json& snapshot(const App& app) {
-    if (!loaded_) load(app);
-    return snapshot_;
-  }
-
-  void change(const App& app, const std::function<void(json&)>& edit, Resolver resolver) {
-    if (!loaded_) load(app);
-    edit(snapshot_);
-    waiting_.push_back(std::move(resolver));
-    app.refresh_document_scripts();
-    if (!writing_) write_next(app);
-  }
-
- private:
-  void load(const App& app) {
-    loaded_ = true;
-    auto* job = new QKeychain::ReadPasswordJob(QString::fromStdString(app.package().identifier));
-    job->setAutoDelete(true);
-    job->setKey(QString::fromLatin1(ENTRY_KEY));
-    QEventLoop wait;
-    bool finished = false;
-    QObject::connect(job, &QKeychain::Job::finished, &wait, [&](QKeychain::Job* done) {
-      finished = true;
-      if (done->error() == QKeychain::NoError) {
-        snapshot_ = sanitise(json::parse(static_cast<QKeychain::ReadPasswordJob*>(done)->textData().toStdString(),
-                                         nullptr, false));
-      } else if (done->error() != QKeychain::EntryNotFound) {
-        std::cerr << "[credentials] the credential store could not be read: " << done->errorString().toStdString()
-                  << std::endl;
-      }
-      wait.quit();
-    });
-    job->start();
-    QTimer::singleShot(FIRST_READ_TIMEOUT_MS, &wait, &QEventLoop::quit);
-    wait.exec();
-    if (!finished) std::cerr << "[credentials] the credential store did not answer in time" << std::endl;
-  }
-
-  void write_next(const App& app) {
-    writing_ = true;
-    auto answering = std::make_shared<std::vector<Resolver>>(std::move(waiting_));
-    waiting_.clear();
-    auto* job = new QKeychain::WritePasswordJob(QString::fromStdString(app.package().identifier));
-    job->setAutoDelete(true);
-    job->setKey(QString::fromLatin1(ENTRY_KEY));
-    job->setTextData(QString::fromStdString(snapshot_.dump()));
-    QObject::connect(job, &QKeychain::Job::finished, [this, app, answering](QKeychain::Job* done) {
-      for (Resolver& resolver : *answering) {
-        if (done->error() == QKeychain::NoError) {
-          resolver.resolve(nullptr);
-        } else {
-          resolver.reject("the credential store refused the change: " + done->errorString().toStdString());
-        }
-      }
-      writing_ = false;
-      if (!waiting_.empty()) write_next(app);
-    });
-    job->start();
-  }
-
-  bool loaded_ = false;
-  bool writing_ = false;
-  json snapshot_ = empty_snapshot();
-  std::vector<Resolver> waiting_;
-};
 
 // A text or null member; anything else is refused.
 Result<json> text_or_null(const json& args, const char* key) {
@@ -118,7 +22,7 @@ Result<json> text_or_null(const json& args, const char* key) {
 }  // namespace
 
 Plugin credentials() {
-  auto store = std::make_shared<CredentialStore>();
+  auto store = std::make_shared<CredentialStore>(detail::system_keyring());
   Plugin plugin;
   plugin.name = "credentials";
   plugin.checked_by_permission_tables = false;
