@@ -33,18 +33,21 @@ export interface HostProcess {
   kill: () => void;
 }
 
-export async function launchHost(options: { binary?: string; dataHome?: string } = {}): Promise<HostProcess> {
+export async function launchHost(
+  options: { binary?: string; dataHome?: string; env?: Record<string, string> } = {},
+): Promise<HostProcess> {
+  const env = { ...process.env, ...options.env };
   const port = await freePort();
   const dataHome = options.dataHome ?? mkdtempSync(join(tmpdir(), 'nuvik-e2e-'));
   const binary = options.binary ?? HOST_BINARY;
   const command: string[] = [];
-  if (!process.env.DISPLAY) command.push('xvfb-run', '-a');
-  if (!process.env.DBUS_SESSION_BUS_ADDRESS) command.push('dbus-run-session', '--');
+  if (!env.DISPLAY) command.push('xvfb-run', '-a');
+  if (!env.DBUS_SESSION_BUS_ADDRESS) command.push('dbus-run-session', '--');
   command.push(binary);
   const [program, ...args] = command as [string, ...string[]];
   const child = spawn(program, args, {
     env: {
-      ...process.env,
+      ...env,
       QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
       QTWEBENGINE_DISABLE_SANDBOX: '1',
       QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu',
