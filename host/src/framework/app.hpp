@@ -3,6 +3,7 @@
 #include "framework/context.hpp"
 #include "framework/image.hpp"
 #include "framework/result.hpp"
+#include "framework/task_failure.hpp"
 
 #include <functional>
 #include <memory>
@@ -89,11 +90,13 @@ class App {
   // Re-evaluates every plugin's document-start script for the windows' next documents.
   void refresh_document_scripts() const;
 
-  // Runs `task` on the worker pool; nothing waits for it. Any thread. Outside a running
+  // Runs `task` on the worker pool; nothing waits for it. Any thread. A task that ends
+  // abnormally (throws) hands its failure's description to `on_failure`, on the worker,
+  // and the pool goes on: the call it serves answers that text. Outside a running
   // application (a handle made without one, as in tests) the task runs at once, here.
-  void spawn(std::function<void()> task) const;
+  void spawn(std::function<void()> task, FailureHandler on_failure) const;
   // The same on the pool for work that may block for a long while (seconds).
-  void spawn_blocking(std::function<void()> task) const;
+  void spawn_blocking(std::function<void()> task, FailureHandler on_failure) const;
   // Asks the event loop to end with `code`. Any thread.
   void exit(int code) const;
 

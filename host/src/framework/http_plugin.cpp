@@ -177,20 +177,29 @@ void send(const std::shared_ptr<HttpPlugin>& plugin, PluginCall& call) {
   if (was_cancelled) return waiting->reject(CANCELLED);
   if (!request) return waiting->reject("HTTP resource " + std::to_string(rid.value()) + " was already sent");
 
-  call.app.spawn([plugin, page = call.page, rid = rid.value(), request = std::move(*request), waiting] {
-    auto response = plugin->transport.send(request);
+  // The request's entry ends with its answer; a cancel that came first has answered already.
+  auto take_waiting = [plugin, page = call.page, rid = rid.value()] {
     std::shared_ptr<Resolver> answer;
-    // The request's entry ends here; a cancel that came first has answered already.
     plugin->resources.update(rid, page, [&](EntryState& state) {
       auto* in_flight = std::get_if<InFlight>(&state);
       if (in_flight != nullptr) answer = std::move(in_flight->waiting);
       return false;
     });
-    if (!answer) return;
-    if (!response) return answer->reject(response.error());
-    const std::uint32_t body_rid = plugin->resources.add(page, Body{std::move(response.value().body)});
-    answer->resolve(response_json(response.value(), body_rid));
-  });
+    return answer;
+  };
+  auto failed = [take_waiting](const std::string& description) {
+    if (auto answer = take_waiting()) answer->reject(description);
+  };
+  call.app.spawn(
+      [plugin, page = call.page, request = std::move(*request), take_waiting] {
+        auto response = plugin->transport.send(request);
+        const std::shared_ptr<Resolver> answer = take_waiting();
+        if (!answer) return;
+        if (!response) return answer->reject(response.error());
+        const std::uint32_t body_rid = plugin->resources.add(page, Body{std::move(response.value().body)});
+        answer->resolve(response_json(response.value(), body_rid));
+      },
+      std::move(failed));
 }
 
 // `fetch_cancel`: a described request will not be sent; one in flight is abandoned and

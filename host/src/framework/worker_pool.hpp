@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/task_failure.hpp"
+
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -11,7 +13,8 @@
 namespace nuvik::framework {
 
 // A fixed set of threads running queued tasks in submission order per free worker.
-// Tasks still queued when the pool is destroyed are dropped; running ones finish.
+// Tasks still queued when the pool is destroyed are dropped; running ones finish. A task
+// that throws tells its failure handler (on the worker) and the worker goes on.
 class WorkerPool {
  public:
   explicit WorkerPool(std::size_t threads);
@@ -19,14 +22,19 @@ class WorkerPool {
   WorkerPool& operator=(const WorkerPool&) = delete;
   ~WorkerPool();
 
-  void submit(std::function<void()> task);
+  void submit(std::function<void()> task, FailureHandler on_failure);
 
  private:
   void work();
 
+  struct Task {
+    std::function<void()> run;
+    FailureHandler on_failure;
+  };
+
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::deque<std::function<void()>> tasks_;
+  std::deque<Task> tasks_;
   bool stopping_ = false;
   std::vector<std::thread> threads_;
 };

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
+#include <new>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <system_error>
 
 namespace nuvik::framework {
 namespace {
@@ -21,7 +26,7 @@ TEST(WorkerPool, RunsTasksOffTheCallingThreadAndConcurrently) {
       if (std::this_thread::get_id() == caller) off_thread = false;
       if (++started == 2) both_started.set_value();
       released.wait();
-    });
+    }, {});
   }
   // Both tasks are running at once: the second starts while the first still blocks.
   both_started.get_future().wait();
@@ -41,14 +46,40 @@ TEST(WorkerPool, DestructionDropsQueuedTasksAndJoins) {
       first_started.set_value();
       released.wait();
       ++ran;
-    });
+    }, {});
     first_started.get_future().wait();
-    for (int i = 0; i < 5; ++i) pool.submit([&] { ++ran; });
+    for (int i = 0; i < 5; ++i) pool.submit([&] { ++ran; }, {});
     releaser = std::thread([&] { release.set_value(); });
   }
   releaser.join();
   EXPECT_LE(ran.load(), 6);
   EXPECT_GE(ran.load(), 1);
+}
+
+// A task that throws ends neither its worker nor the process: its handler hears what
+// failed, on the worker, and the same worker runs the next task.
+TEST(WorkerPool, ATaskThatThrowsReportsItsFailureAndTheWorkerGoesOn) {
+  struct Case {
+    std::function<void()> task;
+    std::string description;
+  };
+  const Case cases[] = {
+      {[] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "thread"); },
+       "the task ended abnormally: thread: Resource temporarily unavailable"},
+      {[] { throw std::bad_alloc(); }, "the task ended abnormally: std::bad_alloc"},
+      {[] { static_cast<void>(nlohmann::json(5).get<std::string>()); },
+       "the task ended abnormally: [json.exception.type_error.302] type must be string, but is number"},
+      {[] { throw 42; }, "the task ended abnormally: an exception that is not a standard one"},
+  };
+  WorkerPool pool(1);
+  for (const Case& c : cases) {
+    std::promise<std::string> reported;
+    pool.submit(c.task, [&](const std::string& description) { reported.set_value(description); });
+    EXPECT_EQ(reported.get_future().get(), c.description);
+  }
+  std::promise<void> next_ran;
+  pool.submit([&] { next_ran.set_value(); }, {});
+  next_ran.get_future().wait();
 }
 
 }  // namespace

@@ -152,19 +152,19 @@ void App::refresh_document_scripts() const {
   if (runtime_ != nullptr) runtime_->refresh_document_scripts();
 }
 
-void App::spawn(std::function<void()> task) const {
+void App::spawn(std::function<void()> task, FailureHandler on_failure) const {
   if (runtime_ != nullptr) {
-    runtime_->spawn(std::move(task));
+    runtime_->spawn(std::move(task), std::move(on_failure));
   } else {
-    task();
+    run_guarded(task, on_failure);
   }
 }
 
-void App::spawn_blocking(std::function<void()> task) const {
+void App::spawn_blocking(std::function<void()> task, FailureHandler on_failure) const {
   if (runtime_ != nullptr) {
-    runtime_->spawn_blocking(std::move(task));
+    runtime_->spawn_blocking(std::move(task), std::move(on_failure));
   } else {
-    task();
+    run_guarded(task, on_failure);
   }
 }
 

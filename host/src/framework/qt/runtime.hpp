@@ -74,8 +74,12 @@ class Runtime {
   void remove_listener(std::uint64_t id);
   void emit_event(const std::string* window_label, const std::string& event, const nlohmann::json& payload);
 
-  void spawn(std::function<void()> task) { pool_.submit(std::move(task)); }
-  void spawn_blocking(std::function<void()> task) { blocking_pool_.submit(std::move(task)); }
+  void spawn(std::function<void()> task, FailureHandler on_failure) {
+    pool_.submit(std::move(task), std::move(on_failure));
+  }
+  void spawn_blocking(std::function<void()> task, FailureHandler on_failure) {
+    blocking_pool_.submit(std::move(task), std::move(on_failure));
+  }
   static void request_exit(int code);
 
  private:

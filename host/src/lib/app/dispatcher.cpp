@@ -14,14 +14,16 @@ using AsyncBody = commands::Answer (*)(const CommandServices&, const CommandCall
 enum class Pool { worker, blocking };
 
 // Moves the whole call into a task that reads its arguments, runs the body and answers
-// (the framework marshals the answer to the main thread). Nothing waits for it.
+// (the framework marshals the answer to the main thread). Nothing waits for it. A body
+// that ends abnormally answers the description of its failure.
 void run_async(const CommandServices& services, CommandCall& call, AsyncBody body, Pool pool) {
   auto owned = std::make_shared<CommandCall>(std::move(call));
   auto task = [owned, services, body] { owned->resolver.answer(body(services, *owned)); };
+  auto failed = [owned](const std::string& description) { owned->resolver.reject(description); };
   if (pool == Pool::blocking) {
-    owned->app.spawn_blocking(std::move(task));
+    owned->app.spawn_blocking(std::move(task), std::move(failed));
   } else {
-    owned->app.spawn(std::move(task));
+    owned->app.spawn(std::move(task), std::move(failed));
   }
 }
 

@@ -9,7 +9,9 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 #include "capture_fakes.hpp"
@@ -296,6 +298,45 @@ TEST_F(Dispatch, FetchAvatarAnswersTheImageBytesAndFailsOnAnErrorStatus) {
   const Answer missing = answer_of("fetch_avatar", json{{"url", server.url("/api/avatar/none")}});
   EXPECT_FALSE(missing.ok);
   EXPECT_EQ(missing.value, "头像获取失败: 404 Not Found");
+}
+
+// Stands in for a capture system whose enumeration throws, as starting a thread does when
+// the system has none left.
+class ThrowingFacility final : public CaptureFacility {
+ public:
+  [[nodiscard]] bool supported() const override { return true; }
+  Result<std::vector<CaptureTarget>> enumerate() override {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "thread");
+  }
+  Result<std::unique_ptr<CaptureStream>> build_stream(const CaptureTarget&, const CaptureSettings&) override {
+    return error("unused");
+  }
+};
+
+// A body that throws on its pool is answered with that failure's description; the
+// dispatcher and the process go on.
+TEST_F(Dispatch, AnAsynchronousBodyThatThrowsAnswersItsFailure) {
+  services_.http_client = []() -> Result<net::HttpClient*> { throw std::bad_alloc(); };
+  services_.capture = CaptureBackend{std::make_shared<ThrowingFacility>(), create_encoder};
+  const json request = {{"method", "GET"}, {"url", "http://127.0.0.1:1/"}, {"headers", json::object()}};
+  const std::pair<const char*, json> calls[] = {
+      {"sso_http", {{"request", request}}},
+      {"fetch_avatar", {{"url", "http://127.0.0.1:1/a.png"}}},
+  };
+  for (const auto& [command, args] : calls) {
+    const Answer answer = answer_of(command, args);
+    EXPECT_FALSE(answer.ok) << command;
+    EXPECT_EQ(answer.value, "the task ended abnormally: std::bad_alloc") << command;
+  }
+  const Answer thumbnail = answer_of("capture_thumbnail", json{{"sourceId", "window:42"}});
+  EXPECT_FALSE(thumbnail.ok);
+  EXPECT_EQ(thumbnail.value, "the task ended abnormally: thread: Resource temporarily unavailable");
+
+  services_.http_client = []() -> Result<net::HttpClient*> { return error(json(5).get<std::string>()); };
+  const Answer type_error = answer_of("fetch_avatar", json{{"url", "http://127.0.0.1:1/a.png"}});
+  EXPECT_EQ(type_error.value,
+            "the task ended abnormally: [json.exception.type_error.302] type must be string, but is number");
+  EXPECT_TRUE(answer_of("greet", json{{"name", "after"}}).ok);
 }
 
 TEST_F(Dispatch, ListsSourcesInKeyOrderWithoutBlankWindows) {
