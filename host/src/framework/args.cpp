@@ -1,5 +1,7 @@
 #include "framework/args.hpp"
 
+#include "framework/value_text.hpp"
+
 #include <limits>
 
 namespace nuvik::framework {
@@ -7,30 +9,8 @@ namespace {
 
 using nlohmann::json;
 
-std::string unexpected(const json& value) {
-  switch (value.type()) {
-    case json::value_t::null:
-      return "null";
-    case json::value_t::boolean:
-      return "boolean `" + value.dump() + "`";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned:
-      return "integer `" + value.dump() + "`";
-    case json::value_t::number_float:
-      return "floating point `" + value.dump() + "`";
-    case json::value_t::string:
-      return "string " + value.dump();
-    case json::value_t::array:
-      return "sequence";
-    case json::value_t::object:
-      return "map";
-    default:
-      return "value";
-  }
-}
-
 std::string invalid_value(const json& value, std::string_view expected) {
-  return "invalid value: " + unexpected(value) + ", expected " + std::string(expected);
+  return "invalid value: " + describe_value(value) + ", expected " + std::string(expected);
 }
 
 // The argument's JSON value, or the error naming why it is not there.
@@ -71,7 +51,7 @@ std::string argument_error(std::string_view command, std::string_view key, std::
 }
 
 std::string invalid_type(const json& value, std::string_view expected) {
-  return "invalid type: " + unexpected(value) + ", expected " + std::string(expected);
+  return "invalid type: " + describe_value(value) + ", expected " + std::string(expected);
 }
 
 Result<std::string> read_text(const CommandCall& call, std::string_view key) {

@@ -1,5 +1,7 @@
 #include "framework/command.hpp"
 
+#include "framework/value_text.hpp"
+
 namespace nuvik::framework {
 
 Resolver& Resolver::operator=(Resolver&& other) noexcept {
@@ -48,7 +50,7 @@ void Resolver::answer(const Result<Unit>& result) {
 }
 
 std::string command_not_found(std::string_view name) {
-  return "Command " + std::string(name) + " not found";
+  return "Command " + quoted_prefix(name) + " not found";
 }
 
 }  // namespace nuvik::framework

@@ -145,6 +145,22 @@ TEST(ArgumentReaders, ChannelReadsThePagesReferenceAndSendsThroughItsPage) {
   }
 }
 
+// A wrong value is quoted by its first 64 characters only, cut between UTF-8 characters.
+TEST(ArgumentReaders, AWrongValueIsQuotedByAShortPrefix) {
+  const std::string huge(10 * 1024 * 1024, 'a');
+  const std::string chinese = std::string(63, 'x') + "字字";
+  const std::pair<std::string, std::string> cases[] = {
+      {std::string(64, 'a'), "\"" + std::string(64, 'a') + "\""},
+      {huge, "\"" + std::string(64, 'a') + "…\""},
+      {chinese, "\"" + std::string(63, 'x') + "字…\""},
+  };
+  for (const auto& [value, quoted] : cases) {
+    EXPECT_EQ(read_u32(call_of("set_unread_badge", json{{"count", value}}), "count").error(),
+              "invalid args `count` for command `set_unread_badge`: invalid type: string " + quoted + ", expected u32");
+  }
+  EXPECT_EQ(command_not_found(huge), "Command " + std::string(64, 'a') + "… not found");
+}
+
 TEST(ArgumentReaders, AnArgumentObjectThatIsNotAnObjectLacksEveryKey) {
   const auto call = call_of("greet", json::array({"Ann"}));
   EXPECT_EQ(read_text(call, "name").error(),

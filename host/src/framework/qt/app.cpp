@@ -4,6 +4,7 @@
 #include "framework/qt/runtime.hpp"
 #include "framework/qt/webview_window.hpp"
 #include "framework/tray.hpp"
+#include "framework/value_text.hpp"
 
 #include <QWindow>
 
@@ -15,7 +16,7 @@ const PackageInfo EMPTY_PACKAGE;
 
 Result<detail::WebviewWindow*> find(detail::Runtime* runtime, const std::string& label) {
   detail::WebviewWindow* window = runtime != nullptr ? runtime->find_window(label) : nullptr;
-  if (window == nullptr) return error("window not found: " + label);
+  if (window == nullptr) return error("window not found: " + quoted_prefix(label));
   return window;
 }
 
@@ -204,7 +205,7 @@ Result<App> AppBuilder::build(AppContext context) && {
 }
 
 std::string plugin_command_not_supported(std::string_view full_name) {
-  return std::string(full_name) + " is not supported on this platform";
+  return quoted_prefix(full_name) + " is not supported on this platform";
 }
 
 }  // namespace nuvik::framework

@@ -3,6 +3,7 @@
 #include "framework/qt/document.hpp"
 #include "framework/qt/runtime.hpp"
 #include "framework/qt/webview_window.hpp"
+#include "framework/value_text.hpp"
 
 #include <map>
 
@@ -60,7 +61,7 @@ Result<json> window_command(Runtime& runtime, const PluginCall& call) {
   const std::string& command = call.command;
   if (command == "get_all_windows") return json(call.app.window_labels());
   if (window.label().empty()) {
-    return error("window not found: " + member<std::string>(call.args, "label", call.window.label()));
+    return error("window not found: " + quoted_prefix(member<std::string>(call.args, "label", call.window.label())));
   }
   if (command == "show") return as_json(window.show());
   if (command == "unminimize") return as_json(window.unminimize());
@@ -134,7 +135,7 @@ Result<WindowOptions> window_options(const json& options) {
   const std::string& url = result.url;
   const bool relative = url.find(':') == std::string::npos || url.find(':') > url.find_first_of("/?#");
   if (!relative && !url.starts_with(std::string(APP_ORIGIN) + "/")) {
-    return error("a window can only show the application's own pages, not " + url);
+    return error("a window can only show the application's own pages, not " + quoted_prefix(url));
   }
   return result;
 }

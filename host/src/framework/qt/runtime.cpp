@@ -4,6 +4,7 @@
 #include "framework/qt/core_plugins.hpp"
 #include "framework/qt/document.hpp"
 #include "framework/qt/webview_window.hpp"
+#include "framework/page_message.hpp"
 
 #include <QApplication>
 #include <QDir>
@@ -197,15 +198,11 @@ void Runtime::refresh_document_scripts() {
 }
 
 void Runtime::on_page_message(WebviewWindow& window, const QString& text) {
-  const auto message = nlohmann::json::parse(text.toStdString(), nullptr, false);
-  if (!message.is_object() || !message.contains("doc") || !message["doc"].is_string() || !message.contains("id") ||
-      !message["id"].is_number_unsigned() || !message.contains("cmd") || !message["cmd"].is_string()) {
-    return;
-  }
-  const auto document = window.document_for(message["doc"].get<std::string>());
+  PageMessage message = read_page_message(text.toStdString());
+  if (!message.doc || !message.id) return;  // not a call: nothing to answer
+  const auto document = window.document_for(*message.doc);
   if (!document) return;
-  const auto call_id = message["id"].get<std::uint64_t>();
-  Resolver resolver([document, call_id](bool ok, nlohmann::ordered_json value) {
+  Resolver resolver([document, call_id = *message.id](bool ok, nlohmann::ordered_json value) {
     document->answer(call_id, ok, std::move(value));
   });
   const std::string origin = window.origin();
@@ -213,13 +210,17 @@ void Runtime::on_page_message(WebviewWindow& window, const QString& text) {
     resolver.reject("IPC is only answered for documents of " + std::string(APP_ORIGIN));
     return;
   }
-  const std::string cmd = message["cmd"].get<std::string>();
-  Payload payload = message.contains("args") ? Payload(message["args"]) : Payload(nlohmann::json::object());
-  if (message.contains("bytes") && message["bytes"].is_string()) {
-    const QByteArray decoded = QByteArray::fromBase64(QByteArray::fromStdString(message["bytes"].get<std::string>()));
+  if (!message.call) {
+    resolver.reject(message.call.error());
+    return;
+  }
+  PageCall& page_call = message.call.value();
+  Payload payload = std::move(page_call.args);
+  if (page_call.bytes_base64) {
+    const QByteArray decoded = QByteArray::fromBase64(QByteArray::fromStdString(*page_call.bytes_base64));
     payload = std::vector<std::uint8_t>(decoded.begin(), decoded.end());
   }
-
+  const std::string& cmd = page_call.cmd;
   if (cmd.starts_with(PLUGIN_PREFIX)) {
     auto* args = std::get_if<nlohmann::json>(&payload);
     dispatch_plugin(window, cmd, args != nullptr ? std::move(*args) : nlohmann::json(), std::move(resolver), document,

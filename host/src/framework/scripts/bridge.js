@@ -66,6 +66,8 @@
       const id = nextCallId++;
       pending.set(id, { resolve: resolve, reject: reject });
       const bytes = bytesOf(args);
+      // The token and the id go first: the host answers a message whose rest it cannot
+      // read (nested too deep, a lone surrogate) with the reason.
       try {
         if (bytes) post({ doc: documentToken, id: id, cmd: cmd, bytes: base64(bytes) });
         else post({ doc: documentToken, id: id, cmd: cmd, args: args === undefined ? {} : args });

@@ -1,27 +1,14 @@
 #include "lib/net/sso_records.hpp"
 
+#include "framework/value_text.hpp"
+
 namespace nuvik::net {
 namespace {
 
 constexpr const char* kRecord = "struct SsoRequest";
 
-// How a JSON value is named in decoding errors.
-std::string describe(const nlohmann::json& value) {
-  switch (value.type()) {
-    case nlohmann::json::value_t::null: return "null";
-    case nlohmann::json::value_t::boolean: return "boolean `" + value.dump() + "`";
-    case nlohmann::json::value_t::number_integer:
-    case nlohmann::json::value_t::number_unsigned: return "integer `" + value.dump() + "`";
-    case nlohmann::json::value_t::number_float: return "floating point `" + value.dump() + "`";
-    case nlohmann::json::value_t::string: return "string " + value.dump();
-    case nlohmann::json::value_t::array: return "sequence";
-    case nlohmann::json::value_t::object: return "map";
-    default: return "value";
-  }
-}
-
 Error invalid_type(const nlohmann::json& value, const std::string& expected) {
-  return error("invalid type: " + describe(value) + ", expected " + expected);
+  return error("invalid type: " + framework::describe_value(value) + ", expected " + expected);
 }
 
 Result<std::string> string_of(const nlohmann::json& value) {
