@@ -5,6 +5,7 @@
 #include "framework/qt/webview_window.hpp"
 #include "framework/tray.hpp"
 #include "framework/value_text.hpp"
+#include "framework/window_geometry.hpp"
 
 #include <QWindow>
 
@@ -93,9 +94,13 @@ Result<Unit> Window::set_always_on_top(bool on_top) const {
   return with_window(runtime_, label_, [on_top](detail::WebviewWindow& w) { w.set_always_on_top(on_top); });
 }
 Result<Unit> Window::set_min_size(double width, double height) const {
+  auto checked = check_window_size(width, height, true);
+  if (!checked) return checked;
   return with_window(runtime_, label_, [=](detail::WebviewWindow& w) { w.set_min_size(width, height); });
 }
 Result<Unit> Window::set_size(double width, double height) const {
+  auto checked = check_window_size(width, height);
+  if (!checked) return checked;
   return with_window(runtime_, label_, [=](detail::WebviewWindow& w) { w.set_logical_size(width, height); });
 }
 Result<bool> Window::is_maximized() const {
@@ -133,6 +138,8 @@ const PackageInfo& App::package() const {
 
 Result<Window> App::create_window(const WindowOptions& options) const {
   if (runtime_ == nullptr) return error("the application is not running");
+  auto checked = check_window_options(options);
+  if (!checked) return Error{checked.error()};
   return runtime_->create_window(options);
 }
 

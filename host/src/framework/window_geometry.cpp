@@ -1,0 +1,51 @@
+#include "framework/window_geometry.hpp"
+
+#include <cmath>
+#include <sstream>
+#include <string>
+
+namespace nuvik::framework {
+namespace {
+
+std::string number_text(double value) {
+  std::ostringstream text;
+  text << value;
+  return text.str();
+}
+
+// NaN fails both comparisons, infinities the bounds.
+Result<Unit> check(const char* name, double value, double least, double most) {
+  if (value >= least && value <= most) return Unit{};
+  return error(std::string(name) + " " + number_text(value) + " is outside " + number_text(least) + " to " +
+               number_text(most) + " logical pixels");
+}
+
+Result<Unit> check_optional(const char* name, const std::optional<double>& value, double least, double most) {
+  return value ? check(name, *value, least, most) : Result<Unit>(Unit{});
+}
+
+}  // namespace
+
+Result<Unit> check_window_size(double width, double height, bool minimum) {
+  const double least = minimum ? 0 : 1;
+  auto checked = check(minimum ? "window minimum width" : "window width", width, least, MAX_WINDOW_EXTENT);
+  if (!checked) return checked;
+  return check(minimum ? "window minimum height" : "window height", height, least, MAX_WINDOW_EXTENT);
+}
+
+Result<Unit> check_window_options(const WindowOptions& options) {
+  const Result<Unit> checks[] = {
+      check_window_size(options.width, options.height),
+      check_window_size(options.min_width.value_or(0), options.min_height.value_or(0), true),
+      check_optional("window maximum width", options.max_width, 1, MAX_WINDOW_EXTENT),
+      check_optional("window maximum height", options.max_height, 1, MAX_WINDOW_EXTENT),
+      check_optional("window x", options.x, -MAX_WINDOW_EXTENT, MAX_WINDOW_EXTENT),
+      check_optional("window y", options.y, -MAX_WINDOW_EXTENT, MAX_WINDOW_EXTENT),
+  };
+  for (const auto& checked : checks) {
+    if (!checked) return checked;
+  }
+  return Unit{};
+}
+
+}  // namespace nuvik::framework

@@ -1,0 +1,69 @@
+#include "framework/window_geometry.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace nuvik::framework {
+namespace {
+
+constexpr double INF = std::numeric_limits<double>::infinity();
+constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
+
+TEST(WindowGeometry, SizesFromOneTo8192LogicalPixels) {
+  struct Case {
+    double width;
+    double height;
+    const char* error;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {340, 500, nullptr},
+      {1, 1, nullptr},
+      {8192, 8192, nullptr},
+      {20000, 20000, "window width 20000 is outside 1 to 8192 logical pixels"},
+      {1e5, 100, "window width 100000 is outside 1 to 8192 logical pixels"},
+      {100, 1e9, "window height 1e+09 is outside 1 to 8192 logical pixels"},
+      {1e308, 1e308, "window width 1e+308 is outside 1 to 8192 logical pixels"},
+      {0, 100, "window width 0 is outside 1 to 8192 logical pixels"},
+      {-5, 100, "window width -5 is outside 1 to 8192 logical pixels"},
+      {INF, 100, "window width inf is outside 1 to 8192 logical pixels"},
+      {100, NOT_A_NUMBER, "window height nan is outside 1 to 8192 logical pixels"},
+  };
+  for (const Case& c : cases) {
+    const auto checked = check_window_size(c.width, c.height);
+    if (c.error == nullptr) {
+      EXPECT_TRUE(checked.ok()) << c.width << "x" << c.height << ": " << checked.error();
+    } else {
+      ASSERT_FALSE(checked.ok()) << c.width << "x" << c.height;
+      EXPECT_EQ(checked.error(), c.error);
+    }
+  }
+  EXPECT_TRUE(check_window_size(0, 0, true).ok());
+  EXPECT_EQ(check_window_size(1e9, 0, true).error(), "window minimum width 1e+09 is outside 0 to 8192 logical pixels");
+}
+
+TEST(WindowGeometry, OptionsOfANewWindowAreCheckedWhole) {
+  WindowOptions options;
+  EXPECT_TRUE(check_window_options(options).ok());
+  options.x = -1920;
+  options.y = 0;
+  EXPECT_TRUE(check_window_options(options).ok()) << "a screen left of the primary one";
+
+  const auto refused = [](auto change) {
+    WindowOptions changed;
+    change(changed);
+    const auto checked = check_window_options(changed);
+    return checked.ok() ? std::string() : checked.error();
+  };
+  EXPECT_EQ(refused([](WindowOptions& o) { o.width = o.height = 1e9; }),
+            "window width 1e+09 is outside 1 to 8192 logical pixels");
+  EXPECT_EQ(refused([](WindowOptions& o) { o.min_height = 1e5; }),
+            "window minimum height 100000 is outside 0 to 8192 logical pixels");
+  EXPECT_EQ(refused([](WindowOptions& o) { o.max_width = 0; }),
+            "window maximum width 0 is outside 1 to 8192 logical pixels");
+  EXPECT_EQ(refused([](WindowOptions& o) { o.x = 1e308; }), "window x 1e+308 is outside -8192 to 8192 logical pixels");
+  EXPECT_EQ(refused([](WindowOptions& o) { o.y = -INF; }), "window y -inf is outside -8192 to 8192 logical pixels");
+}
+
+}  // namespace
+}  // namespace nuvik::framework
