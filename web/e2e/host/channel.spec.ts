@@ -2,9 +2,9 @@ import { expect, test } from '@playwright/test';
 import { join, resolve } from 'node:path';
 import { launchHost, type HostProcess } from './hostProcess';
 
-// Channels end to end, on a small framework application (tests/framework/channel_probe):
-// messages sent from a worker thread arrive in order, and after the page reloads the
-// host's send fails.
+// Channels and pools end to end, on a small framework application
+// (tests/framework/channel_probe): messages sent from a worker thread arrive in order,
+// after the page reloads the host's send fails, and a task that throws is answered.
 
 const PROBE =
   process.env.NUVIK_CHANNEL_PROBE ??
@@ -36,4 +36,17 @@ test('delivers channel messages in order and refuses sending after a reload', as
   expect(refused.ok).toBe(false);
   expect(String(refused.error)).toMatch(/^channel \d+ is closed: the page that created it is gone$/);
   reloaded.close();
+});
+
+test('a task that throws on either pool answers its failure and the application goes on', async () => {
+  host = await launchHost({ binary: PROBE });
+  const page = await host.page();
+  for (const blocking of [false, true]) {
+    expect(await page.invoke('throw', { blocking }), `blocking: ${blocking}`).toEqual({
+      ok: false,
+      error: "the task ended abnormally: the probe's task threw",
+    });
+  }
+  expect(await page.invoke('send_again')).toEqual({ ok: false, error: 'no channel yet' });
+  page.close();
 });
