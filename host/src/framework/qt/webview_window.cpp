@@ -3,6 +3,7 @@
 #include "framework/qt/bridge.hpp"
 #include "framework/qt/document.hpp"
 #include "framework/qt/runtime.hpp"
+#include "framework/qt/url_origin.hpp"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -12,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEnginePage>
+#include <QWebEngineHistory>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -115,9 +117,11 @@ WebviewWindow::~WebviewWindow() {
   runtime_.on_window_destroyed(label_);
 }
 
+// The committed document of the main frame, the only frame whose messages the engine
+// passes on (subframes get no transport): not the address shown, which a pending
+// navigation already changes.
 std::string WebviewWindow::origin() const {
-  const QUrl url = page_->url();
-  return QString(url.scheme() + "://" + url.host()).toStdString();
+  return url_origin(page_->history()->currentItem().url().toString().toStdString());
 }
 
 std::shared_ptr<Document> WebviewWindow::document_for(const std::string& token) {

@@ -30,7 +30,8 @@ class WebviewWindow : public QWidget {
   ~WebviewWindow() override;
 
   [[nodiscard]] const std::string& label() const { return label_; }
-  // The page's current origin ("nuvik://localhost" for the application's documents).
+  // The origin of the document that sends the window's messages ("nuvik://localhost" for
+  // the application's documents).
   [[nodiscard]] std::string origin() const;
   // The document a message with `token` belongs to; null for a retired document.
   std::shared_ptr<Document> document_for(const std::string& token);
