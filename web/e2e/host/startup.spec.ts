@@ -73,14 +73,33 @@ test('without a tray host the tray failure is one line on standard error and the
 test('refuses top-level navigation away from the application and new windows', async () => {
   host = await launchHost();
   const page = await host.page();
+  await page.evaluate('window.sameDocument = true');
   // Started after the evaluation has answered, so a refused attempt cannot hold it up.
-  await page.evaluate("setTimeout(() => window.open('https://example.com/'), 0); true");
-  await page.evaluate("setTimeout(() => { location.href = 'https://example.com/'; }, 0); true");
+  const attempts = [
+    "window.open('https://example.com/')",
+    "location.href = 'https://example.com/'",
+    "location = 'about:blank'",
+    "location.assign('about:blank#top')",
+    "location.replace('about:srcdoc')",
+  ];
+  for (const attempt of attempts) await page.evaluate(`setTimeout(() => { ${attempt}; }, 0); true`);
   await new Promise((r) => setTimeout(r, 500));
-  expect(await page.evaluate('location.origin')).toBe('nuvik://localhost');
+  expect(await page.evaluate('[location.href, window.sameDocument]')).toEqual(['nuvik://localhost/index.html', true]);
   expect((await page.invoke('greet', { name: 'still here' })).ok).toBe(true);
   expect((await page.invoke('plugin:window|get_all_windows')).value).toEqual(['main']);
   page.close();
+});
+
+test('a blank page the engine loads without asking gives way to the application again', async () => {
+  host = await launchHost();
+  const page = await host.page();
+  // Navigations from outside the document (here the DevTools endpoint) pass no page script.
+  await page.send('Page.navigate', { url: 'about:blank' });
+  page.close();
+  const back = await host.page();
+  expect(await back.evaluate('location.href')).toBe('nuvik://localhost/index.html');
+  expect((await back.invoke('greet', { name: 'back' })).ok).toBe(true);
+  back.close();
 });
 
 test('closing the window "main" ends the process with exit code 0', async () => {

@@ -179,9 +179,12 @@ void Runtime::on_window_destroyed(const std::string& label) {
 QString Runtime::document_scripts_for(const std::string& window_label) {
   static const QString channel_client = read_resource(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
   static const QString bridge = read_resource(QStringLiteral(":/nuvik/scripts/bridge.js"));
+  static const QString navigation_guard = read_resource(QStringLiteral(":/nuvik/scripts/navigation_guard.js"));
   const nlohmann::json injected{{"windowLabel", window_label}};
   QString source = QStringLiteral("(function () {\n") + channel_client + QStringLiteral("\n") + bridge +
-                   QStringLiteral("(") + QString::fromStdString(injected.dump()) + QStringLiteral(");\n");
+                   QStringLiteral("(") + QString::fromStdString(injected.dump()) + QStringLiteral(");\n") +
+                   navigation_guard + QStringLiteral("(") +
+                   QString::fromStdString(nlohmann::json(APP_ORIGIN).dump()) + QStringLiteral(");\n");
   const App handle = app();
   for (const Plugin& plugin : plugins_) {
     if (!plugin.document_start_script) continue;

@@ -102,7 +102,20 @@ WebviewWindow::WebviewWindow(Runtime& runtime, QWebEngineProfile& profile, const
   if (options.x && options.y) move(static_cast<int>(*options.x), static_cast<int>(*options.y));
   if (options.center) center_on_screen();
   if (options.maximized) setWindowState(Qt::WindowMaximized);
-  page_->load(QUrl(QString::fromStdString(std::string(APP_ORIGIN) + "/")).resolved(QUrl(QString::fromStdString(options.url))));
+  const QUrl start =
+      QUrl(QString::fromStdString(std::string(APP_ORIGIN) + "/")).resolved(QUrl(QString::fromStdString(options.url)));
+  // Some navigations never ask acceptNavigationRequest (about:blank, and those from outside
+  // the page, which no page script sees): one that takes the window off the application
+  // retires its document and brings the window back to its first page.
+  QObject::connect(
+      page_, &QWebEnginePage::urlChanged, this,
+      [this, start](const QUrl& url) {
+        if (url.isEmpty() || is_app_url(url)) return;
+        retire_document();
+        page_->load(start);
+      },
+      Qt::QueuedConnection);
+  page_->load(start);
   if (options.visible) {
     show();
     if (options.focus) activateWindow();
