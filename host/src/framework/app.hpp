@@ -97,7 +97,9 @@ class App {
   void spawn(std::function<void()> task, FailureHandler on_failure) const;
   // The same on the pool for work that may block for a long while (seconds).
   void spawn_blocking(std::function<void()> task, FailureHandler on_failure) const;
-  // Asks the event loop to end with `code`. Any thread.
+  // Asks the event loop to end with `code`. Any thread. Once the loop has ended, a request
+  // from the main thread (the exit event's handler) cleans up and ends the process with
+  // `code`; one from another thread changes nothing, as the process is already ending.
   void exit(int code) const;
 
   // The managed state of type T registered with the builder.

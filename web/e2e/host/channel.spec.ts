@@ -1,20 +1,15 @@
 import { expect, test } from '@playwright/test';
-import { join, resolve } from 'node:path';
-import { launchHost, type HostProcess } from './hostProcess';
+import { CHANNEL_PROBE, launchHost, type HostProcess } from './hostProcess';
 
 // Channels and pools end to end, on a small framework application
 // (tests/framework/channel_probe): messages sent from a worker thread arrive in order,
 // after the page reloads the host's send fails, and a task that throws is answered.
 
-const PROBE =
-  process.env.NUVIK_CHANNEL_PROBE ??
-  join(resolve(import.meta.dirname, '../../..'), 'build/host/channel_probe');
-
 let host: HostProcess;
 test.afterEach(() => host?.kill());
 
 test('delivers channel messages in order and refuses sending after a reload', async () => {
-  host = await launchHost({ binary: PROBE });
+  host = await launchHost({ binary: CHANNEL_PROBE });
   const page = await host.page();
   const received = await page.evaluate<number[]>(`(async () => {
     const bridge = window.__NUVIK_HOST__;
@@ -39,7 +34,7 @@ test('delivers channel messages in order and refuses sending after a reload', as
 });
 
 test('a task that throws on either pool answers its failure and the application goes on', async () => {
-  host = await launchHost({ binary: PROBE });
+  host = await launchHost({ binary: CHANNEL_PROBE });
   const page = await host.page();
   for (const blocking of [false, true]) {
     expect(await page.invoke('throw', { blocking }), `blocking: ${blocking}`).toEqual({

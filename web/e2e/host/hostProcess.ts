@@ -9,8 +9,10 @@ import WebSocket from 'ws';
 // page-level CDP. Under a bare environment it wraps the binary in xvfb-run and
 // dbus-run-session, as the test command does.
 
-const REPO = resolve(import.meta.dirname, '../../..');
+export const REPO = resolve(import.meta.dirname, '../../..');
 export const HOST_BINARY = process.env.NUVIK_HOST_BINARY ?? join(REPO, 'build/host/nuvik');
+// A small application on the framework (host/tests/framework/channel_probe.cpp).
+export const CHANNEL_PROBE = process.env.NUVIK_CHANNEL_PROBE ?? join(REPO, 'build/host/channel_probe');
 
 async function freePort(): Promise<number> {
   return new Promise((done, fail) => {

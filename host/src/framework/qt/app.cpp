@@ -176,7 +176,9 @@ void App::spawn_blocking(std::function<void()> task, FailureHandler on_failure) 
   }
 }
 
-void App::exit(int code) const { detail::Runtime::request_exit(code); }
+void App::exit(int code) const {
+  if (runtime_ != nullptr) runtime_->request_exit(code);
+}
 
 void* App::state_of(std::type_index type) const {
   return runtime_ != nullptr ? runtime_->state_of(type) : nullptr;

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <thread>
 
 // The page scripts are compiled into this static library; make sure they are linked in.
 static void load_page_scripts() { Q_INIT_RESOURCE(scripts); }
@@ -93,6 +94,8 @@ Result<Unit> Runtime::start_toolkit() {
   auto handler = std::make_unique<AssetSchemeHandler>(context_.assets);
   profile_->installUrlSchemeHandler(APP_SCHEME, handler.get());
   scheme_handler_ = std::move(handler);
+  const std::scoped_lock lock(exit_mutex_);
+  loop_takes_exit_ = true;
   return Unit{};
 }
 
@@ -120,7 +123,16 @@ void Runtime::run(const std::function<void(App&, const RunEvent&)>& on_event) {
     }
   });
   const int code = QApplication::exec();
+  {
+    const std::scoped_lock lock(exit_mutex_);
+    loop_takes_exit_ = false;
+  }
   on_event(handle, RunEvent{RunEventKind::Exit, code});
+  finish(code);
+}
+
+void Runtime::finish(int code) {
+  finishing_ = true;
   shutdown();
   std::fflush(stdout);
   std::fflush(stderr);
@@ -130,6 +142,10 @@ void Runtime::run(const std::function<void(App&, const RunEvent&)>& on_event) {
 void Runtime::shutdown() {
   trays_.clear();
   while (!windows_.empty()) delete windows_.back().second;  // removes itself from windows_
+  // The managed state goes while the toolkit application is still there: a state that
+  // owns threads (a live capture's) stops and waits for them, and one of them may be
+  // handing a message to the main thread's queue at this moment.
+  states_.clear();
   delete profile_;
   profile_ = nullptr;
   // Ending the toolkit application shuts the web engine down, which writes browser
@@ -139,13 +155,16 @@ void Runtime::shutdown() {
 }
 
 void Runtime::request_exit(int code) {
-  if (QCoreApplication::instance() == nullptr) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(code);
+  {
+    const std::scoped_lock lock(exit_mutex_);
+    if (loop_takes_exit_) {
+      QMetaObject::invokeMethod(application_.get(), [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+      return;
+    }
   }
-  QMetaObject::invokeMethod(QCoreApplication::instance(), [code] { QCoreApplication::exit(code); },
-                            Qt::QueuedConnection);
+  // The loop has ended: the main thread cleans up and ends the process, with this code
+  // when the request is its own (from the exit event) and the clean-up has not begun.
+  if (std::this_thread::get_id() == main_thread_ && !finishing_) finish(code);
 }
 
 Result<Window> Runtime::create_window(const WindowOptions& options) {

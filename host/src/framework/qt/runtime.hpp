@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -37,7 +39,8 @@ struct EventListener {
   std::uint64_t callback_id = 0;
 };
 
-// Everything the running application owns. Lives until the process ends.
+// Everything the running application owns. Never destroyed: the process ends from
+// run() once the loop has ended and the clean-up (windows, managed state, toolkit) is done.
 class Runtime {
  public:
   Runtime(AppContext context, std::vector<Plugin> plugins,
@@ -80,12 +83,16 @@ class Runtime {
   void spawn_blocking(std::function<void()> task, FailureHandler on_failure) {
     blocking_pool_.submit(std::move(task), std::move(on_failure));
   }
-  static void request_exit(int code);
+  // Ends the event loop with `code`, from any thread. Once the loop has ended, only the
+  // main thread's request counts: it cleans up and ends the process with `code`.
+  void request_exit(int code);
 
  private:
   void dispatch_plugin(WebviewWindow& window, const std::string& cmd, nlohmann::json args, Resolver resolver,
                        const std::shared_ptr<Document>& document, const std::string& origin);
   [[noreturn]] static void fatal(const std::string& message);
+  // The framework's clean-up, then the end of the process with `code`.
+  [[noreturn]] void finish(int code);
   void shutdown();
 
   AppContext context_;
@@ -102,6 +109,11 @@ class Runtime {
   std::uint64_t next_listener_id_ = 1;
   WorkerPool pool_;
   WorkerPool blocking_pool_;
+  const std::thread::id main_thread_ = std::this_thread::get_id();
+  bool finishing_ = false;  // main thread only
+  // Guards handing an exit to the loop against the application going away meanwhile.
+  std::mutex exit_mutex_;
+  bool loop_takes_exit_ = false;
 };
 
 // Runs `work` on the main thread: now when already there, else queued in order.
