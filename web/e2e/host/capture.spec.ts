@@ -1,9 +1,11 @@
 import { expect, test } from '@playwright/test';
 import { type CdpPage, launchHost, type HostProcess } from './hostProcess';
+import { startTrayHost, type TrayHost } from './trayHost';
 
 // Screen capture through the real binary on the virtual desktop (scripts/desktop-session.sh:
 // Xvfb 1920x1080): the sources, a thumbnail, a live capture streaming H.264 frame messages
-// to a page channel, its stop, and a captured window that closes mid-stream.
+// to a page channel, its stop, a captured window that closes mid-stream, and quitting
+// while a capture streams.
 
 interface Source {
   id: string;
@@ -18,7 +20,11 @@ interface Frame {
 }
 
 let host: HostProcess;
-test.afterEach(() => host?.kill());
+let tray: TrayHost | undefined;
+test.afterEach(() => {
+  host?.kill();
+  tray?.close();
+});
 
 const OVERLAY_TITLE = '屏幕共享';
 
@@ -158,4 +164,29 @@ test('a captured window that closes mid-stream ends its frames and the process l
   expect((await page.invoke('greet', { name: 'still here' })).ok).toBe(true);
   expect(await startCapture(page, overlay!.id, 'gone')).toEqual({ ok: false, error: '找不到该捕获来源（可能已关闭）' });
   page.close();
+});
+
+test('quitting while a capture streams ends the process with exit code 0, twenty times over', async () => {
+  test.setTimeout(400_000);
+  const endings: Array<{ run: number; how: string; code: number | null }> = [];
+  for (let run = 0; run < 20; run += 1) {
+    // Every other run quits from the tray menu, the others close the window "main".
+    const how = run % 2 === 0 ? 'closing the window' : 'the tray quit item';
+    tray = how === 'the tray quit item' ? await startTrayHost() : undefined;
+    host = await launchHost({ env: tray?.env });
+    const page = await host.page();
+    const screen = (await listSources(page)).find((source) => source.kind === 'monitor')!;
+    expect(await startCapture(page, screen.id, 'screen')).toEqual({ ok: true, value: null });
+    await expect.poll(() => frameCount(page, 'screen'), { timeout: 15_000 }).toBeGreaterThanOrEqual(3);
+    if (tray) {
+      await tray.item;
+      void tray.choose('退出');
+    } else {
+      await page.evaluate("setTimeout(() => window.__NUVIK_HOST__.invoke('plugin:window|close'), 0); true");
+    }
+    endings.push({ run, how, code: await host.exited });
+    page.close();
+    tray?.close();
+  }
+  expect(endings.filter((ending) => ending.code !== 0)).toEqual([]);
 });
