@@ -32,7 +32,7 @@ void Document::deliver(const nlohmann::ordered_json& message) {
 }
 
 void Document::deliver_text(QString text) {
-  on_main_thread([self = shared_from_this(), text = std::move(text)] {
+  runtime_.on_main_thread([self = shared_from_this(), text = std::move(text)] {
     if (!self->alive() || !self->bridge_) return;
     self->bridge_->send(text);
   });

@@ -14,12 +14,15 @@
 
 namespace nuvik::framework::detail {
 
+class Runtime;
+
 // One document of a web view, from its first IPC message until it is replaced (reload,
 // navigation) or its window closes. Calls' answers and channel messages go to it only
 // while it is alive.
 class Document : public PagePort, public std::enable_shared_from_this<Document> {
  public:
-  Document(Bridge* bridge, std::string token) : bridge_(bridge), token_(std::move(token)) {}
+  Document(Runtime& runtime, Bridge* bridge, std::string token)
+      : runtime_(runtime), bridge_(bridge), token_(std::move(token)) {}
 
   [[nodiscard]] const std::string& token() const { return token_; }
   [[nodiscard]] bool alive() const { return alive_.load(); }
@@ -33,6 +36,7 @@ class Document : public PagePort, public std::enable_shared_from_this<Document> 
   void deliver(const nlohmann::ordered_json& message);
   void deliver_text(QString text);
 
+  Runtime& runtime_;
   QPointer<Bridge> bridge_;  // read on the main thread only
   std::string token_;
   std::atomic<bool> alive_{true};

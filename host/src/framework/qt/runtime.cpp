@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
-#include <QThread>
 #include <QTimer>
 #include <QSystemTrayIcon>
 #include <QWebEngineProfile>
@@ -46,16 +45,6 @@ QString web_data_folder(const std::string& identifier) {
 }
 
 }  // namespace
-
-void on_main_thread(std::function<void()> work) {
-  QCoreApplication* application = QCoreApplication::instance();
-  if (application == nullptr) return;
-  if (QThread::currentThread() == application->thread()) {
-    work();
-  } else {
-    QMetaObject::invokeMethod(application, std::move(work), Qt::QueuedConnection);
-  }
-}
 
 Runtime::Runtime(AppContext context, std::vector<Plugin> plugins,
                  std::unordered_map<std::type_index, std::shared_ptr<void>> states, CommandHandler handler,
@@ -94,9 +83,18 @@ Result<Unit> Runtime::start_toolkit() {
   auto handler = std::make_unique<AssetSchemeHandler>(context_.assets);
   profile_->installUrlSchemeHandler(APP_SCHEME, handler.get());
   scheme_handler_ = std::move(handler);
-  const std::scoped_lock lock(exit_mutex_);
+  const std::scoped_lock lock(application_mutex_);
   loop_takes_exit_ = true;
   return Unit{};
+}
+
+void Runtime::on_main_thread(std::function<void()> work) {
+  if (std::this_thread::get_id() == main_thread_) {
+    work();
+    return;
+  }
+  const std::scoped_lock lock(application_mutex_);
+  if (application_ != nullptr) QMetaObject::invokeMethod(application_.get(), std::move(work), Qt::QueuedConnection);
 }
 
 void* Runtime::state_of(std::type_index type) const {
@@ -124,7 +122,7 @@ void Runtime::run(const std::function<void(App&, const RunEvent&)>& on_event) {
   });
   const int code = QApplication::exec();
   {
-    const std::scoped_lock lock(exit_mutex_);
+    const std::scoped_lock lock(application_mutex_);
     loop_takes_exit_ = false;
   }
   on_event(handle, RunEvent{RunEventKind::Exit, code});
@@ -151,12 +149,18 @@ void Runtime::shutdown() {
   // Ending the toolkit application shuts the web engine down, which writes browser
   // storage to disk; leaving it to the process exit would lose recent writes.
   scheme_handler_.reset();
-  application_.reset();
+  std::unique_ptr<QApplication> application;
+  {
+    // From here on, work handed over by other threads is dropped.
+    const std::scoped_lock lock(application_mutex_);
+    application = std::move(application_);
+  }
+  application.reset();
 }
 
 void Runtime::request_exit(int code) {
   {
-    const std::scoped_lock lock(exit_mutex_);
+    const std::scoped_lock lock(application_mutex_);
     if (loop_takes_exit_) {
       QMetaObject::invokeMethod(application_.get(), [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
       return;

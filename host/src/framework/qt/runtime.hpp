@@ -77,6 +77,9 @@ class Runtime {
   void remove_listener(std::uint64_t id);
   void emit_event(const std::string* window_label, const std::string& event, const nlohmann::json& payload);
 
+  // Runs `work` on the main thread: now when already there, else queued in order. Work
+  // from another thread once the toolkit application has gone is dropped.
+  void on_main_thread(std::function<void()> work);
   void spawn(std::function<void()> task, FailureHandler on_failure) {
     pool_.submit(std::move(task), std::move(on_failure));
   }
@@ -111,12 +114,10 @@ class Runtime {
   WorkerPool blocking_pool_;
   const std::thread::id main_thread_ = std::this_thread::get_id();
   bool finishing_ = false;  // main thread only
-  // Guards handing an exit to the loop against the application going away meanwhile.
-  std::mutex exit_mutex_;
+  // Guards what other threads hand to the application's queue (work, an exit) against
+  // the application going away meanwhile.
+  std::mutex application_mutex_;
   bool loop_takes_exit_ = false;
 };
-
-// Runs `work` on the main thread: now when already there, else queued in order.
-void on_main_thread(std::function<void()> work);
 
 }  // namespace nuvik::framework::detail
