@@ -14,7 +14,8 @@ test.afterEach(() => {
 
 async function launchWithTray(): Promise<CdpPage> {
   tray = await startTrayHost();
-  host = await launchHost({ env: tray.env });
+  // A display of its own, so that no other test's window takes the input focus.
+  host = await launchHost({ env: { ...tray.env, DISPLAY: '' } });
   const page = await host.page();
   await tray.item;
   return page;
