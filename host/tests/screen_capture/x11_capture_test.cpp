@@ -5,6 +5,8 @@
 #include <mutex>
 
 #include "screen_capture/capture_commands.hpp"
+#include "screen_capture/thumbnail.hpp"
+#include "screen_capture/x11_capture_facility.hpp"
 #include "test_decoding.hpp"
 #include "x11_test_window.hpp"
 
@@ -23,6 +25,12 @@ struct X11Capture : ::testing::Test {
   }
   [[nodiscard]] std::string window_source() const { return "window:" + std::to_string(window.id()); }
 };
+
+// The real capture with room for a busy machine: these checks are about the picture, and the
+// 1.5 s deadline has checks of its own against stand-in sources.
+Result<std::string> thumbnail_of(std::string_view source_id) {
+  return capture_thumbnail_blocking(std::make_shared<X11CaptureFacility>(), source_id, 10s);
+}
 
 // Collects the stream's messages and decodes them as they come. Its sink shares it, as
 // the encode thread may still send after the capture was stopped.
@@ -82,7 +90,7 @@ TEST_F(X11Capture, ListsTheScreenAndTheTestWindow) {
 }
 
 TEST_F(X11Capture, ThumbnailsAre256WideJpegsOfTheSource) {
-  auto window_thumbnail = capture_thumbnail(window_source());
+  auto window_thumbnail = thumbnail_of(window_source());
   ASSERT_TRUE(window_thumbnail) << window_thumbnail.error();
   const auto jpeg = testing::decode_jpeg_data_url(window_thumbnail.value());
   EXPECT_EQ(jpeg.width, 256);
@@ -94,11 +102,11 @@ TEST_F(X11Capture, ThumbnailsAre256WideJpegsOfTheSource) {
 
   auto sources = list_capture_sources();
   ASSERT_TRUE(sources);
-  auto screen_thumbnail = capture_thumbnail(sources.value().front().id);
+  auto screen_thumbnail = thumbnail_of(sources.value().front().id);
   ASSERT_TRUE(screen_thumbnail) << screen_thumbnail.error();
   EXPECT_EQ(testing::decode_jpeg_data_url(screen_thumbnail.value()).width, 256);
 
-  auto gone = capture_thumbnail("window:1");
+  auto gone = thumbnail_of("window:1");
   ASSERT_FALSE(gone);
   EXPECT_EQ(gone.error(), "找不到该来源");
 }
