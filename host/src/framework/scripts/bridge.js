@@ -17,6 +17,7 @@
   const outbox = [];
   // Taken before any page script runs, so bodies are read with the engine's own request.
   const BodyRequest = window.XMLHttpRequest;
+
   function post(message) {
     const text = JSON.stringify(message);
     if (host) host.post(text);
