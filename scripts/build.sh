@@ -13,6 +13,10 @@ echo "build: page ($PROFILE profile)"
 echo "build: devserver"
 (cd devserver && npx tsc -p tsconfig.json)
 
+# The development profile's host also reaches the development servers over plain http.
+LOCAL_HTTP=OFF
+if [[ $PROFILE == devserver ]]; then LOCAL_HTTP=ON; fi
+
 echo "build: host"
-cmake -S host -B build/host -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUVIK_WERROR=ON >/dev/null
+cmake -S host -B build/host -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUVIK_WERROR=ON -DNUVIK_LOCAL_HTTP=$LOCAL_HTTP >/dev/null
 ninja -C build/host -j "$JOBS" --quiet

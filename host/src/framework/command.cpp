@@ -33,9 +33,9 @@ void Resolver::answer(const Result<nlohmann::json>& result) {
   }
 }
 
-void Resolver::answer(const Result<nlohmann::ordered_json>& result) {
+void Resolver::answer(Result<nlohmann::ordered_json> result) {
   if (result.ok()) {
-    resolve(result.value());
+    resolve(std::move(result.value()));
   } else {
     reject(result.error());
   }

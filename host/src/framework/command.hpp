@@ -36,7 +36,7 @@ class Resolver {
   void reject(const std::string& message);
   // Success: the value (null for Unit); failure: its error text.
   void answer(const Result<nlohmann::json>& result);
-  void answer(const Result<nlohmann::ordered_json>& result);
+  void answer(Result<nlohmann::ordered_json> result);  // moved on, so a large value is not copied
   void answer(const Result<Unit>& result);
 
   [[nodiscard]] bool answered() const { return !sink_; }

@@ -152,8 +152,8 @@ ordered_json response_json(const HttpFetchResponse& response, std::uint32_t body
   return out;
 }
 
-// `fetch_send`: sends the described request on a worker and answers its status line and
-// headers; the body waits under a new id for `fetch_read_body`.
+// `fetch_send`: starts the described request from a worker and, when it ends, answers its
+// status line and headers; the body waits under a new id for `fetch_read_body`.
 void send(const std::shared_ptr<HttpPlugin>& plugin, PluginCall& call) {
   auto rid = read_rid(call.args);
   if (!rid) return call.resolver.reject(rid.error());
@@ -191,13 +191,14 @@ void send(const std::shared_ptr<HttpPlugin>& plugin, PluginCall& call) {
     if (auto answer = take_waiting()) answer->reject(description);
   };
   call.app.spawn(
-      [plugin, page = call.page, request = std::move(*request), take_waiting] {
-        auto response = plugin->transport.send(request);
-        const std::shared_ptr<Resolver> answer = take_waiting();
-        if (!answer) return;
-        if (!response) return answer->reject(response.error());
-        const std::uint32_t body_rid = plugin->resources.add(page, Body{std::move(response.value().body)});
-        answer->resolve(response_json(response.value(), body_rid));
+      [plugin, page = call.page, request = std::move(*request), take_waiting]() mutable {
+        plugin->transport.send(std::move(request), [plugin, page, take_waiting](Result<HttpFetchResponse> response) {
+          const std::shared_ptr<Resolver> answer = take_waiting();
+          if (!answer) return;
+          if (!response) return answer->reject(response.error());
+          const std::uint32_t body_rid = plugin->resources.add(page, Body{std::move(response.value().body)});
+          answer->resolve(response_json(response.value(), body_rid));
+        });
       },
       std::move(failed));
 }
@@ -222,7 +223,8 @@ Result<ordered_json> cancel(HttpPlugin& plugin, const PluginCall& call) {
   return ordered_json(nullptr);
 }
 
-// `fetch_read_body` hands the whole body over once; `fetch_cancel_body` drops it unread.
+// `fetch_read_body` hands the whole body over once, as one binary value; `fetch_cancel_body`
+// drops it unread.
 Result<ordered_json> take_body(HttpPlugin& plugin, const PluginCall& call, bool keep_bytes) {
   auto rid = read_rid(call.args);
   if (!rid) return Error{rid.error()};
@@ -234,7 +236,7 @@ Result<ordered_json> take_body(HttpPlugin& plugin, const PluginCall& call, bool 
     return false;
   });
   if (!found || !bytes) return error(no_resource(rid.value()));
-  return keep_bytes ? ordered_json(*bytes) : ordered_json(nullptr);
+  return keep_bytes ? ordered_json::binary(std::move(*bytes)) : ordered_json(nullptr);
 }
 
 }  // namespace

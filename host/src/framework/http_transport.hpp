@@ -45,9 +45,10 @@ struct HttpTransport {
   // The serialised form of an address the page gave, which the scope patterns match, or
   // why it is not an address.
   std::function<Result<std::string>(std::string_view address)> serialise_url;
-  // Performs the request and reads the whole body. Called on a worker thread, possibly
-  // for several requests at once.
-  std::function<Result<HttpFetchResponse>(const HttpFetchRequest& request)> send;
+  // Starts the request and returns at once; `done` gets the response with its whole body,
+  // or the error, once, on any thread. Any number may be in flight.
+  using Done = std::function<void(Result<HttpFetchResponse>)>;
+  std::function<void(HttpFetchRequest request, Done done)> send;
 };
 
 }  // namespace nuvik::framework

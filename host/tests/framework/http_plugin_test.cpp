@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <thread>
+#include <deque>
 
 namespace nuvik::framework {
 namespace {
@@ -24,12 +22,11 @@ struct Answer {
   ordered_json value;
 };
 
-// A transport that records what it was asked and answers with `reply`, or, with `hold`
-// set, waits until the request is cancelled.
+// A transport that records what it was asked and answers with `reply` at once, or, with
+// `hold` set, keeps the request in flight until the test ends it.
 struct FakeTransport {
-  std::mutex mutex;
-  std::condition_variable changed;
   std::vector<HttpFetchRequest> sent;
+  std::vector<HttpTransport::Done> in_flight;
   HttpFetchResponse reply{200, "OK", "http://127.0.0.1:3010/final", {{"content-type", "text/plain"}}, {104, 105}};
   bool hold = false;
 
@@ -39,30 +36,24 @@ struct FakeTransport {
           if (address.find("://") == std::string_view::npos) return error("invalid url: relative");
           return std::string(address);
         },
-        .send = [this](const HttpFetchRequest& request) -> Result<HttpFetchResponse> {
-          std::unique_lock lock(mutex);
-          sent.push_back(request);
-          changed.notify_all();
+        .send = [this](HttpFetchRequest request, HttpTransport::Done done) {
+          sent.push_back(std::move(request));
           if (hold) {
-            changed.wait_for(lock, std::chrono::seconds(5), [&] { return request.cancelled->load(); });
-            return error("request cancelled");
+            in_flight.push_back(std::move(done));
+          } else {
+            done(reply);
           }
-          return reply;
         },
     };
-  }
-
-  void wait_until_sent() {
-    std::unique_lock lock(mutex);
-    changed.wait_for(lock, std::chrono::seconds(5), [&] { return !sent.empty(); });
   }
 };
 
 class HttpPlugin : public testing::Test {
  protected:
-  // Calls one plugin command the way the framework does after the permission check.
-  Answer call(const std::string& command, json args, const std::shared_ptr<PagePort>& page = nullptr) {
-    Answer answer;
+  // Calls one plugin command the way the framework does after the permission check; the
+  // answer may come later, into the same place.
+  const Answer& call(const std::string& command, json args, const std::shared_ptr<PagePort>& page = nullptr) {
+    Answer& answer = answers_.emplace_back();
     PluginCall plugin_call{command,
                            std::move(args),
                            Window(),
@@ -82,6 +73,7 @@ class HttpPlugin : public testing::Test {
     return call("fetch", {{"clientConfig", config}});
   }
 
+  std::deque<Answer> answers_;
   FakeTransport fake_;
   Plugin plugin_ = plugins::http(fake_.transport());
   std::shared_ptr<PagePort> page_ = std::make_shared<SilentPort>();
@@ -114,7 +106,7 @@ TEST_F(HttpPlugin, DescribesSendsAndHandsTheBodyOverOnce) {
   const json body_rid = sent.value["rid"];
   const Answer body = call("fetch_read_body", {{"rid", body_rid}});
   ASSERT_TRUE(body.ok);
-  EXPECT_EQ(body.value, ordered_json({104, 105}));
+  EXPECT_EQ(body.value, ordered_json::binary({104, 105})) << "the bytes as one binary value";
   EXPECT_FALSE(call("fetch_read_body", {{"rid", body_rid}}).ok) << "the body is handed over once";
   EXPECT_FALSE(call("fetch_send", {{"rid", described.value}}).ok) << "a request is sent once";
 }
@@ -165,19 +157,17 @@ TEST_F(HttpPlugin, ACancelledDescriptionIsNeverSent) {
 TEST_F(HttpPlugin, CancellingARequestInFlightAnswersAtOnceAndStopsTheTransport) {
   fake_.hold = true;
   const Answer described = describe("http://127.0.0.1:3010/slow");
-  Answer sent;
-  std::thread sender([&] { sent = call("fetch_send", {{"rid", described.value}}); });
-  fake_.wait_until_sent();
+  const Answer& sent = call("fetch_send", {{"rid", described.value}});
+  ASSERT_EQ(fake_.sent.size(), 1U);
+  EXPECT_FALSE(sent.answered) << "in flight";
   const Answer cancelled = call("fetch_cancel", {{"rid", described.value}});
-  {
-    const std::lock_guard lock(fake_.mutex);
-    fake_.changed.notify_all();
-  }
-  sender.join();
   EXPECT_TRUE(cancelled.ok);
+  ASSERT_TRUE(sent.answered);
   EXPECT_FALSE(sent.ok);
   EXPECT_EQ(sent.value, "Request cancelled");
   EXPECT_TRUE(fake_.sent[0].cancelled->load());
+  fake_.in_flight[0](error("request cancelled"));
+  EXPECT_EQ(sent.value, "Request cancelled") << "the transport's late end changes nothing";
 }
 
 TEST_F(HttpPlugin, ABodyCanBeDroppedUnread) {

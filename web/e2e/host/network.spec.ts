@@ -1,23 +1,32 @@
 import { expect, test } from '@playwright/test';
+import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { build } from 'vite';
 import { DEMO } from '../page/account-steps';
 import { REPO_ROOT, startDevServer, type DevServerHandle } from '../harness/servers';
 import { type CdpPage, launchHost, type HostProcess } from './hostProcess';
+import { bodyServer, stalledServer, type TestServer } from './netServers';
 
 // The host's network paths through the real binary against the devserver's account server:
 // the sign-on proxy sso_http, fetch_avatar, and the HTTP plugin's fetch (the page module
 // web/src/host/http.ts, bundled here and run in the host's page) inside and outside its
-// scope. The devserver listens on 127.0.0.1 over plain HTTP, which the host's allow rule
-// admits for loopback addresses; the HTTP plugin's scope admits only the development port
-// 3010 there, so that one test runs the account server on 3010.
+// scope. The devserver listens on 127.0.0.1 over plain HTTP, which the allow rule of a
+// development build (NUVIK_LOCAL_HTTP, as scripts/build.sh builds) admits for loopback
+// addresses; the HTTP plugin's scope admits only the development port 3010 there, so the
+// tests of the plugin run their server on 3010. The servers of netServers.ts stand in for a
+// server that never answers, bodies past the limits, and a record of headers on the wire.
 
 const DEV_ACCOUNT_PORT = 3010;
 
 let host: HostProcess;
 let devserver: DevServerHandle;
+let servers: TestServer[] = [];
 test.afterEach(() => host?.kill());
 test.afterEach(() => devserver?.stop());
+test.afterEach(async () => {
+  await Promise.all(servers.map((server) => server.stop()));
+  servers = [];
+});
 
 interface Invoked {
   ok: boolean;
@@ -118,12 +127,14 @@ test('fetch_avatar answers the avatar image as its media type and bytes', async 
   const page = await host.page();
   const avatar = await page.evaluate<{ keys: string[]; contentType: string; head: number[]; width: number }>(`(async () => {
     const reply = await window.__NUVIK_HOST__.invoke('fetch_avatar', { url: ${JSON.stringify(`${devserver.accountUrl}/api/avatar/${DEMO.id}?size=64`)} });
-    const bitmap = await createImageBitmap(new Blob([new Uint8Array(reply.bytes)], { type: reply.contentType }));
-    return { keys: Object.keys(reply), contentType: reply.contentType, head: reply.bytes.slice(0, 8), width: bitmap.width };
+    const bitmap = await createImageBitmap(new Blob([reply.bytes], { type: reply.contentType }));
+    return { keys: Object.keys(reply), contentType: reply.contentType, isBytes: reply.bytes instanceof Uint8Array,
+             head: Array.from(reply.bytes.slice(0, 8)), width: bitmap.width };
   })()`);
   expect(avatar).toEqual({
     keys: ['contentType', 'bytes'],
     contentType: 'image/png',
+    isBytes: true,
     head: [137, 80, 78, 71, 13, 10, 26, 10],
     width: 64,
   });
@@ -173,7 +184,7 @@ test('the HTTP plugin uploads and removes an avatar file within its scope and re
   // The stored file is the uploaded bytes.
   const stored = await page.evaluate<boolean>(`(async () => {
     const reply = await window.__NUVIK_HOST__.invoke('fetch_avatar', { url: ${JSON.stringify(upload.body.url)} });
-    return JSON.stringify(reply.bytes) === JSON.stringify(window.uploadedBytes);
+    return JSON.stringify(Array.from(reply.bytes)) === JSON.stringify(window.uploadedBytes);
   })()`);
   expect(stored).toBe(true);
 
@@ -196,5 +207,185 @@ test('the HTTP plugin uploads and removes an avatar file within its scope and re
     const outside = await settle(page, `window.nuvikHttp.fetch(${JSON.stringify(address)})`);
     expect(outside).toEqual({ ok: false, error: `url not allowed on the configured scope: ${address}` });
   }
+  page.close();
+});
+
+/** The pid of the host binary itself, under any wrappers (xvfb-run, dbus-run-session). */
+function hostPid(target: HostProcess): number {
+  const parents = new Map<number, number>();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const descends = (pid: number): boolean => pid === target.child.pid || (parents.has(pid) && descends(parents.get(pid)!));
+  for (const pid of parents.keys()) {
+    if (descends(pid) && readFileSync(`/proc/${pid}/comm`, 'utf8').trim() === 'nuvik') return pid;
+  }
+  throw new Error('the host process is not running');
+}
+
+function statusBytes(pid: number, field: 'VmRSS' | 'VmHWM' | 'RssFile' | 'RssShmem'): number {
+  const line = readFileSync(`/proc/${pid}/status`, 'utf8').match(new RegExp(`^${field}:\\s+(\\d+) kB`, 'm'));
+  return Number(line![1]) * 1024;
+}
+
+/**
+ * Runs `step` and answers how far the host's own memory rose above where it began, at its
+ * peak: the resident peak, less the code and shared pages that came in meanwhile (the engine
+ * faulting in its libraries, the window's shared bitmaps), which stay once they came.
+ */
+async function residentRise<T>(pid: number, step: () => Promise<T>): Promise<{ result: T; rise: number }> {
+  const pages = () => statusBytes(pid, 'RssFile') + statusBytes(pid, 'RssShmem');
+  const before = statusBytes(pid, 'VmRSS');
+  const pagesBefore = pages();
+  writeFileSync(`/proc/${pid}/clear_refs`, '5'); // the peak starts again from here
+  const result = await step();
+  return { result, rise: statusBytes(pid, 'VmHWM') - before - Math.max(0, pages() - pagesBefore) };
+}
+
+const MiB = 1024 * 1024;
+
+/**
+ * Waits until small requests no longer move the host's memory: its start-up work (the page,
+ * the engine, the HTTP client's first use) is done, so what is measured next is the request.
+ */
+async function quietHost(page: CdpPage, pid: number, tinyAvatarUrl: string): Promise<void> {
+  let quiet = 0;
+  for (let tries = 0; tries < 80 && quiet < 4; tries += 1) {
+    const { rise } = await residentRise(pid, () =>
+      page.invoke('fetch_avatar', { url: tinyAvatarUrl }).then((reply) => expect(reply.ok).toBe(true)),
+    );
+    quiet = rise < MiB ? quiet + 1 : 0;
+  }
+  expect(quiet, 'the host settles').toBe(4);
+}
+
+/** A body server on `port` and a host that has settled, for measuring what one request costs. */
+async function settledHost(port = 0): Promise<{ bodies: TestServer; page: CdpPage; pid: number }> {
+  const bodies = await bodyServer(port);
+  servers.push(bodies);
+  host = await launchHost();
+  const page = await host.page();
+  const pid = hostPid(host);
+  await quietHost(page, pid, `${bodies.url}/bytes/1`);
+  return { bodies, page, pid };
+}
+
+test('fifty avatar fetches from a server that never answers hold up no sign-in', async () => {
+  devserver = await startDevServer();
+  const stalled = await stalledServer();
+  servers.push(stalled);
+  host = await launchHost();
+  const page = await host.page();
+  await page.evaluate(`(() => {
+    for (let i = 0; i < 50; i += 1) {
+      window.__NUVIK_HOST__.invoke('fetch_avatar', { url: ${JSON.stringify(stalled.url)} + '/avatar/' + i }).catch(() => undefined);
+    }
+    return true;
+  })()`);
+  await expect.poll(() => stalled.held()).toBeGreaterThanOrEqual(4);
+
+  const signIn = await page.evaluate<{ outcome: unknown; ms: number }>(`(async () => {
+    const started = performance.now();
+    const reply = window.__NUVIK_HOST__.invoke('sso_http', { request: {
+      method: 'POST', url: ${JSON.stringify(`${devserver.accountUrl}/api/auth/sign-in/email`)},
+      headers: { 'Content-Type': 'application/json' },
+      body: ${JSON.stringify(JSON.stringify({ email: DEMO.email, password: DEMO.password, rememberMe: true }))} } });
+    const late = new Promise((done) => setTimeout(() => done('still waiting after 5 s'), 5000));
+    const outcome = await Promise.race([reply.then((value) => value.status, String), late]);
+    return { outcome, ms: performance.now() - started };
+  })()`);
+  expect(signIn.outcome).toBe(200);
+  // Milliseconds in fact: no transfer holds a thread while its server is silent.
+  expect(signIn.ms).toBeLessThan(2000);
+  await expect.poll(() => stalled.held()).toBe(50);
+  page.close();
+});
+
+test('a body past its command\'s limit ends in the error naming it, the host reading no more than the limit', async () => {
+  // The HTTP plugin's scope admits the development port only.
+  const { bodies, page, pid } = await settledHost(DEV_ACCOUNT_PORT);
+  const cases: Array<{ call: string; limit: number; error: string }> = [];
+  for (const path of ['/gib', '/endless']) {
+    const url = JSON.stringify(`${bodies.url}${path}`);
+    cases.push(
+      {
+        call: `invoke('sso_http', { request: { method: 'GET', url: ${url}, headers: {} } })`,
+        limit: 8 * MiB,
+        error: 'response body exceeds the sign-on body limit (8 MiB)',
+      },
+      { call: `invoke('fetch_avatar', { url: ${url} })`, limit: 10 * MiB, error: 'response body exceeds the avatar body limit (10 MiB)' },
+      {
+        call: `invoke('plugin:http|fetch', { clientConfig: { method: 'GET', url: ${url} } })
+          .then((rid) => window.__NUVIK_HOST__.invoke('plugin:http|fetch_send', { rid }))`,
+        limit: 16 * MiB,
+        error: 'response body exceeds the HTTP plugin body limit (16 MiB)',
+      },
+    );
+  }
+  for (const c of cases) {
+    const { result, rise } = await residentRise(pid, () => settle(page, `window.__NUVIK_HOST__.${c.call}`));
+    expect(result, c.call).toEqual({ ok: false, error: c.error });
+    expect(rise, `${c.call}: resident memory rose by ${rise} bytes`).toBeLessThan(2 * c.limit);
+  }
+  page.close();
+});
+
+test('a 10 MiB avatar reaches the page as its bytes, costing the host less than three times its size', async () => {
+  const { bodies, page, pid } = await settledHost();
+  const size = 10 * MiB;
+  const { result, rise } = await residentRise(pid, () =>
+    page.evaluate<{ isBytes: boolean; length: number; wrong: number }>(`(async () => {
+      const reply = await window.__NUVIK_HOST__.invoke('fetch_avatar', { url: ${JSON.stringify(`${bodies.url}/bytes/${size}`)} });
+      let wrong = 0;
+      for (let i = 0; i < reply.bytes.length; i += 1) if (reply.bytes[i] !== i % 251) wrong += 1;
+      return { isBytes: reply.bytes instanceof Uint8Array, length: reply.bytes.length, wrong };
+    })()`),
+  );
+  expect(rise, `resident memory rose by ${rise} bytes`).toBeLessThan(3 * size);
+  expect(result).toEqual({ isBytes: true, length: size, wrong: 0 });
+  page.close();
+});
+
+test('the host sends exactly the headers the page gave and refuses those a page may not set', async () => {
+  const recorder = await bodyServer(DEV_ACCOUNT_PORT);
+  servers.push(recorder);
+  host = await launchHost();
+  const page = await host.page();
+  await page.evaluate(await httpModuleScript());
+
+  const fetched = await settle(
+    page,
+    `window.nuvikHttp.fetch(${JSON.stringify(`${recorder.url}/plugin`)}, { method: 'POST', headers: { Accept: 'application/json' } })
+      .then((response) => response.status)`,
+  );
+  expect(fetched).toEqual({ ok: true, value: 204 });
+  const proxied = await page.invoke('sso_http', {
+    request: { method: 'POST', url: `${recorder.url}/sso`, headers: { Authorization: 'Bearer t' }, body: null },
+  });
+  expect(proxied.ok, JSON.stringify(proxied)).toBe(true);
+  const port = new URL(recorder.url).port;
+  expect(recorder.seen).toEqual([
+    { method: 'POST', path: '/plugin', rawHeaders: ['Host', `127.0.0.1:${port}`, 'accept', 'application/json', 'Content-Length', '0'] },
+    {
+      method: 'POST',
+      path: '/sso',
+      rawHeaders: ['Host', `127.0.0.1:${port}`, 'Accept', '*/*', 'authorization', 'Bearer t', 'Content-Length', '0'],
+    },
+  ]);
+
+  const refused = await settle(
+    page,
+    `window.__NUVIK_HOST__.invoke('plugin:http|fetch', { clientConfig: { method: 'POST', url: ${JSON.stringify(`${recorder.url}/smuggled`)},
+        headers: [['Content-Length', '0']], data: Array.from(new TextEncoder().encode('GET /second HTTP/1.1\\r\\nHost: x\\r\\n\\r\\n')) } })
+      .then((rid) => window.__NUVIK_HOST__.invoke('plugin:http|fetch_send', { rid }))`,
+  );
+  expect(refused).toEqual({ ok: false, error: 'forbidden request header: Content-Length' });
+  expect(recorder.seen).toHaveLength(2); // nothing was sent
   page.close();
 });

@@ -17,8 +17,8 @@ function requireBridge(): HostBridge {
 
 /**
  * Calls a host command ("greet") or a plugin command ("plugin:window|show"). Resolves with
- * the host's value and rejects with its plain-text error; a Uint8Array or ArrayBuffer is
- * sent as a raw byte body.
+ * the host's value, its bytes (an avatar, a response body) as Uint8Array, and rejects with
+ * its plain-text error; a Uint8Array or ArrayBuffer is sent as a raw byte body.
  */
 export function invoke<T = unknown>(cmd: string, args: Record<string, unknown> | Uint8Array | ArrayBuffer = {}): Promise<T> {
   try {

@@ -11,7 +11,7 @@ interface Call {
 
 interface PluginScript {
   reply?: Record<string, unknown>;
-  body?: number[];
+  body?: Uint8Array;
   refuse?: string;
   /** fetch_send never answers (a request in flight). */
   hang?: boolean;
@@ -31,7 +31,7 @@ function pluginHost(script: PluginScript = {}) {
         if (script.hang) return new Promise(() => undefined);
         return { status: 200, statusText: 'OK', url: 'https://acc/x', headers: [], rid: 8, ...script.reply };
       }
-      if (cmd === 'plugin:http|fetch_read_body') return script.body ?? [];
+      if (cmd === 'plugin:http|fetch_read_body') return script.body ?? new Uint8Array(0);
       return null;
     },
   };
@@ -51,7 +51,7 @@ describe('fetch over the HTTP plugin', () => {
   it('describes, sends and reads a request, answering a Response with status, headers, url and body', async () => {
     const calls = pluginHost({
       reply: { status: 201, statusText: 'Created', headers: [['content-type', 'application/json'], ['x-a', '1'], ['x-a', '2']] },
-      body: Array.from(new TextEncoder().encode('{"url":"https://acc/a.webp"}')),
+      body: new TextEncoder().encode('{"url":"https://acc/a.webp"}'),
     });
     const response = await fetch('https://acc/api/account/avatar', {
       method: 'DELETE',

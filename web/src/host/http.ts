@@ -53,10 +53,9 @@ function responseHeaders(pairs: [string, string][]): Headers {
   return headers;
 }
 
+/** The body as the bridge hands it over: one Uint8Array. */
 function bodyBytes(raw: unknown): Uint8Array<ArrayBuffer> {
-  if (raw instanceof ArrayBuffer) return new Uint8Array(raw);
-  if (raw instanceof Uint8Array) return new Uint8Array(raw);
-  if (Array.isArray(raw)) return Uint8Array.from(raw.filter((byte): byte is number => typeof byte === 'number'));
+  if (raw instanceof Uint8Array && raw.buffer instanceof ArrayBuffer) return raw as Uint8Array<ArrayBuffer>;
   return new Uint8Array(0);
 }
 

@@ -11,10 +11,21 @@ bool Document::push_callback(std::uint64_t callback_id, nlohmann::json message) 
   return true;
 }
 
+void Document::retire() {
+  alive_.store(false);
+  bodies_->drop(token_);
+}
+
+// Binary values go apart from the text, and "bodies" lists the tokens the page fetches them by.
 void Document::answer(std::uint64_t call_id, bool ok, nlohmann::ordered_json value) {
+  if (!alive()) return;
   nlohmann::ordered_json message{{"id", call_id}, {"ok", ok}};
+  const std::vector<std::string> tokens = bodies_->set_apart(token_, value);
   message[ok ? "value" : "error"] = std::move(value);
+  if (!tokens.empty()) message["bodies"] = tokens;
   deliver(message);
+  // Retired meanwhile: nothing will fetch what was just set apart.
+  if (!alive()) bodies_->drop(token_);
 }
 
 // The message goes into the same envelope that push_callback builds, by text.

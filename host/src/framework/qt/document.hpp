@@ -2,6 +2,7 @@
 
 #include "framework/channel.hpp"
 #include "framework/qt/bridge.hpp"
+#include "framework/qt/byte_bodies.hpp"
 
 #include <QPointer>
 #include <QString>
@@ -18,15 +19,15 @@ class Runtime;
 
 // One document of a web view, from its first IPC message until it is replaced (reload,
 // navigation) or its window closes. Calls' answers and channel messages go to it only
-// while it is alive.
+// while it is alive; the bytes of its answers wait in `bodies` until it fetches them.
 class Document : public PagePort, public std::enable_shared_from_this<Document> {
  public:
-  Document(Runtime& runtime, Bridge* bridge, std::string token)
-      : runtime_(runtime), bridge_(bridge), token_(std::move(token)) {}
+  Document(Runtime& runtime, Bridge* bridge, std::string token, std::shared_ptr<ByteBodies> bodies)
+      : runtime_(runtime), bridge_(bridge), token_(std::move(token)), bodies_(std::move(bodies)) {}
 
   [[nodiscard]] const std::string& token() const { return token_; }
   [[nodiscard]] bool alive() const { return alive_.load(); }
-  void retire() { alive_.store(false); }
+  void retire();
 
   bool push_callback(std::uint64_t callback_id, nlohmann::json message) override;
   bool push_callback_text(std::uint64_t callback_id, std::string json_text) override;
@@ -39,6 +40,7 @@ class Document : public PagePort, public std::enable_shared_from_this<Document> 
   Runtime& runtime_;
   QPointer<Bridge> bridge_;  // read on the main thread only
   std::string token_;
+  std::shared_ptr<ByteBodies> bodies_;
   std::atomic<bool> alive_{true};
 };
 

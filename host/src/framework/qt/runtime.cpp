@@ -80,7 +80,7 @@ Result<Unit> Runtime::start_toolkit() {
   profile_->setPersistentStoragePath(data_folder);
   profile_->setCachePath(data_folder + QStringLiteral("/cache"));
   profile_->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
-  auto handler = std::make_unique<AssetSchemeHandler>(context_.assets);
+  auto handler = std::make_unique<AssetSchemeHandler>(context_.assets, bodies_);
   profile_->installUrlSchemeHandler(APP_SCHEME, handler.get());
   scheme_handler_ = std::move(handler);
   const std::scoped_lock lock(application_mutex_);

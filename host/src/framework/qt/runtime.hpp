@@ -4,6 +4,7 @@
 #include "framework/command.hpp"
 #include "framework/context.hpp"
 #include "framework/plugin.hpp"
+#include "framework/qt/byte_bodies.hpp"
 #include "framework/tray.hpp"
 #include "framework/worker_pool.hpp"
 
@@ -68,6 +69,9 @@ class Runtime {
   QString document_scripts_for(const std::string& window_label);
   void refresh_document_scripts();
 
+  // The answers' bytes that pages have yet to fetch.
+  const std::shared_ptr<ByteBodies>& bodies() const { return bodies_; }
+
   // A message from a page's bridge.
   void on_page_message(WebviewWindow& window, const QString& text);
 
@@ -105,6 +109,7 @@ class Runtime {
   std::function<Result<Unit>(App&)> setup_;
   std::unique_ptr<QApplication> application_;
   QWebEngineProfile* profile_ = nullptr;
+  std::shared_ptr<ByteBodies> bodies_ = std::make_shared<ByteBodies>();
   std::unique_ptr<QObject> scheme_handler_;
   std::vector<std::pair<std::string, WebviewWindow*>> windows_;  // creation order
   std::vector<std::unique_ptr<QSystemTrayIcon>> trays_;

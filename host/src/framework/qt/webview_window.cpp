@@ -144,7 +144,7 @@ std::shared_ptr<Document> WebviewWindow::document_for(const std::string& token) 
     document_->retire();
     retired_tokens_.insert(document_->token());
   }
-  document_ = std::make_shared<Document>(runtime_, bridge_, token);
+  document_ = std::make_shared<Document>(runtime_, bridge_, token, runtime_.bodies());
   return document_;
 }
 

@@ -15,6 +15,8 @@
   let nextCallbackId = 1;
   let host = null;
   const outbox = [];
+  // Taken before any page script runs, so bodies are read with the engine's own request.
+  const BodyRequest = window.XMLHttpRequest;
 
   function post(message) {
     const text = JSON.stringify(message);
@@ -37,8 +39,50 @@
     const call = pending.get(message.id);
     if (!call) return;
     pending.delete(message.id);
-    if (message.ok) call.resolve(message.value);
-    else call.reject(message.error);
+    if (!message.ok) call.reject(message.error);
+    else if (Array.isArray(message.bodies)) withBodies(message.value, message.bodies).then(call.resolve, call.reject);
+    else call.resolve(message.value);
+  }
+
+  // The bytes of an answer travel apart from its text: each {"$bytes": token} in the value
+  // stands for a body fetched, once, from the application origin, and becomes a Uint8Array.
+  function withBodies(value, tokens) {
+    const named = new Set(tokens);
+    const holder = { value: value };
+    const places = [];
+    (function collect(node) {
+      if (node === null || typeof node !== 'object') return;
+      for (const key of Object.keys(node)) {
+        const child = node[key];
+        if (child !== null && typeof child === 'object' && named.has(child.$bytes)) places.push([node, key, child.$bytes]);
+        else collect(child);
+      }
+    })(holder);
+    return Promise.all(places.map(function (place) {
+      return bodyOf(place[2]).then(function (bytes) {
+        place[0][place[1]] = bytes;
+      });
+    })).then(function () {
+      return holder.value;
+    });
+  }
+
+  // One body, read once from the application origin (the engine's fetch does not reach the
+  // application scheme; its request object does).
+  function bodyOf(token) {
+    return new Promise(function (resolve, reject) {
+      const request = new BodyRequest();
+      request.open('GET', 'nuvik://localhost/__nuvik__/bodies/' + token);
+      request.responseType = 'arraybuffer';
+      request.onload = function () {
+        if (request.status === 200) resolve(new Uint8Array(request.response));
+        else reject('the bytes of the answer are gone');
+      };
+      request.onerror = function () {
+        reject('the bytes of the answer could not be read');
+      };
+      request.send();
+    });
   }
 
   new QWebChannel(window.qt.webChannelTransport, function (channel) {

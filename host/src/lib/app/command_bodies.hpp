@@ -4,6 +4,7 @@
 #include "framework/result.hpp"
 #include "lib/app/command_services.hpp"
 
+#include <memory>
 #include <nlohmann/json.hpp>
 
 // The bodies of the nine host commands: each reads its arguments from the call in the
@@ -17,9 +18,10 @@ Answer set_unread_badge(const framework::CommandCall& call);
 // Blocking: writes only a path that the save dialog answered in this run.
 Answer save_file(const CommandServices& services, const framework::CommandCall& call);
 
-// Asynchronous: the network wait happens here.
-Answer sso_http(const CommandServices& services, const framework::CommandCall& call);
-Answer fetch_avatar(const CommandServices& services, const framework::CommandCall& call);
+// Asynchronous: they start their request and return; the call, kept until the request
+// ends, is answered then, and no thread waits for the network meanwhile.
+void sso_http(const CommandServices& services, const std::shared_ptr<framework::CommandCall>& call);
+void fetch_avatar(const CommandServices& services, const std::shared_ptr<framework::CommandCall>& call);
 
 Answer list_capture_sources(const CommandServices& services);
 // Blocks up to the thumbnail wait for a frame.

@@ -10,7 +10,7 @@ namespace nuvik::app {
 
 CommandServices host_services() {
   return CommandServices{
-      .account_server_host = std::string(config::ACCOUNT_SERVER_HOST),
+      .allow_rule = net::AllowRule{std::string(config::ACCOUNT_SERVER_HOST), config::LOCAL_HTTP},
       .http_client = net::shared_http_client,
       .capture = CaptureBackend{std::make_shared<X11CaptureFacility>(), create_encoder},
       .capture_state = [](const framework::App& app) -> CaptureState& { return app.state<CaptureState>(); },

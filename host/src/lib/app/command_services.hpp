@@ -14,8 +14,8 @@ namespace nuvik::app {
 // What the host commands run on. The host's are the process's own (host_services); tests
 // hand in fixture servers and stand-in capture sources.
 struct CommandServices {
-  // The one https host that the allow rule admits.
-  std::string account_server_host;
+  // The addresses the network commands reach.
+  net::AllowRule allow_rule;
   net::HttpClientSource http_client;
   CaptureBackend capture;
   // The application's one CaptureState.
@@ -24,8 +24,9 @@ struct CommandServices {
   std::shared_ptr<framework::SaveDialogPaths> save_dialog_paths;
 };
 
-// ACCOUNT_SERVER_HOST, the shared HTTP client, X11 capture with the encoder selection, the
-// managed CaptureState and an empty set of save-dialog paths.
+// The allow rule of the build settings (ACCOUNT_SERVER_HOST, LOCAL_HTTP), the shared HTTP
+// client, X11 capture with the encoder selection, the managed CaptureState and an empty set
+// of save-dialog paths.
 CommandServices host_services();
 
 }  // namespace nuvik::app

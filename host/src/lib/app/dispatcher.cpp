@@ -9,22 +9,28 @@ namespace {
 
 using framework::CommandCall;
 
-using AsyncBody = commands::Answer (*)(const CommandServices&, const CommandCall&);
+using BlockingBody = commands::Answer (*)(const CommandServices&, const CommandCall&);
+using NetworkBody = void (*)(const CommandServices&, const std::shared_ptr<CommandCall>&);
 
-enum class Pool { worker, blocking };
+// What a call's task answers when it ends abnormally: the description of its failure.
+framework::FailureHandler answer_failure(const std::shared_ptr<CommandCall>& call) {
+  return [call](const std::string& description) { call->resolver.reject(description); };
+}
 
-// Moves the whole call into a task that reads its arguments, runs the body and answers
-// (the framework marshals the answer to the main thread). Nothing waits for it. A body
-// that ends abnormally answers the description of its failure.
-void run_async(const CommandServices& services, CommandCall& call, AsyncBody body, Pool pool) {
+// Moves the whole call into a task on the pool for work that waits (for seconds): it reads
+// the arguments, runs the body and answers (the framework marshals the answer to the main
+// thread). Nothing waits for it.
+void run_blocking(const CommandServices& services, CommandCall& call, BlockingBody body) {
   auto owned = std::make_shared<CommandCall>(std::move(call));
-  auto task = [owned, services, body] { owned->resolver.answer(body(services, *owned)); };
-  auto failed = [owned](const std::string& description) { owned->resolver.reject(description); };
-  if (pool == Pool::blocking) {
-    owned->app.spawn_blocking(std::move(task), std::move(failed));
-  } else {
-    owned->app.spawn(std::move(task), std::move(failed));
-  }
+  owned->app.spawn_blocking([owned, services, body] { owned->resolver.answer(body(services, *owned)); },
+                            answer_failure(owned));
+}
+
+// Moves the whole call into a task on the workers that reads the arguments and starts the
+// request; the answer comes when the request ends, and no thread waits for it meanwhile.
+void start_network(const CommandServices& services, CommandCall& call, NetworkBody body) {
+  auto owned = std::make_shared<CommandCall>(std::move(call));
+  owned->app.spawn([owned, services, body] { body(services, owned); }, answer_failure(owned));
 }
 
 }  // namespace
@@ -34,19 +40,19 @@ bool dispatch_command(const CommandServices& services, CommandCall& call) {
   if (name == "greet") {
     call.resolver.answer(commands::greet(call));
   } else if (name == "sso_http") {
-    run_async(services, call, commands::sso_http, Pool::worker);
+    start_network(services, call, commands::sso_http);
   } else if (name == "save_file") {
     // A slow or stuck file system holds a blocking worker, never the main thread.
-    run_async(services, call, commands::save_file, Pool::blocking);
+    run_blocking(services, call, commands::save_file);
   } else if (name == "fetch_avatar") {
-    run_async(services, call, commands::fetch_avatar, Pool::worker);
+    start_network(services, call, commands::fetch_avatar);
   } else if (name == "set_unread_badge") {
     call.resolver.answer(commands::set_unread_badge(call));
   } else if (name == "list_capture_sources") {
     call.resolver.answer(commands::list_capture_sources(services));
   } else if (name == "capture_thumbnail") {
-    // The one-shot capture waits up to 1.5 s for its frame: off the network workers.
-    run_async(services, call, commands::capture_thumbnail, Pool::blocking);
+    // The one-shot capture waits up to 1.5 s for its frame.
+    run_blocking(services, call, commands::capture_thumbnail);
   } else if (name == "start_screen_capture") {
     call.resolver.answer(commands::start_screen_capture(services, call));
   } else if (name == "stop_screen_capture") {

@@ -24,7 +24,7 @@ void run_with(const ContextBuilder& build_context) {
   CommandServices services = host_services();
   framework::AppBuilder builder;
   builder.plugin(framework::plugins::opener())
-      .plugin(framework::plugins::http(http_transport(services.account_server_host, services.http_client)))
+      .plugin(framework::plugins::http(http_transport(services.allow_rule, services.http_client)))
       .plugin(framework::plugins::notification())
       .plugin(framework::plugins::dialog(services.save_dialog_paths))
       .plugin(framework::plugins::os())

@@ -42,19 +42,19 @@ bool is_private_or_loopback(const std::array<unsigned, 4>& ip) {
 
 }  // namespace
 
-bool is_allowed_url(const Url& url, std::string_view account_server_host) {
+bool is_allowed_url(const Url& url, const AllowRule& rule) {
   if (!url.host) return false;
   const std::string& host = *url.host;
-  if (url.scheme == "https") return host == account_server_host;
-  if (url.scheme != "http") return false;
+  if (url.scheme == "https") return host == rule.account_server_host;
+  if (url.scheme != "http" || !rule.local_http) return false;
   if (host == "localhost") return true;
   const std::optional<std::array<unsigned, 4>> ip = read_dotted_quad(host);
   return ip && is_private_or_loopback(*ip);
 }
 
-bool is_allowed_url(std::string_view address, std::string_view account_server_host) {
+bool is_allowed_url(std::string_view address, const AllowRule& rule) {
   const nuvik::Result<Url> url = parse_url(address);
-  return url && is_allowed_url(url.value(), account_server_host);
+  return url && is_allowed_url(url.value(), rule);
 }
 
 }  // namespace nuvik::net

@@ -12,21 +12,28 @@
 #include <vector>
 
 #include "framework/result.hpp"
+#include "lib/net/allow_rule.hpp"
 #include "lib/net/url.hpp"
 
 namespace nuvik::net {
 
-// Limits of every request, so that a stalled server cannot hold a command for ever.
+// Limits of every request, so that a stalled or dripping server cannot hold a command for ever.
 inline constexpr long kConnectTimeoutMs = 10'000;
 inline constexpr long kLowSpeedBytesPerSecond = 1;
 inline constexpr long kLowSpeedSeconds = 30;
+// The whole request, every redirect hop included: a server that drips a byte a second never
+// trips the low-speed limit.
+inline constexpr long kRequestDeadlineMs = 120'000;
 inline constexpr int kMaxRedirects = 10;
+
+inline constexpr std::size_t kMiB = 1024 * 1024;
 
 struct HttpClientOptions {
   long connect_timeout_ms = kConnectTimeoutMs;
   // A transfer slower than low_speed_bytes per second for low_speed_seconds is aborted.
   long low_speed_bytes = kLowSpeedBytesPerSecond;
   long low_speed_seconds = kLowSpeedSeconds;
+  long request_deadline_ms = kRequestDeadlineMs;
   // Root certificates; empty means the system's bundle.
   std::string ca_file;
   // libcurl "host:port:address" entries that pin a name to an address, for tests.
@@ -43,17 +50,26 @@ enum class HttpMethod { kGet, kPost, kPut, kPatch, kDelete };
 // "GET", "POST", ...
 std::string_view method_text(HttpMethod method);
 
+// The most body bytes one command reads; its name goes into the error of a longer body.
+struct BodyLimit {
+  std::string_view name;  // "avatar body limit"
+  std::size_t bytes = 0;
+};
+
 struct HttpRequest {
   HttpMethod method = HttpMethod::kGet;
   Url url;
-  std::vector<HttpHeader> headers;   // added in order, never merged
-  std::optional<std::string> body;   // sent whatever the method when present
-  // Reading stops with an error past this many body bytes.
-  std::optional<std::size_t> body_limit;
+  // Added in order, never merged. Only what is given goes out, with what HTTP itself needs
+  // (Host, Content-Length) and "Accept: */*" when no Accept is given.
+  std::vector<HttpHeader> headers;
+  std::optional<std::string> body;  // sent whatever the method when present
+  // Each command sets its own. Reading stops with an error naming the limit as soon as a
+  // body is known to pass it (by its announced length, or by what came).
+  BodyLimit body_limit;
   // The body of a response outside 200-299 is not read.
   bool skip_body_unless_success = false;
   // A further check of every address requested, the first and each redirect hop, after the
-  // allow rule; its error ends the request.
+  // allow rule; its error ends the request. Called on the client's network thread.
   std::function<Result<Unit>(const Url&)> admit_address;
   // Once set, the transfer is abandoned as soon as libcurl next reports progress.
   std::shared_ptr<const std::atomic<bool>> cancelled;
@@ -62,7 +78,7 @@ struct HttpRequest {
 struct HttpResponse {
   std::uint16_t status = 0;
   std::vector<HttpHeader> headers;  // names in lower case, repeated names in the order received
-  std::string body;
+  std::vector<std::uint8_t> body;
 
   [[nodiscard]] const std::string* first_header(std::string_view lower_case_name) const;
 };
@@ -70,25 +86,36 @@ struct HttpResponse {
 // True when every byte of a header value is TAB or visible ASCII (0x20-0x7E).
 bool is_visible_ascii_header_value(std::string_view value);
 
+namespace detail {
+class NetworkLoop;
+struct ClientShared;
+}  // namespace detail
+
 // The one HTTP client of the process: TLS verified against the root certificates, proxies from
 // the environment read once at creation, no cookie store, connections pooled across requests.
-// Redirects (301, 302, 303, 307, 308) are followed here, not by libcurl, so that every hop passes
-// the allow rule; at most kMaxRedirects of them, over http and https only.
+// Every transfer runs on the client's one network thread, so any number may wait on slow
+// servers at once without holding a thread each. Redirects (301, 302, 303, 307, 308) are
+// followed here, not by libcurl, so that every hop passes the allow rule; at most
+// kMaxRedirects of them, over http and https only.
 class HttpClient {
  public:
+  using Done = std::function<void(Result<HttpResponse>)>;
+
   static Result<std::unique_ptr<HttpClient>> create(HttpClientOptions options = {});
+  // Requests still running end with an error.
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
-  // Safe to call from any number of threads at once. A hop that the allow rule refuses ends
-  // the request with "不允许的主机: " + host.
-  Result<HttpResponse> send(HttpRequest request, std::string_view account_server_host) const;
+  // Starts the request and returns at once; safe from any thread. `done` is called once, on
+  // the network thread (so it must not block), with the final response or the error. A hop
+  // that the allow rule refuses ends the request with "不允许的主机: " + host.
+  void start(HttpRequest request, const AllowRule& rule, Done done) const;
 
  private:
-  struct Shared;
-  explicit HttpClient(std::unique_ptr<Shared> shared);
-  std::unique_ptr<Shared> shared_;
+  HttpClient(std::shared_ptr<const detail::ClientShared> shared, std::unique_ptr<detail::NetworkLoop> loop);
+  std::shared_ptr<const detail::ClientShared> shared_;
+  std::unique_ptr<detail::NetworkLoop> loop_;
 };
 
 // A cell that builds its client on first use. Callers that arrive while it is being built
@@ -105,7 +132,7 @@ class HttpClientCell {
   std::unique_ptr<HttpClient> client_;
 };
 
-// The process-wide client of sso_http and fetch_avatar, built with the default options.
+// The process-wide client of sso_http, fetch_avatar and the HTTP plugin, with the default options.
 Result<HttpClient*> shared_http_client();
 
 // Where a command obtains its client; shared_http_client in the host, a test client in tests.

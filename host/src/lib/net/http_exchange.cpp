@@ -1,7 +1,9 @@
 #include "lib/net/http_exchange.hpp"
 
+#include <algorithm>
 #include <cstdlib>
-#include <memory>
+
+#include "lib/net/url_text.hpp"
 
 namespace nuvik::net::detail {
 namespace {
@@ -12,14 +14,6 @@ std::string environment(const char* lower, const char* upper) {
   return {};
 }
 
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 std::string_view trim_whitespace(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n')) {
@@ -28,9 +22,6 @@ std::string_view trim_whitespace(std::string_view text) {
   return text;
 }
 
-struct EasyDeleter {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
 struct UrlDeleter {
   void operator()(CURLU* url) const { curl_url_cleanup(url); }
 };
@@ -41,49 +32,15 @@ using List = std::unique_ptr<curl_slist, ListDeleter>;
 
 void append(List& list, const std::string& line) { list.reset(curl_slist_append(list.release(), line.c_str())); }
 
-// What the callbacks see while the transfer runs.
-struct Transfer {
-  CURL* easy = nullptr;
-  const Exchange* exchange = nullptr;
-  HttpResponse response;
-  bool body_skipped = false;
-  bool body_too_large = false;
-};
-
 bool is_success(long status) { return status >= 200 && status <= 299; }
 
-std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
-  auto* transfer = static_cast<Transfer*>(user);
-  const std::string_view line(data, size * count);
-  if (line.starts_with("HTTP/")) {
-    transfer->response.headers.clear();  // an interim (1xx) response's headers do not count
-    return line.size();
-  }
-  const auto colon = line.find(':');
-  if (colon != std::string_view::npos && colon > 0) {
-    transfer->response.headers.push_back(
-        {lower_ascii(line.substr(0, colon)), std::string(trim_whitespace(line.substr(colon + 1)))});
-  }
-  return line.size();
+bool is_redirect(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
-  auto* transfer = static_cast<Transfer*>(user);
-  const std::size_t length = size * count;
-  if (transfer->exchange->skip_body_unless_success) {
-    long status = 0;
-    curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
-    if (!is_success(status)) {
-      transfer->body_skipped = true;
-      return 0;
-    }
-  }
-  if (transfer->exchange->body_limit && transfer->response.body.size() + length > *transfer->exchange->body_limit) {
-    transfer->body_too_large = true;
-    return 0;
-  }
-  transfer->response.body.append(data, length);
-  return length;
+std::string size_text(std::size_t bytes) {
+  if (bytes > 0 && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+  return std::to_string(bytes) + " bytes";
 }
 
 // Abandons the transfer once the request was cancelled.
@@ -108,22 +65,33 @@ Result<std::unique_ptr<CURLU, UrlDeleter>> curl_url_of(const Url& url) {
   return handle;
 }
 
-Result<List> header_list(const Exchange& exchange) {
+bool has_header(const std::vector<HttpHeader>& headers, std::string_view lower_case_name) {
+  return std::any_of(headers.begin(), headers.end(),
+                     [lower_case_name](const HttpHeader& header) { return ascii_iequals(header.name, lower_case_name); });
+}
+
+// The request's own headers and nothing of libcurl's: its default Accept gives way to the
+// request's, and the form content type it puts on every body is never sent.
+Result<List> header_list(const ExchangeRequest& request) {
   List list;
-  append(list, "Accept: */*");
+  if (!has_header(*request.headers, "accept")) append(list, "Accept: */*");
   append(list, "Expect:");  // no 100-continue round trip for bodies
-  bool has_content_type = false;
-  for (const HttpHeader& header : *exchange.headers) {
-    has_content_type = has_content_type || lower_ascii(header.name) == "content-type";
+  for (const HttpHeader& header : *request.headers) {
     // libcurl reads "name:" as "remove the header" and "name;" as "send it empty".
     append(list, header.value.empty() ? header.name + ";" : header.name + ": " + header.value);
   }
-  if (exchange.body->has_value() && !has_content_type) append(list, "Content-Type:");
+  if (!has_header(*request.headers, "content-type")) append(list, "Content-Type:");
   if (!list) return error("out of memory");
   return list;
 }
 
 }  // namespace
+
+struct Exchange::Lists {
+  std::unique_ptr<CURLU, UrlDeleter> url;
+  List headers;
+  List resolve;
+};
 
 ProxySettings proxy_settings_from_environment() {
   ProxySettings proxies;
@@ -136,72 +104,156 @@ ProxySettings proxy_settings_from_environment() {
   return proxies;
 }
 
-Result<HttpResponse> perform_exchange(const ExchangeSettings& settings, const Exchange& exchange) {
-  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-  if (!easy) return error("cannot start an HTTP request");
-  auto url = curl_url_of(*exchange.url);
+Exchange::Exchange(ExchangeRequest request, std::unique_ptr<Lists> lists)
+    : request_(request), lists_(std::move(lists)), easy_(curl_easy_init()), method_(request.method) {}
+
+Exchange::~Exchange() {
+  if (easy_ != nullptr) curl_easy_cleanup(easy_);
+}
+
+Result<std::unique_ptr<Exchange>> Exchange::prepare(const ExchangeSettings& settings, const ExchangeRequest& request) {
+  auto lists = std::make_unique<Lists>();
+  auto url = curl_url_of(*request.url);
   if (!url) return error(url.error());
-  auto headers = header_list(exchange);
+  lists->url = std::move(url.value());
+  auto headers = header_list(request);
   if (!headers) return error(headers.error());
+  lists->headers = std::move(headers.value());
+  for (const std::string& entry : settings.options->resolve) append(lists->resolve, entry);
 
-  List resolve;
-  for (const std::string& entry : settings.options->resolve) append(resolve, entry);
-
-  Transfer transfer;
-  transfer.easy = easy.get();
-  transfer.exchange = &exchange;
-  char message[CURL_ERROR_SIZE] = {};
-  const std::string& proxy = exchange.url->scheme == "https" ? settings.proxies->https : settings.proxies->http;
-
-  CURL* e = easy.get();
+  std::unique_ptr<Exchange> exchange(new Exchange(request, std::move(lists)));
+  CURL* e = exchange->easy_;
+  if (e == nullptr) return error("cannot start an HTTP request");
+  const std::string& proxy = request.url->scheme == "https" ? settings.proxies->https : settings.proxies->http;
   curl_easy_setopt(e, CURLOPT_SHARE, settings.share);
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_CURLU, url.value().get());
+  curl_easy_setopt(e, CURLOPT_CURLU, exchange->lists_->url.get());
   curl_easy_setopt(e, CURLOPT_PATH_AS_IS, 1L);
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.value().get());
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, message);
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, exchange->lists_->headers.get());
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, exchange->message_);
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, settings.options->connect_timeout_ms);
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, settings.options->low_speed_bytes);
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, settings.options->low_speed_seconds);
+  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, std::max(request.timeout_ms, 1L));
   curl_easy_setopt(e, CURLOPT_PROXY, proxy.c_str());
   curl_easy_setopt(e, CURLOPT_NOPROXY, settings.proxies->no_proxy.c_str());
   if (!settings.options->ca_file.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, settings.options->ca_file.c_str());
-  if (resolve) curl_easy_setopt(e, CURLOPT_RESOLVE, resolve.get());
+  if (exchange->lists_->resolve) curl_easy_setopt(e, CURLOPT_RESOLVE, exchange->lists_->resolve.get());
   curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, on_header);
-  curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, exchange.get());
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
-  if (exchange.cancelled != nullptr) {
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, exchange.get());
+  if (request.cancelled != nullptr) {
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, on_progress);
-    curl_easy_setopt(e, CURLOPT_XFERINFODATA, exchange.cancelled);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, request.cancelled);
   }
 
-  const std::optional<std::string>& body = *exchange.body;
-  if (exchange.method == "POST") curl_easy_setopt(e, CURLOPT_POST, 1L);
-  if (body || exchange.method == "POST") {
+  const std::optional<std::string>& body = *request.body;
+  if (request.method == "POST") curl_easy_setopt(e, CURLOPT_POST, 1L);
+  if (body || request.method == "POST") {
     curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body ? body->size() : 0));
     curl_easy_setopt(e, CURLOPT_POSTFIELDS, body ? body->data() : "");
   }
   // A GET with a body still says GET.
-  curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, std::string(exchange.method).c_str());
+  curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, exchange->method_.c_str());
+  return exchange;
+}
 
-  const CURLcode code = curl_easy_perform(e);
-  if (code == CURLE_WRITE_ERROR && transfer.body_too_large) {
-    return error("response body exceeds " + std::to_string(*exchange.body_limit) + " bytes");
+bool Exchange::accept_head() {
+  long status = 0;
+  curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+  const bool followed = is_redirect(status) && response_.first_header("location") != nullptr;
+  if (followed || (request_.skip_body_unless_success && !is_success(status))) {
+    body_skipped_ = true;
+    return false;
+  }
+  curl_off_t length = -1;
+  curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  if (length > static_cast<curl_off_t>(request_.body_limit.bytes)) {
+    body_too_large_ = true;
+    return false;
+  }
+  // Reserved once and never moved: a body of unknown length gets room for the whole limit,
+  // which costs memory only as far as it is filled.
+  response_.body.reserve(length >= 0 ? static_cast<std::size_t>(length) : request_.body_limit.bytes);
+  return true;
+}
+
+template <class Work>
+std::size_t Exchange::keeping(Work work) noexcept {
+  try {
+    return work();
+  } catch (const std::exception& thrown) {
+    keeping_failed_ = thrown.what();
+  } catch (...) {
+    keeping_failed_ = "unknown exception";
+  }
+  return 0;
+}
+
+std::size_t Exchange::on_header(char* data, std::size_t size, std::size_t count, void* user) noexcept {
+  auto* exchange = static_cast<Exchange*>(user);
+  const std::string_view line(data, size * count);
+  return exchange->keeping([exchange, line] { return exchange->take_header(line); });
+}
+
+std::size_t Exchange::on_body(char* data, std::size_t size, std::size_t count, void* user) noexcept {
+  auto* exchange = static_cast<Exchange*>(user);
+  const std::string_view bytes(data, size * count);
+  return exchange->keeping([exchange, bytes] { return exchange->take_body(bytes); });
+}
+
+std::size_t Exchange::take_header(std::string_view line) {
+  if (line.starts_with("HTTP/")) {
+    response_.headers.clear();  // an interim (1xx) response's headers do not count
+    return line.size();
+  }
+  if (line == "\r\n" || line == "\n") {
+    long status = 0;
+    curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 200 && !accept_head()) return 0;
+    return line.size();
+  }
+  const auto colon = line.find(':');
+  if (colon != std::string_view::npos && colon > 0) {
+    response_.headers.push_back(
+        {ascii_lowercase(line.substr(0, colon)), std::string(trim_whitespace(line.substr(colon + 1)))});
+  }
+  return line.size();
+}
+
+std::size_t Exchange::take_body(std::string_view data) {
+  std::vector<std::uint8_t>& body = response_.body;
+  const std::size_t limit = request_.body_limit.bytes;
+  if (data.size() > limit - body.size()) {
+    body_too_large_ = true;
+    return 0;
+  }
+  if (body.size() + data.size() > body.capacity()) body.reserve(limit);  // longer than announced
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
+  body.insert(body.end(), bytes, bytes + data.size());
+  return data.size();
+}
+
+Result<HttpResponse> Exchange::finish(CURLcode code) {
+  if (!keeping_failed_.empty()) return error("the response could not be kept: " + keeping_failed_);
+  if (code == CURLE_WRITE_ERROR && body_too_large_) {
+    return error("response body exceeds the " + std::string(request_.body_limit.name) + " (" +
+                 size_text(request_.body_limit.bytes) + ")");
   }
   if (code == CURLE_ABORTED_BY_CALLBACK) return error("request cancelled");
-  if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && transfer.body_skipped)) {
+  if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && body_skipped_)) {
     std::string description = curl_easy_strerror(code);
-    if (message[0] != '\0') description += std::string(": ") + message;
+    if (message_[0] != '\0') description += std::string(": ") + message_;
     return error(description);
   }
   long status = 0;
-  curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
-  transfer.response.status = static_cast<std::uint16_t>(status);
-  return std::move(transfer.response);
+  curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+  response_.status = static_cast<std::uint16_t>(status);
+  return std::move(response_);
 }
 
 }  // namespace nuvik::net::detail

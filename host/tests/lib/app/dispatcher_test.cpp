@@ -28,7 +28,7 @@ using nlohmann::json;
 using nlohmann::ordered_json;
 using net::testing_support::CountingClientSource;
 using net::testing_support::FixtureServer;
-using net::testing_support::kAccountHost;
+using net::testing_support::kDevelopmentRule;
 
 struct Answer {
   bool answered = false;
@@ -78,7 +78,7 @@ class Dispatch : public ::testing::Test {
   Dispatch() {
     facility_->targets = {{TargetKind::display, 65537, "Screen", 1}, {TargetKind::window, 42, "Editor", 2},
                           {TargetKind::window, 43, "  ", 3}};
-    services_.account_server_host = kAccountHost;
+    services_.allow_rule = kDevelopmentRule;
     services_.http_client = clients_.source();
     services_.capture = CaptureBackend{facility_, create_encoder};
     services_.capture_state = [this](const framework::App&) -> CaptureState& { return state_; };
@@ -86,17 +86,27 @@ class Dispatch : public ::testing::Test {
   }
   ~Dispatch() override { stop_screen_capture(state_); }
 
-  // Dispatches one call outside a running application (asynchronous bodies then run at
-  // once) and returns its answer.
+  // Dispatches one call outside a running application (worker tasks then run at once) and,
+  // when it was handled, waits for its answer, which a network command gives from the
+  // client's network thread.
   std::pair<bool, Answer> dispatch(const std::string& name, Payload payload) {
-    Answer answer;
+    struct Answered {
+      std::mutex mutex;
+      std::condition_variable changed;
+      Answer answer;
+    };
+    auto answered = std::make_shared<Answered>();
     CommandCall call{name, std::move(payload), framework::Window(), framework::App(),
-                     framework::Resolver([&answer](bool ok, ordered_json value) {
-                       answer = Answer{true, ok, std::move(value)};
+                     framework::Resolver([answered](bool ok, ordered_json value) {
+                       const std::lock_guard lock(answered->mutex);
+                       answered->answer = Answer{true, ok, std::move(value)};
+                       answered->changed.notify_all();
                      }),
                      page_};
     const bool handled = dispatch_command(services_, call);
-    return {handled, answer};
+    std::unique_lock lock(answered->mutex);
+    if (handled) answered->changed.wait_for(lock, std::chrono::seconds(30), [&] { return answered->answer.answered; });
+    return {handled, answered->answer};
   }
 
   Answer answer_of(const std::string& name, Payload payload) {
@@ -294,7 +304,7 @@ TEST_F(Dispatch, FetchAvatarAnswersTheImageBytesAndFailsOnAnErrorStatus) {
   server.start();
   const Answer image = answer_of("fetch_avatar", json{{"url", server.url("/api/avatar/u1?size=64")}});
   ASSERT_TRUE(image.ok) << image.value;
-  EXPECT_EQ(image.value.dump(), R"({"contentType":"image/webp","bytes":[137,80,78,71]})");
+  EXPECT_EQ(image.value, ordered_json({{"contentType", "image/webp"}, {"bytes", ordered_json::binary({0x89, 'P', 'N', 'G'})}}));
   const Answer missing = answer_of("fetch_avatar", json{{"url", server.url("/api/avatar/none")}});
   EXPECT_FALSE(missing.ok);
   EXPECT_EQ(missing.value, "头像获取失败: 404 Not Found");

@@ -10,9 +10,11 @@
 namespace nuvik::app {
 namespace {
 
+using net::testing_support::awaited;
 using net::testing_support::CountingClientSource;
 using net::testing_support::FixtureServer;
-using net::testing_support::kAccountHost;
+using net::testing_support::kDevelopmentRule;
+using net::testing_support::RawServer;
 
 class HttpTransport : public ::testing::Test {
  protected:
@@ -46,13 +48,14 @@ class HttpTransport : public ::testing::Test {
   }
 
   Result<framework::HttpFetchResponse> send(const framework::HttpFetchRequest& fetch) {
-    return transport_.send(fetch);
+    return awaited<framework::HttpFetchResponse>(
+        [&](framework::HttpTransport::Done done) { transport_.send(fetch, std::move(done)); });
   }
 
   FixtureServer server_;
   FixtureServer other_;
   CountingClientSource clients_;
-  framework::HttpTransport transport_ = http_transport(kAccountHost, clients_.source());
+  framework::HttpTransport transport_ = http_transport(kDevelopmentRule, clients_.source());
 };
 
 TEST_F(HttpTransport, CarriesMethodsHeadersAndBodiesBothWays) {
@@ -105,6 +108,45 @@ TEST_F(HttpTransport, ACancelledRequestIsAbandonedBeforeTheServerAnswers) {
   canceller.join();
   ASSERT_FALSE(reply);
   EXPECT_EQ(reply.error(), "request cancelled");
+}
+
+TEST_F(HttpTransport, SendsExactlyThePagesHeaders) {
+  RawServer raw("HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n");
+  auto post = request("POST", raw.url("/x"));
+  post.scope = [](std::string_view) { return true; };
+  post.headers = {{"Accept", "application/json"}, {"Authorization", "Bearer t"}};
+  ASSERT_TRUE(send(post));
+  auto get = request("GET", raw.url("/y"));
+  get.scope = post.scope;
+  ASSERT_TRUE(send(get));
+  const auto requests = raw.requests();
+  ASSERT_EQ(requests.size(), 2U);
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(raw.port()) + "\r\n";
+  EXPECT_EQ(requests[0], "POST /x HTTP/1.1\r\n" + host +
+                             "Accept: application/json\r\nAuthorization: Bearer t\r\nContent-Length: 0\r\n\r\n");
+  EXPECT_EQ(requests[1], "GET /y HTTP/1.1\r\n" + host + "Accept: */*\r\n\r\n");
+}
+
+TEST_F(HttpTransport, RefusesTheHeadersThatFetchKeepsFromPages) {
+  struct Case {
+    std::string name, value;
+  };
+  const Case refused[] = {
+      {"Content-Length", "0"}, {"transfer-encoding", "chunked"}, {"Host", "example.com"}, {"Connection", "keep-alive"},
+      {"Cookie", "a=1"},       {"TE", "trailers"},              {"Proxy-Authorization", "x"}, {"Sec-Fetch-Mode", "cors"},
+      {"Keep-Alive", "1"},     {"X-HTTP-Method-Override", "get, TRACE"},
+  };
+  for (const Case& c : refused) {
+    auto fetch = request("POST", server_.url("/echo"));
+    fetch.headers = {{"authorization", "Bearer t"}, {c.name, c.value}};
+    const auto reply = send(fetch);
+    ASSERT_FALSE(reply) << c.name;
+    EXPECT_EQ(reply.error(), "forbidden request header: " + c.name);
+  }
+  EXPECT_TRUE(server_.seen().empty());
+  auto allowed = request("POST", server_.url("/echo"));
+  allowed.headers = {{"X-HTTP-Method-Override", "PATCH"}, {"Content-Type", "text/plain"}, {"X-Requested-With", "x"}};
+  EXPECT_TRUE(send(allowed));
 }
 
 TEST_F(HttpTransport, RefusesOtherMethodsAndAddressesThatDoNotParse) {

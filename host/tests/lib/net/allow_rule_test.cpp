@@ -8,7 +8,9 @@
 namespace nuvik::net {
 namespace {
 
-constexpr std::string_view kAccountServer = "account.nuvik.chat";
+// A development build's rule, and a production build's, for the same account server.
+const AllowRule kDevelopment{"account.nuvik.chat", true};
+const AllowRule kProduction{"account.nuvik.chat", false};
 
 struct Case {
   std::string address;
@@ -17,7 +19,7 @@ struct Case {
 
 void expect_cases(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
-    EXPECT_EQ(is_allowed_url(c.address, kAccountServer), c.allowed) << c.address;
+    EXPECT_EQ(is_allowed_url(c.address, kDevelopment), c.allowed) << c.address;
   }
 }
 
@@ -56,6 +58,24 @@ TEST(AllowRule, PlainHttpRefusesEveryOtherHost) {
       {"http://127.0.0.1.nip.io/", false},
       {"http://account.nuvik.chat/", false},
   });
+}
+
+TEST(AllowRule, AProductionBuildReachesTheAccountServerAndNothingElse) {
+  const std::vector<Case> cases = {
+      {"https://account.nuvik.chat/api/auth/get-session", true},
+      {"https://account.nuvik.chat:8443/x", true},
+      {"http://localhost:3010/", false},
+      {"http://127.0.0.1:3010/api/avatar/u", false},
+      {"http://10.0.2.2:3010/", false},
+      {"http://192.168.1.100:3010/", false},
+      {"http://172.16.0.1/", false},
+      {"http://0x7f.1/", false},
+      {"http://account.nuvik.chat/", false},
+      {"https://127.0.0.1/", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(is_allowed_url(c.address, kProduction), c.allowed) << c.address;
+  }
 }
 
 TEST(AllowRule, OtherIpv4SpellingsAreJudgedByTheAddressTheyParseTo) {
@@ -129,7 +149,7 @@ TEST(AllowRule, ReadsTheHostOfARecordStrictly) {
     Url url;
     url.scheme = std::move(scheme);
     url.host = std::move(host);
-    return is_allowed_url(url, kAccountServer);
+    return is_allowed_url(url, kDevelopment);
   };
   EXPECT_FALSE(allowed("http", std::nullopt));
   EXPECT_FALSE(allowed("https", std::nullopt));

@@ -8,9 +8,11 @@
 namespace nuvik::net {
 namespace {
 
+using testing_support::awaited;
 using testing_support::CountingClientSource;
 using testing_support::FixtureServer;
 using testing_support::kAccountHost;
+using testing_support::kDevelopmentRule;
 using testing_support::RawServer;
 
 class FetchAvatar : public testing::Test {
@@ -33,12 +35,14 @@ class FetchAvatar : public testing::Test {
       response.set_header("Location", server_.url("/webp"));
     });
     server_.on("/huge", [](const httplib::Request&, httplib::Response& response) {
-      response.set_content(std::string(kAvatarBodyLimit + 1, 'a'), "image/png");
+      response.set_content(std::string(kAvatarBodyLimit.bytes + 1, 'a'), "image/png");
     });
     server_.start();
   }
 
-  Result<AvatarResponse> fetch(const std::string& url) { return fetch_avatar(url, kAccountHost, clients_.source()); }
+  Result<AvatarResponse> fetch(const std::string& url, const AllowRule& rule = kDevelopmentRule) {
+    return awaited<AvatarResponse>([&](AvatarDone done) { fetch_avatar(url, rule, clients_.source(), std::move(done)); });
+  }
 
   FixtureServer server_;
   CountingClientSource clients_;
@@ -51,7 +55,8 @@ TEST_F(FetchAvatar, AnswersTheBodyAndItsMediaType) {
   EXPECT_EQ(webp.value().bytes, (std::vector<std::uint8_t>{'R', 'I', 'F', 'F', 0x00, 0xff}));
 
   const auto json = to_json(webp.value());
-  EXPECT_EQ(json.dump(), R"({"contentType":"image/webp","bytes":[82,73,70,70,0,255]})");
+  EXPECT_EQ(json, nlohmann::ordered_json({{"contentType", "image/webp"},
+                                          {"bytes", nlohmann::ordered_json::binary({'R', 'I', 'F', 'F', 0x00, 0xff})}}));
 
   RawServer raw("HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\n\x89PNG");
   const auto bare = fetch(raw.url("/bare"));
@@ -61,7 +66,7 @@ TEST_F(FetchAvatar, AnswersTheBodyAndItsMediaType) {
 
   const auto empty = fetch(server_.url("/empty"));
   ASSERT_TRUE(empty);
-  EXPECT_EQ(to_json(empty.value()).at("bytes").dump(), "[]");
+  EXPECT_EQ(to_json(empty.value()).at("bytes"), nlohmann::ordered_json::binary({}));
 }
 
 TEST_F(FetchAvatar, ContentTypeIsTakenWholeWhenVisibleAscii) {
@@ -107,13 +112,17 @@ TEST_F(FetchAvatar, RefusesBeforeBuildingTheClient) {
   ASSERT_FALSE(empty);
   EXPECT_TRUE(empty.error().starts_with("无效 URL: ")) << empty.error();
   EXPECT_GT(empty.error().size(), std::string("无效 URL: ").size());
+  const auto production = fetch(server_.url("/webp"), AllowRule{kAccountHost, false});
+  ASSERT_FALSE(production);
+  EXPECT_EQ(production.error(), "不允许的主机: 127.0.0.1") << "a production build reaches no local server";
   EXPECT_EQ(clients_.calls(), 0);
+  EXPECT_TRUE(server_.seen().empty());
 }
 
-TEST_F(FetchAvatar, BodyPastTheCapFails) {
+TEST_F(FetchAvatar, BodyPastTheCapFailsNamingIt) {
   const auto reply = fetch(server_.url("/huge"));
   ASSERT_FALSE(reply);
-  EXPECT_NE(reply.error().find("exceeds"), std::string::npos) << reply.error();
+  EXPECT_EQ(reply.error(), "response body exceeds the avatar body limit (10 MiB)");
 }
 
 }  // namespace

@@ -15,6 +15,35 @@
 
 namespace nuvik::net::testing_support {
 
+namespace {
+
+// A listening socket on 127.0.0.1 and a free port; the port stays 0 when that fails.
+int listen_on_loopback(int& port) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  auto* generic = reinterpret_cast<sockaddr*>(&address);
+  if (bind(listener, generic, length) == 0 && listen(listener, 128) == 0 && getsockname(listener, generic, &length) == 0) {
+    port = ntohs(address.sin_port);
+  }
+  return listener;
+}
+
+// A connection waiting on `listener` within 20 ms, or -1.
+int accept_soon(int listener) {
+  pollfd waiting{listener, POLLIN, 0};
+  if (poll(&waiting, 1, 20) <= 0) return -1;
+  return accept(listener, nullptr, nullptr);
+}
+
+std::string loopback_url(int port, const std::string& path) {
+  return "http://127.0.0.1:" + std::to_string(port) + path;
+}
+
+}  // namespace
+
 std::vector<std::string> SeenRequest::values(const std::string& name) const {
   std::vector<std::string> found;
   for (const auto& [key, value] : headers) {
@@ -54,9 +83,7 @@ void FixtureServer::start() {
   while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-std::string FixtureServer::url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + path;
-}
+std::string FixtureServer::url(const std::string& path) const { return loopback_url(port_, path); }
 
 std::vector<SeenRequest> FixtureServer::seen() const {
   const std::lock_guard lock(mutex_);
@@ -64,17 +91,8 @@ std::vector<SeenRequest> FixtureServer::seen() const {
 }
 
 RawServer::RawServer(std::string response) : response_(std::move(response)) {
-  listener_ = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  auto* generic = reinterpret_cast<sockaddr*>(&address);
-  if (bind(listener_, generic, length) != 0 || listen(listener_, 8) != 0 || getsockname(listener_, generic, &length) != 0) {
-    return;
-  }
-  port_ = ntohs(address.sin_port);
-  thread_ = std::thread([this] { serve(); });
+  listener_ = listen_on_loopback(port_);
+  if (port_ != 0) thread_ = std::thread([this] { serve(); });
 }
 
 RawServer::~RawServer() {
@@ -85,9 +103,7 @@ RawServer::~RawServer() {
 
 void RawServer::serve() {
   while (!stopping_) {
-    pollfd waiting{listener_, POLLIN, 0};
-    if (poll(&waiting, 1, 20) <= 0) continue;
-    const int connection = accept(listener_, nullptr, nullptr);
+    const int connection = accept_soon(listener_);
     if (connection < 0) continue;
     std::string request;
     char buffer[4096];
@@ -116,12 +132,35 @@ void RawServer::serve() {
   }
 }
 
-std::string RawServer::url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+std::string RawServer::url(const std::string& path) const { return loopback_url(port_, path); }
 
 std::vector<std::string> RawServer::requests() const {
   const std::lock_guard lock(mutex_);
   return requests_;
 }
+
+SilentServer::SilentServer() {
+  listener_ = listen_on_loopback(port_);
+  if (port_ != 0) thread_ = std::thread([this] { serve(); });
+}
+
+SilentServer::~SilentServer() {
+  stopping_ = true;
+  if (thread_.joinable()) thread_.join();
+  for (const int connection : connections_) close(connection);
+  close(listener_);
+}
+
+void SilentServer::serve() {
+  while (!stopping_) {
+    const int connection = accept_soon(listener_);
+    if (connection < 0) continue;
+    connections_.push_back(connection);
+    ++accepted_;
+  }
+}
+
+std::string SilentServer::url(const std::string& path) const { return loopback_url(port_, path); }
 
 TestCertificates::TestCertificates(const std::string& host_name) {
   std::string pattern = (std::filesystem::temp_directory_path() / "nuvik-tls-XXXXXX").string();

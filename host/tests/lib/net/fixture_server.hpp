@@ -5,7 +5,9 @@
 #include <memory>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -62,6 +64,7 @@ class RawServer {
   RawServer(const RawServer&) = delete;
   RawServer& operator=(const RawServer&) = delete;
 
+  [[nodiscard]] int port() const { return port_; }
   [[nodiscard]] std::string url(const std::string& path) const;
   [[nodiscard]] std::vector<std::string> requests() const;
 
@@ -75,6 +78,31 @@ class RawServer {
   std::thread thread_;
   mutable std::mutex mutex_;
   std::vector<std::string> requests_;
+};
+
+// A server on 127.0.0.1 that accepts every connection and never sends a byte: a server that
+// never answers over HTTP, and a TLS handshake that never ends over HTTPS.
+class SilentServer {
+ public:
+  SilentServer();
+  ~SilentServer();
+  SilentServer(const SilentServer&) = delete;
+  SilentServer& operator=(const SilentServer&) = delete;
+
+  [[nodiscard]] int port() const { return port_; }
+  [[nodiscard]] std::string url(const std::string& path) const;
+  // Connections accepted so far.
+  [[nodiscard]] std::size_t accepted() const { return accepted_; }
+
+ private:
+  void serve();
+
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stopping_ = false;
+  std::atomic<std::size_t> accepted_ = 0;
+  std::vector<int> connections_;  // the serving thread's
+  std::thread thread_;
 };
 
 // A throwaway certificate authority and a server certificate for `host_name`, made with the
@@ -115,5 +143,26 @@ class CountingClientSource {
 };
 
 inline constexpr const char* kAccountHost = "account.nuvik.test";
+
+// The rule of a development build, which lets the tests reach their servers on 127.0.0.1.
+inline const AllowRule kDevelopmentRule{kAccountHost, true};
+
+// The one answer of an asynchronous network call: `start` is handed the function to answer
+// with. Fails the wait after a minute, far past any limit under test.
+template <class T>
+Result<T> awaited(const std::function<void(std::function<void(Result<T>)>)>& start) {
+  auto promise = std::make_shared<std::promise<Result<T>>>();
+  auto answer = promise->get_future();
+  start([promise](Result<T> result) { promise->set_value(std::move(result)); });
+  if (answer.wait_for(std::chrono::minutes(1)) != std::future_status::ready) return error("no answer within a minute");
+  return answer.get();
+}
+
+// HttpClient::start, waited for.
+inline Result<HttpResponse> send_and_wait(const HttpClient& client, HttpRequest request,
+                                          const AllowRule& rule = kDevelopmentRule) {
+  return awaited<HttpResponse>(
+      [&](HttpClient::Done done) { client.start(std::move(request), rule, std::move(done)); });
+}
 
 }  // namespace nuvik::net::testing_support

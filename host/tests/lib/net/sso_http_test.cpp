@@ -9,9 +9,11 @@
 namespace nuvik::net {
 namespace {
 
+using testing_support::awaited;
 using testing_support::CountingClientSource;
 using testing_support::FixtureServer;
 using testing_support::kAccountHost;
+using testing_support::kDevelopmentRule;
 using testing_support::RawServer;
 
 std::string utf8(std::u8string_view text) { return {reinterpret_cast<const char*>(text.data()), text.size()}; }
@@ -41,6 +43,9 @@ class SsoHttp : public testing::Test {
       response.status = 302;
       response.set_header("Location", request.get_param_value("location"));
     });
+    server_.on("/huge", [](const httplib::Request&, httplib::Response& response) {
+      response.set_content(std::string(kSsoBodyLimit.bytes + 1, 'a'), "text/plain");
+    });
     server_.start();
   }
 
@@ -52,8 +57,9 @@ class SsoHttp : public testing::Test {
 
   Result<SsoResponse> run(const std::string& method, const std::string& url,
                           std::vector<std::pair<std::string, std::string>> headers = {},
-                          std::optional<std::string> body = std::nullopt) {
-    return sso_http(SsoRequest{method, url, std::move(headers), std::move(body)}, kAccountHost, clients_.source());
+                          std::optional<std::string> body = std::nullopt, const AllowRule& rule = kDevelopmentRule) {
+    const SsoRequest request{method, url, std::move(headers), std::move(body)};
+    return awaited<SsoResponse>([&](SsoDone done) { sso_http(request, rule, clients_.source(), std::move(done)); });
   }
 
   FixtureServer server_;
@@ -93,6 +99,18 @@ TEST_F(SsoHttp, RefusalsSendNothingAndBuildNoClient) {
   EXPECT_TRUE(server_.seen().empty());
 }
 
+TEST_F(SsoHttp, AProductionBuildReachesNoLocalServer) {
+  const AllowRule production{kAccountHost, false};
+  for (const std::string& url : {server_.url("/echo"), "http://localhost:" + std::to_string(server_.port()) + "/echo"}) {
+    const auto reply = run("GET", url, {}, std::nullopt, production);
+    ASSERT_FALSE(reply) << url;
+    EXPECT_TRUE(reply.error().starts_with("不允许的主机: ")) << reply.error();
+  }
+  EXPECT_EQ(clients_.calls(), 0);
+  EXPECT_TRUE(server_.seen().empty());
+  EXPECT_TRUE(run("GET", server_.url("/echo"))) << "the development rule reaches it";
+}
+
 TEST_F(SsoHttp, ForwardsOnlyThreeHeadersAndAddsOnlyAccept) {
   ASSERT_TRUE(run("GET", server_.url("/echo"),
                   {{"Authorization", "Bearer t"}, {"X-Requested-With", "x"}, {"Accept", "text/html"},
@@ -130,10 +148,24 @@ TEST_F(SsoHttp, BodyIsSentOnlyWhenGivenWhateverTheMethod) {
   RawServer raw("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
   const std::string body = utf8(u8"{\"名\":1}");
   ASSERT_TRUE(run("GET", raw.url("/get"), {}, body));
-  const std::string request = raw.requests().at(0);
-  EXPECT_TRUE(request.starts_with("GET /get HTTP/1.1\r\n")) << request;
-  EXPECT_TRUE(request.ends_with("\r\n\r\n" + body)) << request;
-  EXPECT_EQ(request.find("ontent-Type"), std::string::npos) << request;  // none of the host's own
+  ASSERT_TRUE(run("POST", raw.url("/post"), {}, std::nullopt));
+  ASSERT_TRUE(run("POST", raw.url("/post"), {}, "a=1"));
+  const auto requests = raw.requests();
+  ASSERT_EQ(requests.size(), 3U);
+  EXPECT_TRUE(requests[0].starts_with("GET /get HTTP/1.1\r\n")) << requests[0];
+  EXPECT_TRUE(requests[0].ends_with("\r\n\r\n" + body)) << requests[0];
+  EXPECT_TRUE(requests[1].starts_with("POST /post HTTP/1.1\r\n")) << requests[1];
+  EXPECT_NE(requests[1].find("\r\nContent-Length: 0\r\n"), std::string::npos) << requests[1];
+  EXPECT_TRUE(requests[2].ends_with("\r\n\r\na=1")) << requests[2];
+  for (const std::string& request : requests) {
+    EXPECT_EQ(request.find("ontent-Type"), std::string::npos) << request;  // none of the host's own
+  }
+}
+
+TEST_F(SsoHttp, BodyPastTheSignOnLimitFailsNamingIt) {
+  const auto reply = run("GET", server_.url("/huge"));
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error(), "response body exceeds the sign-on body limit (8 MiB)");
 }
 
 TEST_F(SsoHttp, ResponseWithoutContentTypeDecodesAsUtf8) {
@@ -264,13 +296,13 @@ TEST(SsoRequestJson, DecodesStrictly) {
 }
 
 TEST_F(SsoHttp, JsonReplyKeepsItsKeyOrder) {
-  const auto reply = sso_http_json({{"method", "GET"}, {"url", server_.url("/cookies")}, {"headers", nlohmann::json::object()}},
-                                   kAccountHost, clients_.source());
+  const auto reply = run("GET", server_.url("/cookies"));
   ASSERT_TRUE(reply) << reply.error();
+  const nlohmann::ordered_json json = to_json(reply.value());
   std::vector<std::string> keys;
-  for (const auto& [key, value] : reply.value().items()) keys.push_back(key);
+  for (const auto& [key, value] : json.items()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"status", "ok", "headers", "setCookies", "body"}));
-  EXPECT_EQ(reply.value()["setCookies"].size(), 2U);
+  EXPECT_EQ(json["setCookies"].size(), 2U);
 }
 
 }  // namespace

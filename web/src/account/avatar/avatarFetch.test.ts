@@ -18,7 +18,7 @@ function pluginHost(status: number, body: string, headers: [string, string][] = 
     calls.push({ cmd, args });
     if (cmd === 'plugin:http|fetch') return 11;
     if (cmd === 'plugin:http|fetch_send') return { status, statusText: 'OK', url: 'x', headers, rid: 12 };
-    if (cmd === 'plugin:http|fetch_read_body') return Array.from(new TextEncoder().encode(body));
+    if (cmd === 'plugin:http|fetch_read_body') return new TextEncoder().encode(body);
     if (cmd === 'plugin:http|fetch_cancel_body') return null;
     throw new Error(`unexpected ${cmd}`);
   };

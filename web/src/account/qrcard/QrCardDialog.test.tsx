@@ -94,7 +94,7 @@ describe('QrCardDialog', () => {
 
   it('inside the host shows the photo the host fetched and releases it on closing', async () => {
     fakes.inHost = true;
-    fakes.invoke.mockResolvedValue({ contentType: 'image/png', bytes: [137, 80, 78, 71] });
+    fakes.invoke.mockResolvedValue({ contentType: 'image/png', bytes: new Uint8Array([137, 80, 78, 71]) });
     const view = render(<QrCardDialog {...PROPS} />);
     await act(async () => undefined);
     expect(fakes.invoke).toHaveBeenCalledWith('fetch_avatar', { url: expect.stringMatching(/\/api\/avatar\/u_lin\?size=256$/) });
@@ -113,7 +113,7 @@ describe('QrCardDialog', () => {
     fakes.invoke.mockReturnValueOnce(late.promise);
     view.rerender(<QrCardDialog {...PROPS} userId="u_other" />);
     view.rerender(<QrCardDialog {...PROPS} userId="u_other" open={false} />);
-    await act(async () => late.resolve({ contentType: 'image/png', bytes: [1] }));
+    await act(async () => late.resolve({ contentType: 'image/png', bytes: new Uint8Array([1]) }));
     expect(URL.createObjectURL).not.toHaveBeenCalled();
   });
 

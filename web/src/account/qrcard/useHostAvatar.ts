@@ -20,8 +20,8 @@ interface AvatarReply {
 function pictureOf(reply: unknown): Blob | null {
   if (typeof reply !== 'object' || reply === null) return null;
   const { contentType, bytes } = reply as AvatarReply;
-  if (!Array.isArray(bytes) || bytes.length === 0) return null;
-  return new Blob([new Uint8Array(bytes as number[])], { type: typeof contentType === 'string' ? contentType : '' });
+  if (!(bytes instanceof Uint8Array) || bytes.length === 0) return null;
+  return new Blob([bytes as Uint8Array<ArrayBuffer>], { type: typeof contentType === 'string' ? contentType : '' });
 }
 
 /** A temporary address of the photo while the dialog is open for this user, else null. */
