@@ -273,7 +273,13 @@ test.describe('notifications and the unread mark inside the host', () => {
 
     await setFocused(page, true);
     await row(page, 'c_team').click({ button: 'right' });
+    // The server must hold the mute before the next message: a live event sent earlier carries
+    // the conversation as the server had it, unmuted.
+    const muted = page.waitForResponse(
+      (response) => response.request().method() === 'PUT' && response.url().endsWith('/api/conversations/c_team/mute'),
+    );
     await page.locator('.ctx-menu').getByText('消息免打扰', { exact: true }).click();
+    expect((await muted).ok()).toBe(true);
     await expect(row(page, 'c_team').locator('.msg-chat-mute')).toBeVisible(SETTLE);
     await setFocused(page, false);
     await send(chen, 'c_team', '免打扰的群');
