@@ -45,7 +45,7 @@ function settledTags(tags: StoredTag[]): StoredTag[] {
   return tags;
 }
 
-function addTagRoutes(router: Router, messaging: Messaging, spec: TagKind): void {
+function addTagRoutes(router: Router, messaging: Messaging, tagKind: TagKind): void {
   const { world } = messaging;
   const tagOf = (tags: StoredTag[], ctx: RequestContext): { tag: StoredTag; index: number } => {
     const index = tags.findIndex((tag) => tag.id === param(ctx, 'groupId'));
@@ -54,19 +54,19 @@ function addTagRoutes(router: Router, messaging: Messaging, spec: TagKind): void
     return { tag, index };
   };
 
-  router.get(spec.base, (ctx) => jsonReply(200, tagViews(settledTags(world.tagsOf(spec.kind, signedIn(messaging, ctx).id)))));
+  router.get(tagKind.base, (ctx) => jsonReply(200, tagViews(settledTags(world.tagsOf(tagKind.kind, signedIn(messaging, ctx).id)))));
 
-  router.post(spec.base, (ctx) => {
-    const tags = settledTags(world.tagsOf(spec.kind, signedIn(messaging, ctx).id));
+  router.post(tagKind.base, (ctx) => {
+    const tags = settledTags(world.tagsOf(tagKind.kind, signedIn(messaging, ctx).id));
     const name = cleanName(bodyOf(ctx).name, MAX_TAG_NAME_LENGTH, '分组名称');
     if (tags.length >= MAX_TAGS) throw badRequest('TOO_MANY_GROUPS', `分组最多 ${MAX_TAGS} 个`);
-    const tag: StoredTag = { id: world.newId(spec.kind === 'friend' ? 'fg' : 'cg'), name, memberIds: [] };
+    const tag: StoredTag = { id: world.newId(tagKind.kind === 'friend' ? 'fg' : 'cg'), name, memberIds: [] };
     tags.push(tag);
     return jsonReply(201, { group: tagView(tag, tags.length - 1) });
   });
 
-  router.add('PATCH', `${spec.base}/:groupId`, (ctx) => {
-    const tags = world.tagsOf(spec.kind, signedIn(messaging, ctx).id);
+  router.add('PATCH', `${tagKind.base}/:groupId`, (ctx) => {
+    const tags = world.tagsOf(tagKind.kind, signedIn(messaging, ctx).id);
     const { tag, index } = tagOf(tags, ctx);
     const body = bodyOf(ctx);
     if (body.name === undefined && body.sortOrder === undefined) throw badRequest('INVALID_REQUEST', '没有要修改的内容');
@@ -81,23 +81,23 @@ function addTagRoutes(router: Router, messaging: Messaging, spec: TagKind): void
     return jsonReply(200, { group: tagView(tag, sortOrder === undefined ? index : tags.indexOf(tag)) });
   });
 
-  router.delete(`${spec.base}/:groupId`, (ctx) => {
-    const tags = settledTags(world.tagsOf(spec.kind, signedIn(messaging, ctx).id));
+  router.delete(`${tagKind.base}/:groupId`, (ctx) => {
+    const tags = settledTags(world.tagsOf(tagKind.kind, signedIn(messaging, ctx).id));
     tags.splice(tagOf(tags, ctx).index, 1);
     return jsonReply(200, ok);
   });
 
-  router.add('PUT', `${spec.base}/:groupId/members/:memberId`, (ctx) => {
+  router.add('PUT', `${tagKind.base}/:groupId/members/:memberId`, (ctx) => {
     const me = signedIn(messaging, ctx);
-    const { tag } = tagOf(world.tagsOf(spec.kind, me.id), ctx);
+    const { tag } = tagOf(world.tagsOf(tagKind.kind, me.id), ctx);
     const memberId = param(ctx, 'memberId');
-    if (!spec.canTag(messaging, me.id, memberId)) throw notFound(spec.notTaggable);
+    if (!tagKind.canTag(messaging, me.id, memberId)) throw notFound(tagKind.notTaggable);
     if (!tag.memberIds.includes(memberId)) tag.memberIds.push(memberId);
     return jsonReply(200, ok);
   });
 
-  router.delete(`${spec.base}/:groupId/members/:memberId`, (ctx) => {
-    const { tag } = tagOf(world.tagsOf(spec.kind, signedIn(messaging, ctx).id), ctx);
+  router.delete(`${tagKind.base}/:groupId/members/:memberId`, (ctx) => {
+    const { tag } = tagOf(world.tagsOf(tagKind.kind, signedIn(messaging, ctx).id), ctx);
     tag.memberIds = tag.memberIds.filter((id) => id !== param(ctx, 'memberId'));
     return jsonReply(200, ok);
   });

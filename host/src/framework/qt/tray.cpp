@@ -6,29 +6,29 @@
 
 namespace nuvik::framework::detail {
 
-Result<Unit> Runtime::add_tray_icon(TrayIcon spec) {
+Result<Unit> Runtime::add_tray_icon(TrayIcon tray_icon) {
   if (!QSystemTrayIcon::isSystemTrayAvailable()) return error("no system tray is available on this desktop");
-  const QImage image = to_qimage(spec.icon);
+  const QImage image = to_qimage(tray_icon.icon);
   if (image.isNull()) return error("the tray icon image is empty or malformed");
 
   auto tray = std::make_unique<QSystemTrayIcon>(QIcon(QPixmap::fromImage(image)));
-  tray->setObjectName(QString::fromStdString(spec.id));
-  tray->setToolTip(QString::fromStdString(spec.tooltip));
+  tray->setObjectName(QString::fromStdString(tray_icon.id));
+  tray->setToolTip(QString::fromStdString(tray_icon.tooltip));
   // The menu lives as long as the icon; QSystemTrayIcon does not own its menu.
   auto* menu = new QMenu();
   QObject::connect(tray.get(), &QObject::destroyed, menu, &QObject::deleteLater);
   const App handle = app();
-  for (const MenuItem& item : spec.menu) {
+  for (const MenuItem& item : tray_icon.menu) {
     QAction* action = menu->addAction(QString::fromStdString(item.label));
     action->setEnabled(item.enabled);
-    QObject::connect(action, &QAction::triggered, menu, [handle, id = item.id, on_menu = spec.on_menu_event] {
+    QObject::connect(action, &QAction::triggered, menu, [handle, id = item.id, on_menu = tray_icon.on_menu_event] {
       App target = handle;
       if (on_menu) on_menu(target, id);
     });
   }
   tray->setContextMenu(menu);
   QObject::connect(tray.get(), &QSystemTrayIcon::activated, tray.get(),
-                   [handle, menu, left_menu = spec.menu_on_left_click, on_icon = spec.on_icon_event](
+                   [handle, menu, left_menu = tray_icon.menu_on_left_click, on_icon = tray_icon.on_icon_event](
                        QSystemTrayIcon::ActivationReason reason) {
                      App target = handle;
                      TrayIconEvent event;
