@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "lib/net/http_syntax.hpp"
 #include "lib/net/url_text.hpp"
 
 namespace nuvik::net {
@@ -19,13 +20,6 @@ constexpr std::array<std::string_view, 3> kMethodOverrides{"x-http-method", "x-h
                                                            "x-method-override"};
 
 constexpr std::array<std::string_view, 3> kForbiddenMethods{"connect", "trace", "track"};
-
-std::string_view trim_http_whitespace(std::string_view text) {
-  constexpr std::string_view kWhitespace = " \t\r\n";
-  const auto first = text.find_first_not_of(kWhitespace);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kWhitespace) - first + 1);
-}
 
 // Whether a comma-separated list of methods names one a page may not ask for.
 bool names_forbidden_method(std::string_view list) {
@@ -50,15 +44,7 @@ bool is_one_of(const std::string& lower, const std::array<std::string_view, N>& 
 
 }  // namespace
 
-bool is_header_name(std::string_view name) {
-  if (name.empty()) return false;
-  for (const char c : name) {
-    if (!detail::is_ascii_alphanumeric(c) && std::string_view("!#$%&'*+-.^_`|~").find(c) == std::string_view::npos) {
-      return false;
-    }
-  }
-  return true;
-}
+bool is_header_name(std::string_view name) { return is_http_token(name); }
 
 bool is_header_value_allowed(std::string_view value) {
   for (const char c : value) {
