@@ -21,11 +21,14 @@ DEBIAN_PACKAGES=(
   chromium fonts-noto-cjk ffmpeg
 )
 
+# One dpkg query for the whole list: a query per package costs seconds on every run.
+declare -A installed=()
+while read -r pkg status; do
+  [[ $status == "install ok installed" ]] && installed[$pkg]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${DEBIAN_PACKAGES[@]}" 2>/dev/null || true)
 missing=()
 for pkg in "${DEBIAN_PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$pkg")
-  fi
+  [[ -n ${installed[$pkg]:-} ]] || missing+=("$pkg")
 done
 if ((${#missing[@]})); then
   echo "deps: installing ${missing[*]}"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs, builds and runs every suite: ctest (host), Vitest (page, devserver) and
+# Installs, builds and runs every suite: the scripts' own checks, ctest (host), Vitest (page, devserver) and
 # Playwright (page in headless Chromium, and the real host under Xvfb). Runs all suites even
 # when one fails, prints each runner's summary, and exits non-zero on any failure.
 set -uo pipefail
@@ -21,6 +21,7 @@ run_suite() {
   results+=("$rc")
 }
 
+run_suite "scripts" scripts/tests/build.test.sh
 run_suite "host (ctest)" scripts/desktop-session.sh ctest --test-dir build/host --output-on-failure -j "$(nproc)"
 run_suite "page (vitest)" bash -c "cd '$root/web' && npx vitest run"
 run_suite "devserver (vitest)" bash -c "cd '$root/devserver' && npx vitest run"
