@@ -65,8 +65,14 @@ test('without a tray host the tray failure is one line on standard error and the
   host = await launchHost();
   const page = await host.page();
   expect((await page.invoke('greet', { name: '' })).ok).toBe(true);
-  const trayLines = host.stderr().split('\n').filter((line) => line.includes('托盘'));
-  expect(trayLines).toEqual(['托盘初始化失败: no system tray is available on this desktop']);
+  // Besides the host's own line only the engine's notices of what these runs turn on (no
+  // sandbox, a DevTools endpoint): none of its start-up configuration.
+  const harnessNotices = [/^Sandboxing disabled by user\.$/, /^DevTools listening on /, /^Remote debugging server started/];
+  const lines = host
+    .stderr()
+    .split('\n')
+    .filter((line) => line.trim() !== '' && !harnessNotices.some((notice) => notice.test(line)));
+  expect(lines).toEqual(['托盘初始化失败: no system tray is available on this desktop']);
   page.close();
 });
 

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QSystemTrayIcon>
@@ -68,6 +69,9 @@ Result<Unit> Runtime::start_toolkit() {
   static int argc = 1;
   static char program[] = "nuvik";
   static char* argv[] = {program, nullptr};
+  // The engine reports its whole GL and start-up configuration on every start; standard error
+  // keeps the host's own lines. QT_LOGGING_RULES still turns it back on.
+  QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
   application_ = std::make_unique<QApplication>(argc, argv);
   QApplication::setApplicationName(QString::fromStdString(context_.package.name));
   QApplication::setApplicationVersion(QString::fromStdString(context_.package.version));
