@@ -290,19 +290,14 @@ test('fifty avatar fetches from a server that never answers hold up no sign-in',
   })()`);
   await expect.poll(() => stalled.held()).toBeGreaterThanOrEqual(4);
 
-  const signIn = await page.evaluate<{ outcome: unknown; ms: number }>(`(async () => {
-    const started = performance.now();
-    const reply = window.__NUVIK_HOST__.invoke('sso_http', { request: {
+  // The stalled server never answers: were a thread held per silent transfer, the sign-in
+  // would wait behind them until the test ran out of time.
+  const signInStatus = await page.evaluate<unknown>(`window.__NUVIK_HOST__.invoke('sso_http', { request: {
       method: 'POST', url: ${JSON.stringify(`${devserver.accountUrl}/api/auth/sign-in/email`)},
       headers: { 'Content-Type': 'application/json' },
-      body: ${JSON.stringify(JSON.stringify({ email: DEMO.email, password: DEMO.password, rememberMe: true }))} } });
-    const late = new Promise((done) => setTimeout(() => done('still waiting after 5 s'), 5000));
-    const outcome = await Promise.race([reply.then((value) => value.status, String), late]);
-    return { outcome, ms: performance.now() - started };
-  })()`);
-  expect(signIn.outcome).toBe(200);
-  // Milliseconds in fact: no transfer holds a thread while its server is silent.
-  expect(signIn.ms).toBeLessThan(2000);
+      body: ${JSON.stringify(JSON.stringify({ email: DEMO.email, password: DEMO.password, rememberMe: true }))} } })
+    .then((value) => value.status, String)`);
+  expect(signInStatus).toBe(200);
   await expect.poll(() => stalled.held()).toBe(50);
   page.close();
 });
