@@ -12,7 +12,11 @@ function applyContactLists(state: ChatState, lists: ContactLists, me: User | nul
   const friendGroups = indexGroups(lists.groups);
   const convGroups = indexGroups(lists.convGroups);
   const conversations: Record<string, Conversation> = {};
-  for (const conversation of lists.conversations) conversations[conversation.id] = conversation;
+  const convArrival: string[] = [];
+  for (const conversation of lists.conversations) {
+    if (!(conversation.id in conversations)) convArrival.push(conversation.id);
+    conversations[conversation.id] = conversation;
+  }
   const requestUsers = [...lists.incoming, ...lists.outgoing].flatMap((request) => [request.from, request.to]);
   return {
     ...state,
@@ -33,7 +37,8 @@ function applyContactLists(state: ChatState, lists: ContactLists, me: User | nul
     incoming: lists.incoming,
     outgoing: lists.outgoing,
     conversations,
-    convOrder: orderConversations(conversations),
+    convArrival,
+    convOrder: orderConversations(conversations, convArrival),
   };
 }
 
