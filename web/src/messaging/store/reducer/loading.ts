@@ -2,15 +2,16 @@
 
 import type { ContactLists } from '../actions';
 import { orderConversations } from '../rules/ordering';
-import { cleanAssignments, indexGroups, remarksOf, upsertUsers } from '../rules/users';
+import { indexConvGroups, indexFriendGroups } from '../rules/groups';
+import { cleanAssignments, remarksOf, upsertUsers } from '../rules/users';
 import { isConfirmed } from '../messageList';
 import { messagesOf, type ChatState } from '../state';
 import type { Conversation, User } from '../../api';
 import type { Handlers } from './tables';
 
 function applyContactLists(state: ChatState, lists: ContactLists, me: User | null): ChatState {
-  const friendGroups = indexGroups(lists.groups);
-  const convGroups = indexGroups(lists.convGroups);
+  const friendGroups = indexFriendGroups(lists.groups);
+  const convGroups = indexConvGroups(lists.convGroups);
   const conversations: Record<string, Conversation> = {};
   const convArrival: string[] = [];
   for (const conversation of lists.conversations) {
