@@ -18,17 +18,17 @@ describe('merging messages', () => {
       ['a', 's'],
     ],
   ])('%s', (_name, held, incoming, expected) => {
-    expect(ids(MessageList.of(held).merge(incoming))).toEqual(expected);
+    expect(ids(MessageList.of(held).mergeMessages(incoming))).toEqual(expected);
   });
 
   it('never undoes a recall with an older copy, and keeps held reactions against a copy without them', () => {
     const reactions = [{ emoji: '👍', count: 1, userIds: ['u1'] }];
     const held = MessageList.of([msg('r', 1, { recalled: true, text: '' }), msg('x', 2, { reactions })]);
-    const merged = held.merge([msg('r', 1), msg('x', 2, { text: 'edited' })]);
+    const merged = held.mergeMessages([msg('r', 1), msg('x', 2, { text: 'edited' })]);
     expect(merged.get('r')).toMatchObject({ recalled: true, text: '' });
     expect(merged.get('x')).toMatchObject({ text: 'edited', reactions });
     // A recalled copy wins over everything, reactions included.
-    expect(held.merge([msg('x', 2, { recalled: true })]).get('x')?.reactions).toBeUndefined();
+    expect(held.mergeMessages([msg('x', 2, { recalled: true })]).get('x')?.reactions).toBeUndefined();
   });
 
   it('keeps every version intact while later versions change, across chunk splits', () => {
@@ -36,7 +36,7 @@ describe('merging messages', () => {
     const versions: MessageList[] = [];
     // Out of order, so inserts land inside chunks and split them.
     for (let i = 0; i < 600; i++) {
-      list = list.merge([msg(`m${(i * 7919) % 600}`, ((i * 7919) % 600) + 1)]);
+      list = list.mergeMessages([msg(`m${(i * 7919) % 600}`, ((i * 7919) % 600) + 1)]);
       versions.push(list);
     }
     expect(list.length).toBe(600);

@@ -162,7 +162,7 @@ export class MessageList implements Iterable<Message> {
 
   /** A list of the given messages, merged as a page into an empty list. */
   static of(messages: Iterable<Message>): MessageList {
-    return MessageList.EMPTY.merge(messages);
+    return MessageList.EMPTY.mergeMessages(messages);
   }
 
   /** @internal */
@@ -233,7 +233,7 @@ export class MessageList implements Iterable<Message> {
    * Merges a page or one live message: a server copy replaces the pending copy with its client
    * id; a recall is never undone by an older copy; a copy without reactions keeps the held ones.
    */
-  merge(incoming: Iterable<Message>): MessageList {
+  mergeMessages(incoming: Iterable<Message>): MessageList {
     return this.#edit((draft) => {
       for (const message of incoming) {
         if (message.clientId) {

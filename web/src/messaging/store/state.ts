@@ -53,6 +53,8 @@ export interface ChatState {
   incoming: readonly FriendRequest[];
   outgoing: readonly FriendRequest[];
   conversations: Table<Conversation>;
+  /** The ids of `conversations` in the order they were first put there: equal keys of the list order keep it. */
+  convArrival: readonly string[];
   convOrder: readonly string[];
   /** The loaded messages of each conversation, in seq order. */
   messages: Table<MessageList>;
@@ -92,6 +94,7 @@ export const initialChatState: ChatState = {
   incoming: [],
   outgoing: [],
   conversations: {},
+  convArrival: [],
   convOrder: [],
   messages: {},
   loaded: {},

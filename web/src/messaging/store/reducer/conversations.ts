@@ -41,11 +41,13 @@ export const conversationHandlers: Handlers<
   CONV_REMOVED(state, { convId }) {
     if (!(convId in state.conversations) && !(convId in state.messages)) return state;
     const conversations = removeEntry(state.conversations, convId);
+    const convArrival = convId in state.conversations ? state.convArrival.filter((id) => id !== convId) : state.convArrival;
     const notices = state.groupNotices;
     return {
       ...state,
       conversations,
-      convOrder: orderConversations(conversations),
+      convArrival,
+      convOrder: orderConversations(conversations, convArrival),
       messages: removeEntry(state.messages, convId),
       loaded: removeEntry(state.loaded, convId),
       hasMore: removeEntry(state.hasMore, convId),

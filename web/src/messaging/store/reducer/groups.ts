@@ -1,8 +1,16 @@
 // Friend groups and conversation groups: one set of rules over two sets of tables.
 
 import type { ConversationGroup, FriendGroup } from '../../api';
-import { assignmentAdd, assignmentRemove, assignmentsWithoutGroup, reorderGroups } from '../rules/groups';
-import { cleanAssignments, indexGroups } from '../rules/users';
+import {
+  assignmentAdd,
+  assignmentRemove,
+  assignmentsWithoutGroup,
+  indexConvGroups,
+  indexFriendGroups,
+  reorderGroups,
+  type GroupIndex,
+} from '../rules/groups';
+import { cleanAssignments } from '../rules/users';
 import type { ChatState, Table } from '../state';
 import { removeEntry, type Handlers } from './tables';
 
@@ -13,11 +21,13 @@ interface GroupTables<G> {
 }
 
 interface Family<G> {
+  index(groups: readonly G[]): GroupIndex<G>;
   read(state: ChatState): GroupTables<G>;
   write(state: ChatState, tables: GroupTables<G>): ChatState;
 }
 
 const friendFamily: Family<FriendGroup> = {
+  index: indexFriendGroups,
   read: (state) => ({ meta: state.groupMeta, order: state.groupOrder, assign: state.friendGroup }),
   write: (state, { meta, order, assign }) =>
     meta === state.groupMeta && order === state.groupOrder && assign === state.friendGroup
@@ -26,6 +36,7 @@ const friendFamily: Family<FriendGroup> = {
 };
 
 const convFamily: Family<ConversationGroup> = {
+  index: indexConvGroups,
   read: (state) => ({ meta: state.convGroupMeta, order: state.convGroupOrder, assign: state.convGroupAssign }),
   write: (state, { meta, order, assign }) =>
     meta === state.convGroupMeta && order === state.convGroupOrder && assign === state.convGroupAssign
@@ -52,7 +63,7 @@ function rulesOf<G extends FriendGroup | ConversationGroup>(family: Family<G>) {
     reorder: (state: ChatState, wanted: readonly string[]) =>
       change(state, (t) => ({ ...reorderGroups(t.meta, t.order, wanted), assign: t.assign })),
     loaded: (state: ChatState, groups: G[], assignments: Record<string, string[]>) => {
-      const { meta, order } = indexGroups(groups);
+      const { meta, order } = family.index(groups);
       return change(state, () => ({ meta, order, assign: cleanAssignments(assignments) }));
     },
     add: (state: ChatState, memberId: string, groupId: string) =>

@@ -2,16 +2,22 @@
 
 import type { ContactLists } from '../actions';
 import { orderConversations } from '../rules/ordering';
-import { cleanAssignments, indexGroups, remarksOf, upsertUsers } from '../rules/users';
-import type { ChatState } from '../state';
+import { indexConvGroups, indexFriendGroups } from '../rules/groups';
+import { cleanAssignments, remarksOf, upsertUsers } from '../rules/users';
+import { isConfirmed } from '../messageList';
+import { messagesOf, type ChatState } from '../state';
 import type { Conversation, User } from '../../api';
 import type { Handlers } from './tables';
 
 function applyContactLists(state: ChatState, lists: ContactLists, me: User | null): ChatState {
-  const friendGroups = indexGroups(lists.groups);
-  const convGroups = indexGroups(lists.convGroups);
+  const friendGroups = indexFriendGroups(lists.groups);
+  const convGroups = indexConvGroups(lists.convGroups);
   const conversations: Record<string, Conversation> = {};
-  for (const conversation of lists.conversations) conversations[conversation.id] = conversation;
+  const convArrival: string[] = [];
+  for (const conversation of lists.conversations) {
+    if (!(conversation.id in conversations)) convArrival.push(conversation.id);
+    conversations[conversation.id] = conversation;
+  }
   const requestUsers = [...lists.incoming, ...lists.outgoing].flatMap((request) => [request.from, request.to]);
   return {
     ...state,
@@ -32,20 +38,32 @@ function applyContactLists(state: ChatState, lists: ContactLists, me: User | nul
     incoming: lists.incoming,
     outgoing: lists.outgoing,
     conversations,
-    convOrder: orderConversations(conversations),
+    convArrival,
+    convOrder: orderConversations(conversations, convArrival),
   };
 }
 
 /**
- * A refresh's lists were read before it lands; a message that arrived live meanwhile is newer
- * than the listed record, so that conversation keeps its last message, unread count and mention.
+ * The server's time of the newest message held for a conversation, or null. A preview of my own
+ * may be a send still pending or failed, stamped with this machine's clock, so for mine the list's
+ * newest confirmed message stands in; a preview by anyone else came from the server.
+ */
+function heldServerTime(state: ChatState, held: Conversation): string | null {
+  if (held.lastMessage && held.lastMessage.senderId !== state.meId) return held.lastMessage.at;
+  return messagesOf(state, held.id).findLast(isConfirmed)?.createdAt ?? null;
+}
+
+/**
+ * A refresh's lists were read before it lands; a message the server confirmed meanwhile (a live
+ * one or my confirmed send) is newer than the listed record, so that conversation keeps its last
+ * message, unread count and mention.
  */
 function keepNewerLastMessages(state: ChatState, listed: readonly Conversation[]): Conversation[] {
   return listed.map((conversation) => {
-    const held = state.conversations[conversation.id]?.lastMessage;
-    if (!held || (conversation.lastMessage && conversation.lastMessage.at >= held.at)) return conversation;
-    const current = state.conversations[conversation.id]!;
-    return { ...conversation, lastMessage: held, unread: current.unread, mentioned: current.mentioned };
+    const held = state.conversations[conversation.id];
+    const heldAt = held?.lastMessage ? heldServerTime(state, held) : null;
+    if (!held || heldAt === null || (conversation.lastMessage && conversation.lastMessage.at >= heldAt)) return conversation;
+    return { ...conversation, lastMessage: held.lastMessage, unread: held.unread, mentioned: held.mentioned };
   });
 }
 

@@ -33,7 +33,7 @@ export const messageListHandlers: Handlers<
     const held = messagesOf(state, convId);
     const base = replace ? held.filter(isPendingOrFailed) : held;
     return {
-      ...withList(state, convId, base.merge(messages)),
+      ...withList(state, convId, base.mergeMessages(messages)),
       loaded: setEntry(state.loaded, convId, true),
       hasMore: setEntry(state.hasMore, convId, hasMore),
       hasMoreAfter: replace ? removeEntry(state.hasMoreAfter, convId) : state.hasMoreAfter,
@@ -43,7 +43,7 @@ export const messageListHandlers: Handlers<
   MESSAGES_AROUND(state, { convId, messages, hasMoreBefore, hasMoreAfter, targetId, nonce }) {
     const base = messagesOf(state, convId).filter(isPendingOrFailed);
     return {
-      ...withList(state, convId, base.merge(messages)),
+      ...withList(state, convId, base.mergeMessages(messages)),
       loaded: setEntry(state.loaded, convId, true),
       hasMore: setEntry(state.hasMore, convId, hasMoreBefore),
       hasMoreAfter: setHasMoreAfter(state, convId, hasMoreAfter),
@@ -53,7 +53,7 @@ export const messageListHandlers: Handlers<
 
   MESSAGES_NEWER(state, { convId, messages, hasMoreAfter }) {
     if (state.hasMoreAfter[convId] !== true) return state;
-    const next = withList(state, convId, messagesOf(state, convId).merge(messages));
+    const next = withList(state, convId, messagesOf(state, convId).mergeMessages(messages));
     return { ...next, hasMoreAfter: setHasMoreAfter(state, convId, hasMoreAfter) };
   },
 
@@ -80,7 +80,7 @@ export const messageListHandlers: Handlers<
     // A history window shows an older slice; the provider reloads the newest end instead.
     if (state.hasMoreAfter[message.conversationId] === true) return next;
     const copy = clientId ? { ...message, clientId } : message;
-    return withList(next, message.conversationId, messagesOf(state, message.conversationId).merge([copy]));
+    return withList(next, message.conversationId, messagesOf(state, message.conversationId).mergeMessages([copy]));
   },
 
   MESSAGE_UPDATED(state, { convId, message }) {

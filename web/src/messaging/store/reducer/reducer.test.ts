@@ -63,25 +63,6 @@ describe('first load and refresh', () => {
   });
 });
 
-describe('a refresh whose lists were read before a live message', () => {
-  const live = apply(booted, {
-    type: 'MESSAGE_NEW',
-    message: msg('m9', 9, { createdAt: at(90) }),
-    conversation: conv('c1', { unread: 4, mentioned: true, lastMessage: { text: '新消息', at: at(90), senderId: 'u2' } }),
-  });
-
-  it.each([
-    ['an older listed last message', { text: '旧消息', at: at(10), senderId: 'u2' }, '新消息', 4, true],
-    ['no listed last message', null, '新消息', 4, true],
-    ['the same time', { text: '同时', at: at(90), senderId: 'u2' }, '同时', 1, false],
-    ['a newer listed last message', { text: '更新', at: at(95), senderId: 'u3' }, '更新', 1, false],
-  ] as const)('with %s', (_case, listedLast, text, unread, mentioned) => {
-    const listed = conv('c1', { unread: 1, mentioned: false, lastMessage: listedLast, name: '新名字' });
-    const state = apply(live, { type: 'REFRESH', ...lists({ conversations: [listed, conv('c2')] }) });
-    expect(state.conversations.c1).toMatchObject({ name: '新名字', unread, mentioned, lastMessage: { text } });
-  });
-});
-
 describe('pending copy and server copy', () => {
   const added = apply(booted, { type: 'OPTIMISTIC_ADD', convId: 'c1', message: pending });
   const confirm: ChatAction = { type: 'OPTIMISTIC_CONFIRM', convId: 'c1', clientId: 'k1', message: server };

@@ -17,7 +17,7 @@ export const sendingHandlers: Handlers<
       ...conversation,
       lastMessage: previewOf(message, message.createdAt),
     }));
-    return withList(next, convId, messagesOf(state, convId).merge([message]));
+    return withList(next, convId, messagesOf(state, convId).mergeMessages([message]));
   },
 
   OPTIMISTIC_CONFIRM(state, { convId, clientId, message }) {
@@ -34,7 +34,7 @@ export const sendingHandlers: Handlers<
         myLastReadSeq: raiseRead ? message.seq : conversation.myLastReadSeq,
       };
     });
-    return withList(next, convId, list.merge([{ ...message, clientId }]));
+    return withList(next, convId, list.mergeMessages([{ ...message, clientId }]));
   },
 
   OPTIMISTIC_FAILED(state, { convId, clientId }) {

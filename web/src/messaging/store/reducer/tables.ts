@@ -30,11 +30,13 @@ export function withList(state: ChatState, convId: string, list: MessageList): C
 /** The conversation tables with one conversation put whole, its peer upserted and the order recomputed. */
 export function putConversation(state: ChatState, conversation: Conversation): ChatState {
   const conversations = { ...state.conversations, [conversation.id]: conversation };
+  const convArrival = conversation.id in state.conversations ? state.convArrival : [...state.convArrival, conversation.id];
   return {
     ...state,
     users: upsertUsers(state.users, [conversation.peer]),
     conversations,
-    convOrder: placeConversation(state.convOrder, conversations, conversation.id),
+    convArrival,
+    convOrder: placeConversation(state.convOrder, conversations, convArrival, conversation.id),
   };
 }
 
@@ -49,5 +51,5 @@ export function changeConversation(
   const next = change(held);
   if (next === held) return state;
   const conversations = { ...state.conversations, [convId]: next };
-  return { ...state, conversations, convOrder: placeConversation(state.convOrder, conversations, convId) };
+  return { ...state, conversations, convOrder: placeConversation(state.convOrder, conversations, state.convArrival, convId) };
 }

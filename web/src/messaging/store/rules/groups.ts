@@ -6,6 +6,31 @@ import type { Table } from '../state';
 
 type Assignments = Table<readonly string[]>;
 
+export interface GroupIndex<G> {
+  meta: Record<string, G>;
+  order: string[];
+}
+
+function indexGroups<G extends FriendGroup | ConversationGroup>(groups: readonly G[]): GroupIndex<G> {
+  const meta: Record<string, G> = {};
+  const order: string[] = [];
+  for (const group of groups) {
+    if (!(group.id in meta)) order.push(group.id);
+    meta[group.id] = group;
+  }
+  return { meta, order };
+}
+
+/** Friend groups: meta table by id and the order as the server's list gives it. */
+export function indexFriendGroups(groups: readonly FriendGroup[]): GroupIndex<FriendGroup> {
+  return indexGroups(groups);
+}
+
+/** Conversation groups: meta table by id and the order as the server's list gives it. */
+export function indexConvGroups(groups: readonly ConversationGroup[]): GroupIndex<ConversationGroup> {
+  return indexGroups(groups);
+}
+
 /**
  * The given ids that exist, in the given order, then the held ids not given, in held order.
  * Groups whose sortOrder differs from their 1-based position get a copy with it.

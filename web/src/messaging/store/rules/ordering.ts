@@ -16,15 +16,14 @@ function activityOf(conversation: Conversation): string {
 
 /**
  * Pinned first, then by latest activity, newest first; equal keys keep the order in which the
- * conversations were first put into the table.
+ * conversations were first put into the table (`arrival`: a table's own key order would put
+ * integer-like ids first).
  */
-export function orderConversations(conversations: Table<Conversation>): string[] {
-  const keyed = Object.values(conversations).map((conversation, rank) => ({
-    id: conversation.id,
-    pinned: conversation.pinned,
-    activity: activityOf(conversation),
-    rank,
-  }));
+export function orderConversations(conversations: Table<Conversation>, arrival: readonly string[]): string[] {
+  const keyed = arrival.flatMap((id, rank) => {
+    const conversation = conversations[id];
+    return conversation ? [{ id, pinned: conversation.pinned, activity: activityOf(conversation), rank }] : [];
+  });
   keyed.sort((a, b) => {
     if (a.pinned !== b.pinned) return a.pinned ? -1 : 1;
     if (a.activity !== b.activity) return a.activity > b.activity ? -1 : 1;
@@ -47,18 +46,19 @@ function comesBefore(a: Conversation, b: Conversation): boolean | null {
 export function placeConversation(
   previous: readonly string[],
   conversations: Table<Conversation>,
+  arrival: readonly string[],
   id: string,
 ): readonly string[] {
   const placed = conversations[id];
   const others = previous.filter((held) => held !== id && held in conversations);
-  if (others.length !== previous.length - (previous.includes(id) ? 1 : 0)) return orderConversations(conversations);
+  if (others.length !== previous.length - (previous.includes(id) ? 1 : 0)) return orderConversations(conversations, arrival);
   if (!placed) return others;
   let ranks: Map<string, number> | null = null;
   const before = (other: string) => {
     const verdict = comesBefore(conversations[other]!, placed);
     if (verdict !== null) return verdict;
     // Equal keys: the order in which the conversations were first put into the table.
-    ranks ??= new Map(Object.keys(conversations).map((key, rank) => [key, rank]));
+    ranks ??= new Map(arrival.map((key, rank) => [key, rank]));
     return ranks.get(other)! < ranks.get(id)!;
   };
   let lo = 0;

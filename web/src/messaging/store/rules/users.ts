@@ -1,6 +1,6 @@
 // User records and the friend list's derived tables.
 
-import type { ConversationGroup, FriendGroup, User } from '../../api';
+import type { User } from '../../api';
 import type { Table } from '../state';
 
 /** Each present record replaces the held one whole; the same table when none is given. */
@@ -19,22 +19,6 @@ export function remarksOf(friends: readonly User[]): Record<string, string> {
     if (typeof friend.remark === 'string' && friend.remark !== '') remarks[friend.id] = friend.remark;
   }
   return remarks;
-}
-
-export interface GroupIndex<G> {
-  meta: Record<string, G>;
-  order: string[];
-}
-
-/** Meta table by id and the order as the server's list gives it. */
-export function indexGroups<G extends FriendGroup | ConversationGroup>(groups: readonly G[]): GroupIndex<G> {
-  const meta: Record<string, G> = {};
-  const order: string[] = [];
-  for (const group of groups) {
-    if (!(group.id in meta)) order.push(group.id);
-    meta[group.id] = group;
-  }
-  return { meta, order };
 }
 
 /** The assignment table without empty lists. */

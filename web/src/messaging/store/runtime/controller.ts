@@ -49,7 +49,7 @@ export function createChatController(session: ChatSession, deps: ChatDeps = defa
   let refresh: (() => Promise<void>) | null = null;
 
   const handleLiveEvent = createLiveEvents(runtime, {
-    refresh: () => startup.refresh(),
+    refreshStore: () => startup.refreshStore(),
     resetToLatest: reading.actions.resetToLatest,
     loadMembers: loaders.loadMembers,
   });
@@ -83,8 +83,8 @@ export function createChatController(session: ChatSession, deps: ChatDeps = defa
       if (runtime.run.started || runtime.run.cancelled) runtime.run = newRun();
       const run = runtime.run;
       run.started = true;
-      refresh = startup.refresh;
-      void startup.bootstrap(run);
+      refresh = startup.refreshStore;
+      void startup.bootstrapStore(run);
     },
     stop() {
       startup.cancel(runtime.run);

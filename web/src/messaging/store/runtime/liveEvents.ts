@@ -5,7 +5,7 @@ import type { WsEvent } from '../../events';
 import { ignoreFailure, TYPING_CLEAR_MS, type Run, type StoreRuntime } from './runtime';
 
 export interface LiveEventHooks {
-  refresh(): Promise<void>;
+  refreshStore(): Promise<void>;
   resetToLatest(convId: string): Promise<void>;
   loadMembers(convId: string): Promise<void>;
 }
@@ -54,7 +54,7 @@ export function createLiveEvents(runtime: StoreRuntime, hooks: LiveEventHooks) {
       case 'connection':
         return store.dispatch({ type: 'CONNECTION', status: event.online ? 'online' : 'offline' });
       case 'reconnected':
-        return void hooks.refresh();
+        return void hooks.refreshStore();
       case 'auth-expired':
         return runtime.session.signOut();
       case 'message.new':

@@ -37,8 +37,8 @@ async function fetchContactLists(options: RequestOptions): Promise<ContactLists>
 }
 
 export interface Startup {
-  bootstrap(run: Run): Promise<void>;
-  refresh(): Promise<void>;
+  bootstrapStore(run: Run): Promise<void>;
+  refreshStore(): Promise<void>;
   cancel(run: Run): void;
 }
 
@@ -49,7 +49,7 @@ export function createStartup(
 ): Startup {
   const { store, session } = runtime;
 
-  async function bootstrap(run: Run): Promise<void> {
+  async function bootstrapStore(run: Run): Promise<void> {
     run.retryTimer = null;
     // A request that never answers would keep the store "connecting" for ever.
     const limit = new AbortController();
@@ -67,7 +67,7 @@ export function createStartup(
         return;
       }
       store.dispatch({ type: 'CONNECTION', status: 'offline' });
-      run.retryTimer = setTimeout(() => void bootstrap(run), BOOTSTRAP_RETRY_MS);
+      run.retryTimer = setTimeout(() => void bootstrapStore(run), BOOTSTRAP_RETRY_MS);
       return;
     } finally {
       clearTimeout(timer);
@@ -78,7 +78,7 @@ export function createStartup(
     socket.onEvent((event) => handleLiveEvent(run, event));
   }
 
-  async function refresh(): Promise<void> {
+  async function refreshStore(): Promise<void> {
     const isCurrent = runtime.guard();
     loadBlocks().catch(() => undefined);
     try {
@@ -106,5 +106,5 @@ export function createStartup(
     run.socket = null;
   }
 
-  return { bootstrap, refresh, cancel };
+  return { bootstrapStore, refreshStore, cancel };
 }
