@@ -56,8 +56,8 @@ export async function uploadAndSendVideo(
   replyToId: string | undefined,
   isCurrent: () => boolean,
 ): Promise<void> {
-  const entry = ctx.kept.get(clientId);
-  const meta = entry?.video;
+  const entry = ctx.kept.pendingFiles.get(clientId);
+  const meta = ctx.kept.pendingVideoMeta.get(clientId);
   if (!entry || !meta) return;
   const options = ctx.runtime.requestOptions;
   const confirmed = await sendAndSettle(
