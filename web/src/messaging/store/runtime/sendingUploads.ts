@@ -44,6 +44,7 @@ export async function uploadAndSend(ctx: SendContext, send: UploadSend, isCurren
       );
     },
     isCurrent,
+    send.file.size,
   );
   if (confirmed) ctx.kept.release(clientId);
 }
@@ -60,6 +61,7 @@ export async function uploadAndSendVideo(
   const meta = ctx.kept.pendingVideoMeta.get(clientId);
   if (!entry || !meta) return;
   const options = ctx.runtime.requestOptions;
+  const thumbToUpload = meta.thumb && meta.thumbUploadId === undefined ? meta.thumb.file.size : 0;
   const confirmed = await sendAndSettle(
     ctx,
     convId,
@@ -95,6 +97,7 @@ export async function uploadAndSendVideo(
       );
     },
     isCurrent,
+    entry.file.size + thumbToUpload,
   );
   if (confirmed) ctx.kept.release(clientId);
 }
