@@ -1,5 +1,5 @@
 // Faults injected per route: a request of the given server, method and path pattern gets
-// the fault instead of (or, for a delay, before) its normal answer.
+// the fault instead of (or, for a delay or a hold, before) its normal answer.
 import { HttpError, jsonReply, textReply, type Reply, type ServerName } from './http.js';
 import { compilePattern, matchPattern, type PathPattern } from './router.js';
 
@@ -7,6 +7,7 @@ export type FaultAction =
   | { kind: 'status'; status: number; body?: unknown }
   | { kind: 'text'; status: number; text: string; contentType: string }
   | { kind: 'delay'; ms: number }
+  | { kind: 'hold' }
   | { kind: 'hang' };
 
 export interface FaultSpec {
@@ -31,9 +32,9 @@ export class FaultTable {
   private faults: { fault: Fault; pattern: PathPattern }[] = [];
   private nextId = 1;
 
-  add(spec: FaultSpec): Fault {
-    const fault: Fault = { id: `f${this.nextId++}`, ...spec };
-    this.faults.push({ fault, pattern: compilePattern(spec.path) });
+  add(requested: FaultSpec): Fault {
+    const fault: Fault = { id: `f${this.nextId++}`, ...requested };
+    this.faults.push({ fault, pattern: compilePattern(requested.path) });
     return fault;
   }
 
@@ -92,10 +93,12 @@ function parseAction(input: Record<string, unknown>): FaultAction {
     case 'delay':
       if (!Number.isInteger(input.ms) || (input.ms as number) < 0) throw invalid('ms must be a whole number of milliseconds');
       return { kind: 'delay', ms: input.ms as number };
+    case 'hold':
+      return { kind: 'hold' };
     case 'hang':
       return { kind: 'hang' };
     default:
-      throw invalid('kind must be "status", "text", "delay" or "hang"');
+      throw invalid('kind must be "status", "text", "delay", "hold" or "hang"');
   }
 }
 

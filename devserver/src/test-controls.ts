@@ -71,6 +71,8 @@ export class TestControls {
         return faultReply(action);
       case 'delay':
         return (await this.held.wait(res, action.ms)) ? 'continue' : 'dropped';
+      case 'hold':
+        return (await this.held.hold(res)) ? 'continue' : 'dropped';
       case 'hang':
         await this.held.wait(res);
         return 'dropped';
@@ -112,6 +114,8 @@ export class TestControls {
         if (!this.faults.remove(ctx.params.id ?? '')) throw new HttpError(404, 'NOT_FOUND', 'no such fault');
         return ok;
       })
+      .get('/__test/held', () => jsonReply(200, { held: this.held.heldCount() }))
+      .post('/__test/held/answer', () => jsonReply(200, { answered: this.held.answerHeld() }))
       .post('/__test/sessions', (ctx) => {
         const user = this.existingUser(fields(ctx.body).userId);
         const session = this.state.createSession(user.id);

@@ -116,6 +116,30 @@ describe('test controls', () => {
       expect((await fetch(`${account()}/api/auth/get-session`)).status).toBe(200);
     });
 
+    it('holds a request until the test lets it through to its normal answer', async () => {
+      await addFault({ server: 'messaging', method: 'GET', path: '/api/me', kind: 'hold' });
+      let settled = false;
+      const pending = fetch(`${messaging()}/api/me`).finally(() => {
+        settled = true;
+      });
+      await expect.poll(async () => (await control(messaging(), 'GET', '/__test/held')).json.held).toBe(1);
+      expect(settled).toBe(false);
+      expect((await control(messaging(), 'POST', '/__test/held/answer')).json.answered).toBe(1);
+      const response = await pending;
+      expect(response.status).toBe(401);
+      expect((await jsonOf(response)).error.code).toBe('UNAUTHORIZED');
+      expect((await control(messaging(), 'GET', '/__test/held')).json.held).toBe(0);
+    });
+
+    it('drops a held request on reset', async () => {
+      await addFault({ server: 'messaging', method: 'GET', path: '/api/me', kind: 'hold' });
+      const pending = fetch(`${messaging()}/api/me`);
+      await expect.poll(async () => (await control(messaging(), 'GET', '/__test/held')).json.held).toBe(1);
+      await control(messaging(), 'POST', '/__test/reset');
+      await expect(pending).rejects.toThrow();
+      expect((await control(messaging(), 'POST', '/__test/held/answer')).json.answered).toBe(0);
+    });
+
     it.each([
       [{ method: 'GET', path: '/api/me', kind: 'hang' }, 'server'],
       [{ server: 'messaging', path: '/api/me', kind: 'hang' }, 'method'],

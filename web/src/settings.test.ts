@@ -18,6 +18,7 @@ describe('resolveSettings', () => {
       accountBaseUrl: 'http://127.0.0.1:3010',
       messagingBaseUrl: 'http://127.0.0.1:3020',
       stunHost: '',
+      sendDeadlineMs: PRODUCTION_SETTINGS.sendDeadlineMs,
     });
   });
 
@@ -29,8 +30,18 @@ describe('resolveSettings', () => {
     expect(allowed.stunHost).toBe('');
   });
 
-  it('ignores override fields that are not text', () => {
-    const s = resolveSettings({ VITE_ALLOW_SETTINGS_OVERRIDE: '1' }, { accountBaseUrl: 5 });
+  it('ignores override fields of the wrong kind', () => {
+    const s = resolveSettings({ VITE_ALLOW_SETTINGS_OVERRIDE: '1' }, { accountBaseUrl: 5, sendDeadlineMs: '1000' });
     expect(s.accountBaseUrl).toBe(PRODUCTION_SETTINGS.accountBaseUrl);
+    expect(s.sendDeadlineMs).toBe(PRODUCTION_SETTINGS.sendDeadlineMs);
+  });
+
+  it.each([
+    [1500, 1500],
+    [0, PRODUCTION_SETTINGS.sendDeadlineMs],
+    [-1, PRODUCTION_SETTINGS.sendDeadlineMs],
+    [Number.POSITIVE_INFINITY, PRODUCTION_SETTINGS.sendDeadlineMs],
+  ])('takes an overridden send deadline of %s ms as %s ms', (given, taken) => {
+    expect(resolveSettings({ VITE_ALLOW_SETTINGS_OVERRIDE: '1' }, { sendDeadlineMs: given }).sendDeadlineMs).toBe(taken);
   });
 });

@@ -1,19 +1,22 @@
 // Deployment settings of the page, fixed when the page is built. The development profile
 // (`vite build --mode devserver`) points them at devserver/ and also accepts an override
 // object that a test harness places on the window before the page's scripts run, so tests
-// can start the servers on free ports.
+// can start the servers on free ports (and need not wait out a send's deadline).
 
 export interface PageSettings {
   accountBaseUrl: string;
   messagingBaseUrl: string;
   /** Host name of the public STUN server; empty means no STUN server at all. */
   stunHost: string;
+  /** How long a message send may go unanswered before the message shows as failed. */
+  sendDeadlineMs: number;
 }
 
 export const PRODUCTION_SETTINGS: PageSettings = {
   accountBaseUrl: 'https://account.nuvik.chat',
   messagingBaseUrl: 'https://im.nuvik.chat',
   stunHost: 'stun.nuvik.chat',
+  sendDeadlineMs: 20_000,
 };
 
 export interface SettingsEnv {
@@ -29,6 +32,10 @@ function text(value: unknown): string | undefined {
   return typeof value === 'string' ? value : undefined;
 }
 
+function positiveNumber(value: unknown): number | undefined {
+  return typeof value === 'number' && Number.isFinite(value) && value > 0 ? value : undefined;
+}
+
 export function resolveSettings(env: SettingsEnv, override: unknown): PageSettings {
   const allowed = env.VITE_ALLOW_SETTINGS_OVERRIDE === '1' && typeof override === 'object' && override !== null;
   const o = allowed ? (override as Record<string, unknown>) : {};
@@ -38,6 +45,8 @@ export function resolveSettings(env: SettingsEnv, override: unknown): PageSettin
     messagingBaseUrl:
       text(o.messagingBaseUrl) ?? env.VITE_MESSAGING_BASE_URL ?? PRODUCTION_SETTINGS.messagingBaseUrl,
     stunHost: text(o.stunHost) ?? env.VITE_STUN_HOST ?? PRODUCTION_SETTINGS.stunHost,
+    // Only tests shorten it, so the build profiles keep the production value.
+    sendDeadlineMs: positiveNumber(o.sendDeadlineMs) ?? PRODUCTION_SETTINGS.sendDeadlineMs,
   };
 }
 

@@ -177,6 +177,51 @@ describe('ChatWindow', () => {
     expect(document.querySelector('.msg-notice-pill')).toBeNull();
   });
 
+  /** A store whose send-error listeners the test calls, as the store does on a failed send. */
+  function failingSends(extra: Partial<ChatStoreValue> = {}) {
+    const listeners = new Set<(convId: string, error: Error) => void>();
+    const value = storeValue([message('m1', { senderId: 'me' })], {
+      onSendError: (listener: (convId: string, error: Error) => void) => {
+        listeners.add(listener);
+        return () => listeners.delete(listener);
+      },
+      ...extra,
+    });
+    const fail = (convId: string, error: Error) => act(() => listeners.forEach((listener) => listener(convId, error)));
+    return { value, fail };
+  }
+  const pill = () => document.querySelector('.msg-notice-pill')?.textContent ?? null;
+
+  it.each([
+    ['a server code, with its text', '消息发送失败', 'c1', new ApiError(500, 'SEND_FAILED', '消息发送失败')],
+    ['a refused quote', '引用的消息已撤回', 'c1', new ApiError(400, 'INVALID_REPLY', '引用的消息已撤回')],
+    ['no answer (status 0)', null, 'c1', new ApiError(0, 'NETWORK_ERROR', '无法连接消息服务，请检查网络')],
+    ['a 401, which signs out elsewhere', null, 'c1', new ApiError(401, 'UNAUTHORIZED', '登录已过期')],
+    ['an error that is no ApiError', null, 'c1', new Error('boom')],
+    ['another conversation', null, 'c2', new ApiError(500, 'SEND_FAILED', '消息发送失败')],
+  ])('a send failure with %s: notice %j (none when null), gone after 3 s', (_case, shown, convId, error) => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    const { value, fail } = failingSends();
+    mount(value);
+    fail(convId, error);
+    expect(pill()).toBe(shown);
+    act(() => vi.advanceTimersByTime(NOTICE_MS));
+    expect(pill()).toBeNull();
+  });
+
+  it('clears a send failure’s notice at once when another conversation opens', () => {
+    const other: Conversation = { ...CONVERSATION, id: 'c2', name: 'c2' };
+    const { value, fail } = failingSends({ conversations: [CONVERSATION, other] });
+    const view = render(<Window value={value} conversationId="c1" />);
+    fail('c1', new ApiError(500, 'SEND_FAILED', '消息发送失败'));
+    expect(pill()).toBe('消息发送失败');
+    view.rerender(<Window value={value} conversationId="c2" />);
+    expect(pill()).toBeNull();
+    // A failure reported for the conversation left behind is not shown in the new one.
+    fail('c1', new ApiError(500, 'SEND_FAILED', '消息发送失败'));
+    expect(pill()).toBeNull();
+  });
+
   it('enters multi-selection from the menu and caps it at 100', () => {
     const many = Array.from({ length: 101 }, (_, i) => message(`m${i + 1}`));
     mount(storeValue(many));

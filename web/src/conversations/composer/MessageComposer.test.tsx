@@ -39,7 +39,7 @@ function flushFrames() {
 type Overrides = Partial<MessageComposerProps>;
 
 /** The page around the composer: it keeps the draft and clears it after a send. */
-function renderComposer(overrides: Overrides = {}) {
+function renderComposer(overrides: Overrides & { drafts?: Record<string, string> } = {}) {
   const calls = {
     onSend: vi.fn(),
     onSendImage: vi.fn(),
@@ -50,14 +50,15 @@ function renderComposer(overrides: Overrides = {}) {
     onSendVideo: vi.fn(),
   };
   let setConv: (convId: string) => void = () => {};
-  function Page(props: Overrides) {
-    const [draft, setDraft] = useState('');
+  function Page({ drafts: initialDrafts = {}, ...props }: Overrides & { drafts?: Record<string, string> }) {
+    const [drafts, setDrafts] = useState(initialDrafts);
     const [convId, setConvId] = useState('c1');
     setConv = setConvId;
+    const setDraft = (text: string) => setDrafts((held) => ({ ...held, [convId]: text }));
     return (
       <MessageComposer
         convId={convId}
-        value={draft}
+        value={drafts[convId] ?? ''}
         onChange={setDraft}
         {...calls}
         onSend={(text) => {
@@ -322,9 +323,16 @@ describe('MessageComposer tools', () => {
   });
 
   it('a switch of conversation takes the other draft', () => {
-    const { area, switchConversation } = renderComposer();
+    const { area, switchConversation } = renderComposer({ drafts: { c2: 'draft of c2' } });
     type(area(), 'draft of c1');
     switchConversation('c2');
+    expect(area().value).toBe('draft of c2');
+    type(area(), 'draft of c2, longer');
+    switchConversation('c3');
+    expect(area().value).toBe('');
+    switchConversation('c1');
     expect(area().value).toBe('draft of c1');
+    switchConversation('c2');
+    expect(area().value).toBe('draft of c2, longer');
   });
 });

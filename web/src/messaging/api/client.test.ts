@@ -27,6 +27,16 @@ async function failure(promise: Promise<unknown>): Promise<ApiError> {
   return error as ApiError;
 }
 
+/** A reply whose body fails while it is read, as when the connection drops mid-body. */
+function brokenBody(status: number): Response {
+  const body = new ReadableStream({
+    start(controller) {
+      controller.error(new TypeError('network'));
+    },
+  });
+  return new Response(body, { status });
+}
+
 describe('apiRequest: what goes over the wire', () => {
   it('sends a JSON body with its content type and the stored bearer token', async () => {
     sessionStorage.setItem(TOKEN_KEY, 'tok-1');
@@ -123,24 +133,19 @@ describe('apiRequest: error mapping', () => {
 
   it.each([
     ['the request cannot be sent', () => new TypeError('Failed to fetch')],
-    [
-      'the reply body breaks off',
-      () =>
-        new Response(
-          new ReadableStream({
-            start(controller) {
-              controller.error(new TypeError('network'));
-            },
-          }),
-          { status: 200 },
-        ),
-    ],
+    ['the reply body breaks off', () => brokenBody(200)],
   ])('status 0 and NETWORK_ERROR when %s', async (_label, answer) => {
     const next = answer();
     wire.answer(next instanceof Error ? next : () => next);
     const error = await failure(apiRequest('GET', '/api/me'));
     expect([error.status, error.code, error.message]).toEqual([0, 'NETWORK_ERROR', NETWORK_ERROR_MESSAGE]);
     expect(error.message).toBe('无法连接消息服务，请检查网络');
+  });
+
+  it.each([401, 500])('a %i reply whose body breaks off keeps its status with UNKNOWN', async (status) => {
+    wire.answer(() => brokenBody(status));
+    const error = await failure(apiRequest('GET', '/api/me'));
+    expect([error.status, error.code, error.message]).toEqual([status, 'UNKNOWN', `请求失败（${status}）`]);
   });
 
   it('an aborted request fails like a lost connection', async () => {

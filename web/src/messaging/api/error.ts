@@ -50,13 +50,16 @@ export function apiErrorFromBody(status: number, body: string): ApiError {
   return new ApiError(status, nonEmptyText(code) ?? fallback.code, nonEmptyText(message) ?? fallback.message);
 }
 
-/** The error of a non-2xx reply; a body that cannot be read counts as a lost connection. */
+/**
+ * The error of a non-2xx reply. A body that cannot be read leaves the status known (a 401 still
+ * signs out), so it reads like a reply without a usable error body.
+ */
 export async function readApiError(reply: Response): Promise<ApiError> {
   let body: string;
   try {
     body = await reply.text();
   } catch {
-    return networkError();
+    return unknownError(reply.status);
   }
   return apiErrorFromBody(reply.status, body);
 }

@@ -3,6 +3,7 @@ export {
   ApiError,
   INVALID_REQUEST_MESSAGE,
   NETWORK_ERROR_MESSAGE,
+  networkError,
   readApiError,
   type ApiErrorCode,
 } from './error';

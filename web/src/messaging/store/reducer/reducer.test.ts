@@ -67,10 +67,15 @@ describe('pending copy and server copy', () => {
   const added = apply(booted, { type: 'OPTIMISTIC_ADD', convId: 'c1', message: pending });
   const confirm: ChatAction = { type: 'OPTIMISTIC_CONFIRM', convId: 'c1', clientId: 'k1', message: server };
   const live: ChatAction = { type: 'MESSAGE_NEW', message: server, conversation: booted.conversations.c1!, clientId: 'k1' };
+  const failed: ChatAction = { type: 'OPTIMISTIC_FAILED', convId: 'c1', clientId: 'k1' };
+  const retry: ChatAction = { type: 'OPTIMISTIC_RETRY', convId: 'c1', clientId: 'k1' };
 
   it.each([
     ['reply first', [confirm, live]],
     ['live event first', [live, confirm]],
+    ['a late reply after the copy failed', [failed, confirm]],
+    ['a late live event after the copy failed', [failed, live]],
+    ['both after a retry of the failed copy', [failed, retry, confirm, live]],
   ])('%s leaves exactly one confirmed copy with its client id', (_name, actions) => {
     const state = apply(added, ...actions);
     expect(messagesOf(state, 'c1').toArray()).toEqual([{ ...server, clientId: 'k1' }]);

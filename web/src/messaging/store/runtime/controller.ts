@@ -5,6 +5,7 @@
 import type { WsEventListener } from '../../events';
 import { createSocket } from '../../socket';
 import { refreshAllAvatars } from '../../../account/avatar/avatarCaches';
+import { settings } from '../../../settings';
 import type { ContactActions, MessageActions, SendErrorListener } from '../actionTypes';
 import { createChatStore, type ChatStore } from '../chatStore';
 import { createBlockActions } from './blocks';
@@ -12,7 +13,7 @@ import { createContactActions } from './contacts';
 import { createLiveEvents } from './liveEvents';
 import { createLoaders } from './loaders';
 import { createReading, type ReadingActions } from './reading';
-import { createRuntime, newRun, type ChatDeps, type ChatSession } from './runtime';
+import { createRuntime, newRun, SEND_UPLOAD_MIN_BYTES_PER_SECOND, type ChatDeps, type ChatSession } from './runtime';
 import { createSending } from './sending';
 import { createSettle } from './settle';
 import { createStartup } from './startup';
@@ -35,6 +36,7 @@ export const defaultChatDeps: ChatDeps = {
   createSocket,
   refreshAllAvatars,
   now: () => Date.now(),
+  sendDeadline: { replyMs: settings.sendDeadlineMs, uploadBytesPerSecond: SEND_UPLOAD_MIN_BYTES_PER_SECOND },
 };
 
 export function createChatController(session: ChatSession, deps: ChatDeps = defaultChatDeps): ChatController {

@@ -3,7 +3,7 @@
 import { vi } from 'vitest';
 import type { WsEvent, WsEventListener } from '../../events';
 import type { SocketClient } from '../../socket';
-import { createChatController } from './controller';
+import { createChatController, defaultChatDeps } from './controller';
 import type { ChatDeps } from './runtime';
 
 export interface Sent {
@@ -94,6 +94,7 @@ export function fakeDeps(now: () => number = () => Date.now()) {
     },
     refreshAllAvatars: vi.fn(),
     now,
+    sendDeadline: { ...defaultChatDeps.sendDeadline },
   };
   return { deps, sockets, socket: () => sockets.at(-1)! };
 }

@@ -14,6 +14,22 @@ export const TYPING_CLEAR_MS = 6_000;
 export const TYPING_THROTTLE_MS = 3_000;
 export const RESET_MAX_ROUNDS = 3;
 
+/**
+ * When a send that has not been answered shows as failed: `replyMs` after it went out, plus
+ * for an upload the time its bytes take at the slowest rate still counted as progress, so a
+ * large file on a slow link is never failed while it is still going.
+ */
+export interface SendDeadline {
+  replyMs: number;
+  uploadBytesPerSecond: number;
+}
+
+export const SEND_UPLOAD_MIN_BYTES_PER_SECOND = 16 * 1024;
+
+export function sendDeadlineMs(deadline: SendDeadline, uploadBytes: number): number {
+  return deadline.replyMs + Math.ceil((uploadBytes * 1000) / deadline.uploadBytesPerSecond);
+}
+
 /** What the store takes from the signed-in session. */
 export interface ChatSession {
   token: string;
@@ -26,6 +42,7 @@ export interface ChatDeps {
   /** Every avatar on the page is reloaded. */
   refreshAllAvatars(): void;
   now(): number;
+  sendDeadline: SendDeadline;
 }
 
 /** One start-up of the store; cancelled when the provider goes away. */

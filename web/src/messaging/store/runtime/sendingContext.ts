@@ -1,16 +1,21 @@
-// What every send shares: the confirm and failure steps, the send-error listeners and the
-// fallback that drops a quote the server refuses.
+// What every send shares: the confirm and failure steps with their deadline, the send-error
+// listeners and the fallback that drops a quote the server refuses.
 
-import { ApiError, apiSendMessage, type Message, type SendMessageBody } from '../../api';
+import { ApiError, apiSendMessage, networkError, type Message, type SendMessageBody } from '../../api';
 import type { SendErrorListener } from '../actionTypes';
+import { messagesOf } from '../state';
 import type { KeptFiles } from './sendingKeptFiles';
-import type { StoreRuntime } from './runtime';
+import { sendDeadlineMs, type StoreRuntime } from './runtime';
 
 export interface SendContext {
   readonly runtime: StoreRuntime;
   readonly kept: KeptFiles;
+  /** The newest attempt of each client id still running; only it may mark the message failed. */
+  readonly newestAttempt: Map<string, number>;
   emitSendError(convId: string, error: ApiError | Error): void;
 }
+
+let attemptCounter = 0;
 
 export function createSendContext(
   runtime: StoreRuntime,
@@ -20,6 +25,7 @@ export function createSendContext(
   return {
     runtime,
     kept,
+    newestAttempt: new Map(),
     emitSendError(convId, error) {
       for (const listener of [...listeners]) {
         // A failing listener costs neither the others their call nor the send its next step.
@@ -77,22 +83,51 @@ export async function sendDroppingRefusedQuote(
   }
 }
 
-/** The request, then confirm or fail; nothing after the run ended. Never rejects; true when confirmed. */
+function stillPending(ctx: SendContext, convId: string, clientId: string): boolean {
+  return messagesOf(ctx.runtime.store.getState(), convId)
+    .withClientId(clientId)
+    .some((message) => message.pending === true);
+}
+
+/**
+ * The request, then confirm or fail; nothing after the run ended. Never rejects; true when
+ * confirmed. A request still unanswered at its deadline (`uploadBytes` lengthen it) marks the
+ * message failed as a lost connection would, but goes on: the server knows the client id, so
+ * a late reply confirms the message and a retry in between makes no second copy. A failure
+ * counts only for the newest attempt of the client id while its copy is still pending.
+ */
 export async function sendAndSettle(
   ctx: SendContext,
   convId: string,
   clientId: string,
   request: () => Promise<Message | null>,
   isCurrent: () => boolean,
+  uploadBytes = 0,
 ): Promise<boolean> {
+  const attempt = (attemptCounter += 1);
+  ctx.newestAttempt.set(clientId, attempt);
+  let failed = false;
+  const fail = (error: unknown): void => {
+    if (!isCurrent()) return;
+    if (failed || ctx.newestAttempt.get(clientId) !== attempt || !stillPending(ctx, convId, clientId)) {
+      ctx.runtime.isAuthFailure(error);
+      return;
+    }
+    failed = true;
+    failSend(ctx, convId, clientId, error);
+  };
+  const deadline = setTimeout(() => fail(networkError()), sendDeadlineMs(ctx.runtime.deps.sendDeadline, uploadBytes));
   try {
     const message = await request();
     if (!message || !isCurrent()) return false;
     confirmSend(ctx, convId, clientId, message);
     return true;
   } catch (error) {
-    if (isCurrent()) failSend(ctx, convId, clientId, error);
+    fail(error);
     return false;
+  } finally {
+    clearTimeout(deadline);
+    if (ctx.newestAttempt.get(clientId) === attempt) ctx.newestAttempt.delete(clientId);
   }
 }
 

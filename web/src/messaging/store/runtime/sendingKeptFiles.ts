@@ -1,7 +1,7 @@
-// The files of messages being sent and their local preview addresses. A file is kept from the
-// send until the server has the message, and after a failure for a retry. It is let go, with
-// its previews, when the message is confirmed (by the reply or by the live event), when the
-// message leaves the list (its conversation removed, a reload), and when the store goes away.
+// The files of messages being sent and their local preview addresses, by client id. A file is
+// kept from the send until the server has the message, and after a failure for a retry. It is
+// let go, with its previews, when the message is confirmed (by the reply or by the live event),
+// when the message leaves the list (its conversation removed, a reload), and when the store goes away.
 
 import type { VideoMeta } from '../actionTypes';
 import type { ChatStore } from '../chatStore';
@@ -9,69 +9,80 @@ import { isPendingOrFailed } from '../messageList';
 import { messagesOf, type ChatState } from '../state';
 
 /** A copy of the composer's facts, later also the id of the uploaded thumbnail. */
-export interface KeptVideoMeta extends VideoMeta {
+export interface PendingVideoMeta extends VideoMeta {
   thumbUploadId?: string;
 }
 
-export interface KeptSend {
+export interface PendingFile {
   convId: string;
   file: File;
-  video: KeptVideoMeta | null;
-  previewUrl: string;
-  thumbPreviewUrl: string | null;
   /** The pending copy was added; before that (an image being measured) nothing is let go. */
   shown: boolean;
 }
 
 export interface KeptFiles {
-  keep(clientId: string, convId: string, file: File, video?: VideoMeta): KeptSend;
-  get(clientId: string): KeptSend | undefined;
+  readonly pendingFiles: ReadonlyMap<string, PendingFile>;
+  readonly pendingVideoMeta: ReadonlyMap<string, PendingVideoMeta>;
+  /** Keyed by the client id, and by `thumbKey` of it for a video's thumbnail. */
+  readonly previewUrls: ReadonlyMap<string, string>;
+  /** Keeps the file (and a video's facts) and makes its previews. */
+  keep(clientId: string, convId: string, file: File, video?: VideoMeta): PendingFile;
   release(clientId: string): void;
   releaseAll(): void;
 }
 
+export function thumbKey(clientId: string): string {
+  return `${clientId}:thumb`;
+}
+
 export function createKeptFiles(store: ChatStore): KeptFiles {
-  const kept = new Map<string, KeptSend>();
+  const pendingFiles = new Map<string, PendingFile>();
+  const pendingVideoMeta = new Map<string, PendingVideoMeta>();
+  const previewUrls = new Map<string, string>();
   let seenMessages: ChatState['messages'] | null = null;
 
-  function release(clientId: string): void {
-    const entry = kept.get(clientId);
-    if (!entry) return;
-    kept.delete(clientId);
-    URL.revokeObjectURL(entry.previewUrl);
-    if (entry.thumbPreviewUrl !== null) URL.revokeObjectURL(entry.thumbPreviewUrl);
+  function releasePreview(key: string): void {
+    const url = previewUrls.get(key);
+    if (url === undefined) return;
+    previewUrls.delete(key);
+    URL.revokeObjectURL(url);
   }
 
-  function stillUnsent(state: ChatState, clientId: string, entry: KeptSend): boolean {
+  function release(clientId: string): void {
+    if (!pendingFiles.delete(clientId)) return;
+    pendingVideoMeta.delete(clientId);
+    releasePreview(clientId);
+    releasePreview(thumbKey(clientId));
+  }
+
+  function stillUnsent(state: ChatState, clientId: string, entry: PendingFile): boolean {
     return messagesOf(state, entry.convId).withClientId(clientId).some(isPendingOrFailed);
   }
 
   store.subscribe(() => {
     const state = store.getState();
-    if (kept.size === 0 || state.messages === seenMessages) return;
+    if (pendingFiles.size === 0 || state.messages === seenMessages) return;
     seenMessages = state.messages;
-    for (const [clientId, entry] of [...kept]) {
+    for (const [clientId, entry] of [...pendingFiles]) {
       if (entry.shown && !stillUnsent(state, clientId, entry)) release(clientId);
     }
   });
 
   return {
+    pendingFiles,
+    pendingVideoMeta,
+    previewUrls,
     keep(clientId, convId, file, video) {
-      const entry: KeptSend = {
-        convId,
-        file,
-        video: video ? { ...video } : null,
-        previewUrl: URL.createObjectURL(file),
-        thumbPreviewUrl: video?.thumb ? URL.createObjectURL(video.thumb.file) : null,
-        shown: false,
-      };
-      kept.set(clientId, entry);
+      const entry: PendingFile = { convId, file, shown: false };
+      pendingFiles.set(clientId, entry);
+      previewUrls.set(clientId, URL.createObjectURL(file));
+      if (video) pendingVideoMeta.set(clientId, { ...video });
+      if (video?.thumb) previewUrls.set(thumbKey(clientId), URL.createObjectURL(video.thumb.file));
       return entry;
     },
-    get: (clientId) => kept.get(clientId),
     release,
     releaseAll() {
-      for (const clientId of [...kept.keys()]) release(clientId);
+      for (const clientId of [...pendingFiles.keys()]) release(clientId);
     },
   };
 }

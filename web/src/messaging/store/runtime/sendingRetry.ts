@@ -64,7 +64,7 @@ export function createRetry(ctx: SendContext): Pick<MessageActions, 'retryMessag
       const isCurrent = runtime.guard();
       if (!message || state.meId === null || !isCurrent()) return;
       const clientId = message.clientId || message.id;
-      const plan = retryPlanOf(message, ctx.kept.get(clientId)?.file);
+      const plan = retryPlanOf(message, ctx.kept.pendingFiles.get(clientId)?.file);
       if (plan.kind === 'none') return;
       const replyToId = message.replyTo?.id;
       store.dispatch({ type: 'OPTIMISTIC_RETRY', convId, clientId });

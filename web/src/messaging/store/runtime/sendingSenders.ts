@@ -6,7 +6,7 @@ import type { MessageActions, VideoMeta } from '../actionTypes';
 import { newClientId, pendingCopy, replyQuoteOf, wholeVoiceSeconds, type PendingBase } from './sendingCopies';
 import { sendAndSettle, sendOnce, type SendContext } from './sendingContext';
 import { probeImageSize } from './sendingImageSize';
-import type { KeptSend } from './sendingKeptFiles';
+import { thumbKey } from './sendingKeptFiles';
 import { uploadAndSend, uploadAndSendVideo } from './sendingUploads';
 
 export type SenderActions = Pick<
@@ -30,9 +30,8 @@ export function textBody(text: string, clientId: string, mentions: readonly stri
   });
 }
 
-function attachmentOf(entry: KeptSend) {
-  const { file } = entry;
-  return { uploadId: '', url: entry.previewUrl, name: file.name, size: file.size, mime: file.type };
+function attachmentOf(file: File, previewUrl: string) {
+  return { uploadId: '', url: previewUrl, name: file.name, size: file.size, mime: file.type };
 }
 
 export function createSenders(ctx: SendContext): SenderActions {
@@ -56,6 +55,11 @@ export function createSenders(ctx: SendContext): SenderActions {
     };
   }
 
+  /** The picked file's preview address, made when the file was kept. */
+  function previewOf(clientId: string): string {
+    return ctx.kept.previewUrls.get(clientId) ?? '';
+  }
+
   function add(base: PendingBase, kind: Parameters<typeof pendingCopy>[1]): void {
     store.dispatch({ type: 'OPTIMISTIC_ADD', convId: base.convId, message: pendingCopy(base, kind) });
   }
@@ -70,9 +74,8 @@ export function createSenders(ctx: SendContext): SenderActions {
     const start = begin(convId, replyToId);
     if (!start) return;
     const { base, isCurrent } = start;
-    const entry = ctx.kept.keep(base.clientId, convId, file);
-    entry.shown = true;
-    const attachment = attachmentOf(entry);
+    ctx.kept.keep(base.clientId, convId, file).shown = true;
+    const attachment = attachmentOf(file, previewOf(base.clientId));
     if (kind === 'file') add(base, { type: 'file', text: `[文件] ${file.name}`, file: attachment });
     else add(base, { type: 'voice', text: '[语音]', voice: { ...attachment, durationSec: durationSec ?? 1 } });
     void uploadAndSend(
@@ -100,14 +103,15 @@ export function createSenders(ctx: SendContext): SenderActions {
       if (!start) return;
       const { base, isCurrent } = start;
       const entry = ctx.kept.keep(base.clientId, convId, file);
+      const previewUrl = previewOf(base.clientId);
       // The copy shows once its preview has loaded, so an image never appears blank.
-      void probeImageSize(entry.previewUrl).then((size) => {
+      void probeImageSize(previewUrl).then((size) => {
         if (!isCurrent()) {
           ctx.kept.release(base.clientId);
           return;
         }
         entry.shown = true;
-        const image = { ...attachmentOf(entry), width: size?.width ?? null, height: size?.height ?? null };
+        const image = { ...attachmentOf(file, previewUrl), width: size?.width ?? null, height: size?.height ?? null };
         add({ ...base, now: runtime.deps.now() }, { type: 'image', text: '[图片]', image });
         const { clientId } = base;
         const send = { convId, clientId, kind: 'image', file, size, replyToId: options.replyToId, durationSec: undefined } as const;
@@ -127,14 +131,14 @@ export function createSenders(ctx: SendContext): SenderActions {
       const start = begin(convId, options.replyToId);
       if (!start) return;
       const { base, isCurrent } = start;
-      const entry = ctx.kept.keep(base.clientId, convId, file, meta);
-      entry.shown = true;
+      ctx.kept.keep(base.clientId, convId, file, meta).shown = true;
+      const thumbUrl = ctx.kept.previewUrls.get(thumbKey(base.clientId));
       const thumb =
-        meta.thumb && entry.thumbPreviewUrl !== null
-          ? { uploadId: '', url: entry.thumbPreviewUrl, width: meta.thumb.width, height: meta.thumb.height }
+        meta.thumb && thumbUrl !== undefined
+          ? { uploadId: '', url: thumbUrl, width: meta.thumb.width, height: meta.thumb.height }
           : null;
       const video = {
-        ...attachmentOf(entry),
+        ...attachmentOf(file, previewOf(base.clientId)),
         durationSec: meta.durationSec,
         width: meta.width > 0 ? meta.width : null,
         height: meta.height > 0 ? meta.height : null,

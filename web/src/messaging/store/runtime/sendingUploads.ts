@@ -44,6 +44,7 @@ export async function uploadAndSend(ctx: SendContext, send: UploadSend, isCurren
       );
     },
     isCurrent,
+    send.file.size,
   );
   if (confirmed) ctx.kept.release(clientId);
 }
@@ -56,10 +57,11 @@ export async function uploadAndSendVideo(
   replyToId: string | undefined,
   isCurrent: () => boolean,
 ): Promise<void> {
-  const entry = ctx.kept.get(clientId);
-  const meta = entry?.video;
+  const entry = ctx.kept.pendingFiles.get(clientId);
+  const meta = ctx.kept.pendingVideoMeta.get(clientId);
   if (!entry || !meta) return;
   const options = ctx.runtime.requestOptions;
+  const thumbToUpload = meta.thumb && meta.thumbUploadId === undefined ? meta.thumb.file.size : 0;
   const confirmed = await sendAndSettle(
     ctx,
     convId,
@@ -95,6 +97,7 @@ export async function uploadAndSendVideo(
       );
     },
     isCurrent,
+    entry.file.size + thumbToUpload,
   );
   if (confirmed) ctx.kept.release(clientId);
 }
