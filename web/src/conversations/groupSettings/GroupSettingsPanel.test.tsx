@@ -1,9 +1,10 @@
-import { act, cleanup, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError, type Conversation, type JoinRequest, type Member, type MemberRole, type User } from '../../messaging';
 import { userViewOf, type ChatStoreValue } from '../../messaging/store';
 import { finishExits, resetMotionStub } from '../../shell/kit/motionStub.test-support';
 import { renderInStore } from '../storeFakes.test-support';
+import { GroupQrDialog } from './GroupQrDialog';
 import { GroupSettingsPanel } from './GroupSettingsPanel';
 
 vi.mock('../../theme/motion', async () => ({
@@ -14,9 +15,17 @@ vi.mock('../../theme/motion', async () => ({
 vi.mock('../../account/avatar/Avatar', () => ({
   Avatar: ({ name }: { name: string }) => <span className="fake-avatar">{name}</span>,
 }));
+// Every drawing: what the library was asked to draw and where it put it.
+const qrDrawings = vi.hoisted(() => [] as Array<{ options: unknown; holder?: HTMLElement }>);
 vi.mock('qr-code-styling', () => ({
   default: class {
+    private readonly drawing: { options: unknown; holder?: HTMLElement };
+    constructor(options: unknown) {
+      this.drawing = { options };
+      qrDrawings.push(this.drawing);
+    }
     append(holder: HTMLElement) {
+      this.drawing.holder = holder;
       holder.append(document.createElement('canvas'));
     }
   },
@@ -465,12 +474,41 @@ describe('join code', () => {
     }
   });
 
-  it('opens the QR dialog carrying the join payload', () => {
+  it('draws the join payload with its margin, error level and colours, again for a new code', () => {
+    qrDrawings.length = 0;
+    const drawn = (code: string) => ({
+      width: 168,
+      height: 168,
+      data: `tarvonex:join-group:${code}`,
+      margin: 6,
+      qrOptions: { errorCorrectionLevel: 'M' },
+      dotsOptions: { type: 'square', color: '#1f2329' },
+      cornersSquareOptions: { type: 'square', color: '#1f2329' },
+      cornersDotOptions: { type: 'square', color: '#1f2329' },
+      backgroundOptions: { color: '#ffffff' },
+    });
+    const dialog = (open: boolean, joinCode: string) => (
+      <GroupQrDialog open={open} onClose={() => {}} groupName="产品小分队" joinCode={joinCode} />
+    );
+    const view = render(dialog(true, '123456789'));
+    expect(qrDrawings.map((drawing) => drawing.options)).toMatchObject([drawn('123456789')]);
+    const holder = screen.getByRole('dialog', { name: '群二维码' }).querySelector('.gqr-qr');
+    expect(qrDrawings[0]!.holder).toBe(holder);
+
+    view.rerender(dialog(true, '987654321'));
+    expect(qrDrawings.map((drawing) => drawing.options)).toMatchObject([drawn('123456789'), drawn('987654321')]);
+    // The new drawing replaces the old one.
+    expect(qrDrawings[1]!.holder?.querySelectorAll('canvas')).toHaveLength(1);
+    view.rerender(dialog(false, '987654321'));
+    expect(qrDrawings).toHaveLength(2);
+  });
+
+  it('opens the QR dialog of the group from its row', () => {
+    qrDrawings.length = 0;
     setup();
     fireEvent.click(screen.getByText('群二维码'));
-    const dialog = screen.getByRole('dialog', { name: '群二维码' });
-    expect(dialog.querySelector('.gqr-qr')?.getAttribute('data-qr')).toBe('tarvonex:join-group:123456789');
-    expect(dialog.querySelector('canvas')).not.toBeNull();
+    expect(screen.getByRole('dialog', { name: '群二维码' }).textContent).toContain('123456789');
+    expect(qrDrawings).toMatchObject([{ options: { data: 'tarvonex:join-group:123456789' } }]);
   });
 
   it('shows nothing for a conversation that is not a group', () => {
