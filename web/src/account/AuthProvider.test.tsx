@@ -57,7 +57,14 @@ vi.mock('./sessionFlag', async (importActual) => {
   };
 });
 
-const USER: AccountUser = { id: 'u_lin', name: '林晓雨', username: 'linxiaoyu', email: 'lin@example.com', image: null };
+const USER: AccountUser = {
+  id: 'u_lin',
+  name: '林晓雨',
+  username: 'linxiaoyu',
+  displayUsername: 'linxiaoyu',
+  email: 'lin@example.com',
+  image: null,
+};
 
 function held<T>() {
   let settle: (value: T) => void = () => undefined;

@@ -131,7 +131,7 @@ describe('the reject buttons', () => {
   const views = [
     {
       view: 'NewFriendsView',
-      render: (declined: ReturnType<typeof vi.fn>) =>
+      render: (declined: () => Promise<void>) =>
         renderInStore(
           <NewFriendsView />,
           fakeChatStore({
@@ -148,7 +148,7 @@ describe('the reject buttons', () => {
     },
     {
       view: 'GroupNoticesView',
-      render: (declined: ReturnType<typeof vi.fn>) =>
+      render: (declined: () => Promise<void>) =>
         renderInStore(
           <GroupNoticesView />,
           fakeChatStore({
