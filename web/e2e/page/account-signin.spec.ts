@@ -146,6 +146,29 @@ test.describe('sign-in in a plain browser', () => {
     await expectSignedIn(page);
   });
 
+  for (const scheme of ['light', 'dark'] as const) {
+    test(`the spinner stands out on the button while signing in (${scheme})`, async ({ openApp, page }) => {
+      await page.emulateMedia({ colorScheme: scheme });
+      await openApp();
+      await expect(page.locator('html')).toHaveAttribute('data-theme', scheme);
+      // The sign-in request waits until the colours are read, so the spinner stays up.
+      let release = () => undefined as void;
+      const held = new Promise<void>((resolve) => (release = resolve));
+      await page.route('**/api/auth/sign-in/**', async (route) => {
+        await held;
+        await route.continue();
+      });
+      await signInThroughForm(page, DEMO.username, DEMO.password);
+      const spinner = page.locator('.login-submit .login-spin');
+      await expect(spinner).toBeVisible();
+      const ratio = await spinner.evaluate(renderedContrast);
+      release();
+      // Three to one is the least a drawn shape needs to be seen against its background.
+      expect(ratio).toBeGreaterThanOrEqual(3);
+      await expectSignedIn(page);
+    });
+  }
+
   test('in a plain browser there are no window buttons and the flags read "web"', async ({ openApp, page }) => {
     await openApp();
     await expectLoginPage(page);
@@ -166,3 +189,40 @@ test.describe('sign-in in a plain browser', () => {
     expect(await accountLog(control)).toEqual([]);
   });
 });
+
+/** Contrast of an icon's stroke with the button behind it, as drawn: the button's and its
+ * ancestors' opacity blend both over what lies under the button. */
+function renderedContrast(icon: Element): number {
+  type Rgba = [number, number, number, number];
+  const parse = (text: string): Rgba => {
+    const parts = (text.match(/[\d.]+/g) ?? []).map(Number);
+    return [parts[0] ?? 0, parts[1] ?? 0, parts[2] ?? 0, parts[3] ?? 1];
+  };
+  const over = (top: Rgba, under: Rgba): Rgba => {
+    const alpha = top[3];
+    return [0, 1, 2].map((i) => top[i]! * alpha + under[i]! * (1 - alpha)).concat(1) as Rgba;
+  };
+  const button = icon.closest('button')!;
+  let behind: Rgba = [255, 255, 255, 1];
+  for (let node = button.parentElement; node; node = node.parentElement) {
+    const colour = parse(getComputedStyle(node).backgroundColor);
+    if (colour[3] > 0) {
+      behind = colour;
+      break;
+    }
+  }
+  let opacity = 1;
+  for (let node: Element | null = button; node; node = node.parentElement) opacity *= Number(getComputedStyle(node).opacity);
+  const face = over(parse(getComputedStyle(button).backgroundColor), behind);
+  const stroke = over(parse(getComputedStyle(icon.querySelector('path, circle') ?? icon).stroke), face);
+  const seen = (colour: Rgba): Rgba => over([colour[0], colour[1], colour[2], opacity], behind);
+  const luminance = (colour: Rgba) => {
+    const [r, g, b] = [0, 1, 2].map((i) => {
+      const c = colour[i]! / 255;
+      return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r! + 0.7152 * g! + 0.0722 * b!;
+  };
+  const [light, dark] = [luminance(seen(stroke)), luminance(seen(face))].sort((a, b) => b - a);
+  return (light! + 0.05) / (dark! + 0.05);
+}

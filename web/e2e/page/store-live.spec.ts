@@ -51,13 +51,27 @@ async function messagingRequest(baseUrl: string, token: string, method: string, 
   return (await response.json()) as Record<string, unknown>;
 }
 
-/** What the server counts as unread for a user, over the REST API with a session of its own. */
-async function serverUnread(control: Control, baseUrl: string, userId: string): Promise<number> {
+async function serverConversations(control: Control, baseUrl: string, userId: string) {
   const { token } = (await control('POST', 'sessions', { userId })) as { token: string };
   const { conversations } = (await messagingRequest(baseUrl, token, 'GET', '/api/conversations')) as {
-    conversations: Array<{ unread?: number; muted?: boolean }>;
+    conversations: Array<{ id: string; unread?: number; muted?: boolean }>;
   };
-  return conversations.filter((c) => !c.muted).reduce((sum, c) => sum + (c.unread ?? 0), 0);
+  return conversations;
+}
+
+/** What the rail counts: the server's unread of every conversation of the user, muted ones too. */
+async function serverUnread(control: Control, baseUrl: string, userId: string): Promise<number> {
+  const conversations = await serverConversations(control, baseUrl, userId);
+  return conversations.reduce((sum, c) => sum + (c.unread ?? 0), 0);
+}
+
+/** Mutes the user's conversation on the server; answers its unread count there. */
+async function muteAs(control: Control, baseUrl: string, userId: string, conversationId: string): Promise<number> {
+  const { token } = (await control('POST', 'sessions', { userId })) as { token: string };
+  await messagingRequest(baseUrl, token, 'PUT', `/api/conversations/${conversationId}/mute`);
+  const muted = (await serverConversations(control, baseUrl, userId)).find((c) => c.id === conversationId);
+  expect(muted?.muted).toBe(true);
+  return muted?.unread ?? 0;
 }
 
 /** Posts a text message as the user, through the REST API with a session made by the control. */
@@ -106,6 +120,8 @@ test.describe('the chat store against the messaging server', () => {
     servers,
   }) => {
     const base = servers.devserver.messagingUrl;
+    // A muted group with unread messages still counts on the rail.
+    expect(await muteAs(control, base, DEMO.id, 'c_team')).toBeGreaterThan(0);
     const lin = await openApp();
     const linToken = await signInLive(lin, DEMO, control, base);
     const chen = await openAppInNewContext();

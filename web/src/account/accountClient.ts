@@ -43,7 +43,7 @@ function issuedToken(reply: AccountReply, body: unknown): string | undefined {
 }
 
 export function createAccountClient(http: AccountHttp, store: Pick<SecretStore, 'trustCookie' | 'setTrustCookie'>) {
-  const keepTrustCookie = (reply: AccountReply) => {
+  const storeTrustCookie = (reply: AccountReply) => {
     const change = trustCookieChange(reply.setCookies ?? []);
     if (change !== undefined) store.setTrustCookie(change);
   };
@@ -68,7 +68,7 @@ export function createAccountClient(http: AccountHttp, store: Pick<SecretStore, 
       }
       const body = replyJson(reply);
       if (!reply.ok) throw new Error(signInErrorText(reply.status, body));
-      keepTrustCookie(reply);
+      storeTrustCookie(reply);
       if ((body as { twoFactorRedirect?: unknown } | undefined)?.twoFactorRedirect === true) {
         const cookie = verificationCookie(reply.setCookies ?? []);
         if (cookie === '') throw new Error('该账号已开启两步验证,请在桌面客户端或网页端登录');
@@ -98,7 +98,7 @@ export function createAccountClient(http: AccountHttp, store: Pick<SecretStore, 
         const failure = verificationFailure(reply.status, body);
         throw new TotpError(failure.message, failure.expired);
       }
-      keepTrustCookie(reply);
+      storeTrustCookie(reply);
       const token = issuedToken(reply, body);
       if (token === undefined) throw new TotpError('验证成功但未获取到会话令牌,请稍后重试', true);
       const user = readAccountUser(body);

@@ -40,7 +40,12 @@ export function LoginPage() {
             </span>
           )}
         </div>
-        <button type="submit" className="login-submit login-reveal" disabled={blocked}>
+        <button
+          type="submit"
+          className="login-submit login-reveal"
+          disabled={blocked}
+          aria-busy={form.phase !== 'idle'}
+        >
           {form.phase === 'submitting' ? (
             <LoaderCircle className="login-spin" size={18} aria-hidden="true" />
           ) : form.phase === 'success' ? (

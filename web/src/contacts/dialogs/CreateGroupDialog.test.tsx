@@ -59,8 +59,10 @@ describe('CreateGroupDialog', () => {
     const createGroupConversation = vi.fn(() => new Promise<string>((_resolve, reject) => (fail = reject)));
     const onClose = vi.fn();
     renderInStore(<CreateGroupDialog open onClose={onClose} />, fakeChatStore({ friends, createGroupConversation }));
+    fireEvent.change(screen.getByLabelText('群名称'), { target: { value: '周末爬山' } });
     pick('好友1');
     fireEvent.click(screen.getByRole('button', { name: '创建' }));
+    expect(screen.getByLabelText('群名称')).toHaveProperty('disabled', true);
     expect(screen.getByRole('button', { name: '创建中…' })).toHaveProperty('disabled', true);
     expect(screen.getByRole('button', { name: '取消' })).toHaveProperty('disabled', true);
     fireEvent.keyDown(document, { key: 'Escape' });
@@ -69,8 +71,12 @@ describe('CreateGroupDialog', () => {
     await act(async () => fail(new ApiError(400, 'BAD_REQUEST', '成员不是你的好友')));
     expect(screen.getByText('成员不是你的好友')).toBeTruthy();
     expect(screen.getByText('已选 1 人')).toBeTruthy();
+    expect(screen.getByLabelText('群名称')).toMatchObject({ value: '周末爬山', disabled: false });
     expect(screen.getByRole('button', { name: '创建' })).toHaveProperty('disabled', false);
     expect(onClose).not.toHaveBeenCalled();
+    // The next try sends what was kept.
+    fireEvent.click(screen.getByRole('button', { name: '创建' }));
+    expect(createGroupConversation).toHaveBeenLastCalledWith('周末爬山', ['u1']);
   });
 
   it('falls back to a fixed failure text and says when there are no friends', async () => {

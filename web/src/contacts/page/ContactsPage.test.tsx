@@ -1,9 +1,10 @@
 import { act, cleanup, fireEvent, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import type { ConversationGroup } from '../../messaging/api';
+import { ApiError, type ConversationGroup } from '../../messaging/api';
 import { userViewOf, type ChatStoreValue, type FriendGroupView } from '../../messaging/store';
 import { conv, user } from '../../messaging/store/fixtures.test-support';
 import { fakeChatStore, renderInStore } from '../../conversations/storeFakes.test-support';
+import { finishExits } from '../../shell/kit/motionStub.test-support';
 import { ContactsPage } from './ContactsPage';
 
 vi.mock('../../theme/motion', async () => ({
@@ -228,6 +229,104 @@ describe('conversation groups from a group chat', () => {
     fireEvent.click(screen.getByRole('menuitem', { name: '兴趣' }));
     expect(store.unassignConvFromGroup).toHaveBeenCalledExactlyOnceWith('c_team', 'cg1');
     expect(store.assignConvToGroup).toHaveBeenCalledExactlyOnceWith('c_team', 'cg2');
+  });
+});
+
+describe('a group that cannot be made or deleted', () => {
+  const sectionOf = (title: string) =>
+    [...document.querySelectorAll<HTMLElement>('.ct-side-section')].find((section) =>
+      section.querySelector('.ct-side-title')?.textContent?.startsWith(title),
+    )!;
+  const field = () => screen.getByPlaceholderText('分组名，回车创建，Esc 取消') as HTMLInputElement;
+  const kinds = [
+    { kind: 'friend', section: '好友分组', create: 'createGroup', remove: 'deleteGroup', all: '我的好友' },
+    { kind: 'conv', section: '群组', create: 'createConvGroup', remove: 'deleteConvGroup', all: '我的群聊' },
+  ] as const;
+
+  it.each(kinds)('a $kind group refused on creation says why and keeps the typed name', async ({ section, create }) => {
+    const made = vi
+      .fn()
+      .mockRejectedValueOnce(new ApiError(409, 'CONFLICT', '分组名已存在'))
+      .mockRejectedValueOnce(new Error('offline'))
+      .mockResolvedValueOnce({ id: 'g_new', name: '旅行', sortOrder: 9 });
+    renderPage({ ...contactsStore(), [create]: made });
+    fireEvent.click(within(sectionOf(section)).getByRole('button', { name: '新建分组' }));
+    fireEvent.change(field(), { target: { value: ' 旅行 ' } });
+    for (const text of ['分组名已存在', '创建失败']) {
+      await act(async () => {
+        fireEvent.keyDown(field(), { key: 'Enter' });
+      });
+      expect(within(sectionOf(section)).getByText(text)).toBeTruthy();
+      expect(field().value).toBe(' 旅行 ');
+      expect(field().disabled).toBe(false);
+    }
+    await act(async () => {
+      fireEvent.keyDown(field(), { key: 'Enter' });
+    });
+    expect(made).toHaveBeenCalledTimes(3);
+    expect(made).toHaveBeenLastCalledWith('旅行');
+    expect(screen.queryByPlaceholderText('分组名，回车创建，Esc 取消')).toBeNull();
+  });
+
+  it('a conversation group refused on creation from a chat\'s menu keeps that chat for the next try', async () => {
+    const createConvGroup = vi
+      .fn()
+      .mockRejectedValueOnce(new Error('offline'))
+      .mockResolvedValueOnce({ id: 'cg_new', name: '设计', sortOrder: 9 });
+    const store = { ...contactsStore(), createConvGroup };
+    renderPage(store);
+    fireEvent.click(screen.getByRole('button', { name: /我的群聊/ }));
+    fireEvent.contextMenu(document.querySelector('.ct-chat-row[data-chat-id="c_design"]')!, { clientX: 5, clientY: 5 });
+    fireEvent.click(screen.getByRole('menuitem', { name: '新建分组…' }));
+    fireEvent.change(field(), { target: { value: '设计' } });
+    await act(async () => {
+      fireEvent.keyDown(field(), { key: 'Enter' });
+    });
+    expect(screen.getByText('创建失败')).toBeTruthy();
+    expect(screen.getByText('创建后将把该群聊归入新分组')).toBeTruthy();
+    expect(store.assignConvToGroup).not.toHaveBeenCalled();
+    await act(async () => {
+      fireEvent.keyDown(field(), { key: 'Enter' });
+    });
+    expect(store.assignConvToGroup).toHaveBeenCalledExactlyOnceWith('c_design', 'cg_new');
+  });
+
+  it.each(kinds)('a $kind group refused on deletion stays, with the reason in the confirmation', async (kind) => {
+    const removed = vi
+      .fn()
+      .mockRejectedValueOnce(new ApiError(500, 'INTERNAL', '服务器繁忙'))
+      .mockRejectedValueOnce(new Error('offline'))
+      .mockResolvedValueOnce(undefined);
+    const store = {
+      ...contactsStore({
+        groups: [{ id: 'g1', name: '同事', friends: [chen] }],
+        convGroups: [{ id: 'g1', name: '同事', sortOrder: 1 }],
+        convAssign: { c_team: ['g1'] },
+      }),
+      [kind.remove]: removed,
+    };
+    renderPage(store);
+    fireEvent.click(within(sectionOf(kind.section)).getByRole('button', { name: /同事/ }));
+    expect(title()).toBe('同事');
+    fireEvent.click(screen.getByRole('button', { name: '删除分组' }));
+    const dialog = screen.getByRole('dialog', { name: '删除分组' });
+    for (const text of ['服务器繁忙', '删除失败，请重试']) {
+      await act(async () => {
+        fireEvent.click(within(dialog).getByRole('button', { name: '删除' }));
+      });
+      expect(within(dialog).getByText(text)).toBeTruthy();
+      // The group is still there and still shown.
+      expect(title()).toBe('同事');
+      expect(within(sectionOf(kind.section)).getByRole('button', { name: /同事/ })).toBeTruthy();
+    }
+    await act(async () => {
+      fireEvent.click(within(dialog).getByRole('button', { name: '删除' }));
+    });
+    expect(removed).toHaveBeenCalledTimes(3);
+    expect(removed).toHaveBeenLastCalledWith('g1');
+    act(() => finishExits());
+    expect(screen.queryByRole('dialog', { name: '删除分组' })).toBeNull();
+    expect(title()).toBe(kind.all);
   });
 });
 

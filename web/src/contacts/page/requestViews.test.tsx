@@ -118,3 +118,75 @@ describe('GroupNoticesView', () => {
     expect(approveJoinRequest).toHaveBeenCalledExactlyOnceWith('c_g', 'jr1');
   });
 });
+
+describe('the reject buttons', () => {
+  const notice = (id: string, name: string): GroupNotice => ({
+    id,
+    conversationId: `c_${id}`,
+    user: user(`u_${id}`, { name }),
+    createdAt: at(5),
+    conversation: { id: `c_${id}`, name: '设计群' },
+  });
+  // Each view with two rows, "甲" and "乙", and the store action its reject button calls.
+  const views = [
+    {
+      view: 'NewFriendsView',
+      render: (declined: () => Promise<void>) =>
+        renderInStore(
+          <NewFriendsView />,
+          fakeChatStore({
+            incoming: [
+              { ...request('r1', 'u_r1', ME_ID), from: user('u_r1', { name: '甲' }) },
+              { ...request('r2', 'u_r2', ME_ID), from: user('u_r2', { name: '乙' }) },
+            ],
+            outgoing: [],
+            declineRequest: declined,
+            acceptRequest: vi.fn(async () => undefined),
+          }),
+        ),
+      declinedWith: ['r2'],
+    },
+    {
+      view: 'GroupNoticesView',
+      render: (declined: () => Promise<void>) =>
+        renderInStore(
+          <GroupNoticesView />,
+          fakeChatStore({
+            groupNotices: [notice('r1', '甲'), notice('r2', '乙')],
+            remarks: {},
+            loadGroupNotices: vi.fn(async () => undefined),
+            declineJoinRequest: declined,
+            approveJoinRequest: vi.fn(async () => undefined),
+          }),
+        ),
+      declinedWith: ['c_r2', 'r2'],
+    },
+  ];
+
+  it.each(views)('$view: rejects that request, busy meanwhile, and keeps a row whose rejecting failed', async (view) => {
+    let answer: (failure?: unknown) => void = () => undefined;
+    const declined = vi.fn(
+      () => new Promise<void>((resolve, reject) => (answer = (failure) => (failure ? reject(failure) : resolve()))),
+    );
+    view.render(declined);
+    const buttons = (name: string) => [...rowOf(name).querySelectorAll('button')] as HTMLButtonElement[];
+    const reject = (name: string) => buttons(name).find((button) => button.textContent === '拒绝')!;
+
+    fireEvent.click(reject('乙'));
+    expect(declined).toHaveBeenCalledExactlyOnceWith(...view.declinedWith);
+    // Only that row waits; a second press is not a second request.
+    expect(buttons('乙').map((button) => button.disabled)).toEqual([true, true]);
+    expect(buttons('甲').map((button) => button.disabled)).toEqual([false, false]);
+    fireEvent.click(reject('乙'));
+    expect(declined).toHaveBeenCalledTimes(1);
+
+    await act(async () => answer(new ApiError(409, 'CONFLICT', '申请已被处理')));
+    expect(rowOf('乙').querySelector('.ct-row-error')?.textContent).toBe('申请已被处理');
+    expect(buttons('乙').map((button) => button.disabled)).toEqual([false, false]);
+
+    fireEvent.click(reject('乙'));
+    await act(async () => answer(new Error('offline')));
+    expect(rowOf('乙').querySelector('.ct-row-error')?.textContent).toBe('操作失败，请稍后重试');
+    expect(rowOf('甲').querySelector('.ct-row-error')).toBeNull();
+  });
+});

@@ -1,9 +1,10 @@
-import { act, cleanup, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError, type Conversation, type JoinRequest, type Member, type MemberRole, type User } from '../../messaging';
 import { userViewOf, type ChatStoreValue } from '../../messaging/store';
 import { finishExits, resetMotionStub } from '../../shell/kit/motionStub.test-support';
 import { renderInStore } from '../storeFakes.test-support';
+import { GroupQrDialog } from './GroupQrDialog';
 import { GroupSettingsPanel } from './GroupSettingsPanel';
 
 vi.mock('../../theme/motion', async () => ({
@@ -14,13 +15,25 @@ vi.mock('../../theme/motion', async () => ({
 vi.mock('../../account/avatar/Avatar', () => ({
   Avatar: ({ name }: { name: string }) => <span className="fake-avatar">{name}</span>,
 }));
+// Every drawing: what the library was asked to draw and where it put it.
+const qrDrawings = vi.hoisted(() => [] as Array<{ options: unknown; holder?: HTMLElement }>);
 vi.mock('qr-code-styling', () => ({
   default: class {
+    private readonly drawing: { options: unknown; holder?: HTMLElement };
+    constructor(options: unknown) {
+      this.drawing = { options };
+      qrDrawings.push(this.drawing);
+    }
     append(holder: HTMLElement) {
+      this.drawing.holder = holder;
       holder.append(document.createElement('canvas'));
     }
   },
 }));
+
+// The avatar picture's upload, answered by each test.
+const apiUpload = vi.hoisted(() => vi.fn());
+vi.mock('../../messaging', async (importActual) => ({ ...(await importActual<object>()), apiUpload }));
 
 const ME = 'u_me';
 const CONV = 'c_g';
@@ -261,6 +274,57 @@ describe('editing the group', () => {
     expect(store.setGroupAvatar).not.toHaveBeenCalled();
   });
 
+  describe('a picked picture', () => {
+    const picture = () => new File(['png'], 'a.png', { type: 'image/png' });
+    const pick = (file: File) => fireEvent.change(screen.getByTestId('group-avatar-file'), { target: { files: [file] } });
+    const avatarButton = () => screen.getByTitle('更换群头像');
+
+    it('is uploaded and set as the group avatar, busy until both are done', async () => {
+      let answer: (value: { id: string }) => void = () => undefined;
+      apiUpload.mockReset().mockReturnValue(new Promise((resolve) => (answer = resolve)));
+      const { store } = setup();
+      const file = picture();
+      pick(file);
+      expect(apiUpload).toHaveBeenCalledWith(file);
+      expect(avatarButton().className).toContain('busy');
+      expect(store.setGroupAvatar).not.toHaveBeenCalled();
+      await act(async () => answer({ id: 'up_1' }));
+      expect(store.setGroupAvatar).toHaveBeenCalledWith(CONV, 'up_1');
+      expect(avatarButton().className).not.toContain('busy');
+      expect(document.querySelector('.msg-group-inline-err')).toBeNull();
+    });
+
+    it.each<[string, () => unknown, Partial<ChatStoreValue>, string, boolean]>([
+      ['a failed upload', () => Promise.reject(new Error('offline')), {}, '更换头像失败，请稍后重试', false],
+      [
+        'a refused upload',
+        () => Promise.reject(new ApiError(413, 'TOO_LARGE', '文件过大')),
+        {},
+        '文件过大',
+        false,
+      ],
+      [
+        'a refused avatar change',
+        async () => ({ id: 'up_1' }),
+        { setGroupAvatar: vi.fn(async () => Promise.reject(new ApiError(403, 'FORBIDDEN', '没有权限'))) },
+        '没有权限',
+        true,
+      ],
+    ])('shows %s under the name and can be picked again', async (_name, upload, store, text, setCalled) => {
+      apiUpload.mockReset().mockImplementation(upload);
+      const { store: value } = setup({ store });
+      pick(picture());
+      expect(await screen.findByText(text)).toBeTruthy();
+      expect(avatarButton().className).not.toContain('busy');
+      expect((value.setGroupAvatar as ReturnType<typeof vi.fn>).mock.calls.length > 0).toBe(setCalled);
+      // A new pick clears the old failure and tries again.
+      apiUpload.mockReset().mockReturnValue(new Promise(() => undefined));
+      pick(picture());
+      expect(screen.queryByText(text)).toBeNull();
+      expect(apiUpload).toHaveBeenCalledTimes(1);
+    });
+  });
+
   it('restores the default avatar, showing a failure', async () => {
     const { store } = setup({ conversation: { avatarUrl: '/uploads/a.png' }, store: { setGroupAvatar: vi.fn(async () => Promise.reject(new Error('x'))) } });
     fireEvent.click(screen.getByTitle('更换群头像'));
@@ -369,6 +433,24 @@ describe('join requests', () => {
     expect(approveJoinRequest).toHaveBeenCalledTimes(2);
   });
 
+  it.each([
+    ['同意', 'approveJoinRequest'],
+    ['拒绝', 'declineJoinRequest'],
+  ] as const)('"%s" runs %s for that request alone, and shows its failure', async (button, action) => {
+    const other = action === 'approveJoinRequest' ? 'declineJoinRequest' : 'approveJoinRequest';
+    const run = vi.fn().mockResolvedValueOnce(undefined).mockRejectedValueOnce(new Error('offline'));
+    const { store } = setup({ requests: [request('r1'), request('r2')], store: { [action]: run } });
+    const buttonOf = (id: string) => within(document.querySelector<HTMLElement>(`[data-request-id="${id}"]`)!).getByTitle(button);
+    fireEvent.click(buttonOf('r2'));
+    await waitFor(() => expect((buttonOf('r1') as HTMLButtonElement).disabled).toBe(false));
+    expect(run).toHaveBeenCalledWith(CONV, 'r2');
+    expect(store[other]).not.toHaveBeenCalled();
+    expect(screen.queryByText('操作失败，请稍后重试')).toBeNull();
+    fireEvent.click(buttonOf('r1'));
+    expect(await screen.findByText('操作失败，请稍后重试')).toBeTruthy();
+    expect(run).toHaveBeenLastCalledWith(CONV, 'r1');
+  });
+
   it('clears the group badge once its requests are loaded, and hides them from members', () => {
     const { store } = setup({ requests: [request('r1')], store: { joinReqBadge: { [CONV]: 2 } } });
     expect(store.clearJoinReqBadge).toHaveBeenCalledWith(CONV);
@@ -412,6 +494,31 @@ describe('leaving', () => {
     fireEvent.click(within(box).getByRole('button', { name: '退出群聊' }));
     await waitFor(() => expect(onClose).toHaveBeenCalled());
     expect(removeMember).toHaveBeenLastCalledWith(CONV, ME);
+  });
+
+  it('keeps the group and says why when dissolving fails, and dissolves on a second try', async () => {
+    const dissolveGroup = vi
+      .fn()
+      .mockRejectedValueOnce(new ApiError(409, 'CONFLICT', '群聊正在通话中，暂不能解散'))
+      .mockRejectedValueOnce(new Error('offline'))
+      .mockResolvedValueOnce(undefined);
+    const { onClose } = setup({ store: { dissolveGroup } });
+    fireEvent.click(screen.getByText('解散群聊'));
+    const box = screen.getByRole('alertdialog', { name: '解散群聊' });
+    const confirm = () => within(box).getByRole('button', { name: '解散群聊' });
+    fireEvent.click(confirm());
+    expect(within(box).getByRole('button', { name: '解散中…' })).toHaveProperty('disabled', true);
+    expect(await within(box).findByText('群聊正在通话中，暂不能解散')).toBeTruthy();
+    fireEvent.click(confirm());
+    expect(await within(box).findByText('操作失败，请稍后重试')).toBeTruthy();
+    // Nothing is gone: the panel shows the group with its members.
+    expect(onClose).not.toHaveBeenCalled();
+    expect(panel().textContent).toContain('产品小分队');
+    expect(panel().textContent).toContain('成员乙');
+    fireEvent.click(confirm());
+    await waitFor(() => expect(onClose).toHaveBeenCalled());
+    expect(dissolveGroup).toHaveBeenCalledTimes(3);
+    expect(dissolveGroup).toHaveBeenLastCalledWith(CONV);
   });
 
   it('dissolves the group from the owner\'s foot', async () => {
@@ -465,12 +572,41 @@ describe('join code', () => {
     }
   });
 
-  it('opens the QR dialog carrying the join payload', () => {
+  it('draws the join payload with its margin, error level and colours, again for a new code', () => {
+    qrDrawings.length = 0;
+    const drawn = (code: string) => ({
+      width: 168,
+      height: 168,
+      data: `tarvonex:join-group:${code}`,
+      margin: 6,
+      qrOptions: { errorCorrectionLevel: 'M' },
+      dotsOptions: { type: 'square', color: '#1f2329' },
+      cornersSquareOptions: { type: 'square', color: '#1f2329' },
+      cornersDotOptions: { type: 'square', color: '#1f2329' },
+      backgroundOptions: { color: '#ffffff' },
+    });
+    const dialog = (open: boolean, joinCode: string) => (
+      <GroupQrDialog open={open} onClose={() => {}} groupName="产品小分队" joinCode={joinCode} />
+    );
+    const view = render(dialog(true, '123456789'));
+    expect(qrDrawings.map((drawing) => drawing.options)).toMatchObject([drawn('123456789')]);
+    const holder = screen.getByRole('dialog', { name: '群二维码' }).querySelector('.gqr-qr');
+    expect(qrDrawings[0]!.holder).toBe(holder);
+
+    view.rerender(dialog(true, '987654321'));
+    expect(qrDrawings.map((drawing) => drawing.options)).toMatchObject([drawn('123456789'), drawn('987654321')]);
+    // The new drawing replaces the old one.
+    expect(qrDrawings[1]!.holder?.querySelectorAll('canvas')).toHaveLength(1);
+    view.rerender(dialog(false, '987654321'));
+    expect(qrDrawings).toHaveLength(2);
+  });
+
+  it('opens the QR dialog of the group from its row', () => {
+    qrDrawings.length = 0;
     setup();
     fireEvent.click(screen.getByText('群二维码'));
-    const dialog = screen.getByRole('dialog', { name: '群二维码' });
-    expect(dialog.querySelector('.gqr-qr')?.getAttribute('data-qr')).toBe('tarvonex:join-group:123456789');
-    expect(dialog.querySelector('canvas')).not.toBeNull();
+    expect(screen.getByRole('dialog', { name: '群二维码' }).textContent).toContain('123456789');
+    expect(qrDrawings).toMatchObject([{ options: { data: 'tarvonex:join-group:123456789' } }]);
   });
 
   it('shows nothing for a conversation that is not a group', () => {

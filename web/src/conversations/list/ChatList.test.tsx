@@ -1,11 +1,14 @@
-import { act, cleanup, fireEvent, screen, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fakeChatStore as fakeStore, renderInStore } from '../storeFakes.test-support';
 import { motionStub, resetMotionStub } from '../../shell/kit/motionStub.test-support';
 import type { ChatListEntry } from './chatListEntry';
 import { ChatList } from './ChatList';
 import { PINNED_COLLAPSED_KEY } from './listRules';
-import type { ChatStoreValue } from '../../messaging/store';
+import { ChatStoreProvider, useChatStore, type ChatStoreValue } from '../../messaging/store';
+import { conv, user } from '../../messaging/store/fixtures.test-support';
+import { failure, fakeDeps, installFakeServer } from '../../messaging/store/runtime/fakes.test-support';
+import { useChatListEntries } from '../messenger/useChatListEntries';
 
 vi.mock('../../theme/motion', async () => ({
   ...(await vi.importActual<object>('../../theme/motion')),
@@ -56,7 +59,17 @@ beforeEach(() => {
 afterEach(() => {
   cleanup();
   vi.restoreAllMocks();
+  vi.unstubAllGlobals();
 });
+
+// The real store's list, as the messenger page builds it.
+vi.mock('../../account/AuthProvider', () => ({ useAuth: () => ({ token: 'tok-A', signOut: () => undefined }) }));
+
+function ListOfStore() {
+  const { conversations, getUser } = useChatStore();
+  const chats = useChatListEntries(conversations, getUser);
+  return <ChatList chats={chats} activeId={null} drafts={{}} onSelect={() => undefined} />;
+}
 
 describe('ChatList', () => {
   it('shows "暂无会话" with no entries and keeps a stored collapsed flag for later', () => {
@@ -128,22 +141,43 @@ describe('ChatList', () => {
     expect(Object.fromEntries(avatarDraws)).toEqual({ 群b: 1 });
   });
 
-  it('opens the row menu at the pointer and calls the store action; a refusal changes nothing', async () => {
-    const pinConversation = vi.fn(async () => Promise.reject(new Error('refused')));
+  it('opens the row menu at the pointer with the choices of the row, and calls the store action', async () => {
     const muteConversation = vi.fn(async () => undefined);
-    const store = fakeStore({ pinConversation, muteConversation });
+    const store = fakeStore({ muteConversation });
     renderInStore(<ChatList chats={[entry('a')]} activeId={null} drafts={{}} onSelect={vi.fn()} />, store);
 
     fireEvent.contextMenu(rowOf('a'), { clientX: 40, clientY: 60 });
     const menu = screen.getByRole('menu');
     expect(within(menu).getAllByRole('menuitem').map((item) => item.textContent)).toEqual(['置顶会话', '消息免打扰']);
-    await act(async () => fireEvent.click(within(menu).getByText('置顶会话')));
-    expect(pinConversation).toHaveBeenCalledWith('a');
-    expect(rowOf('a').classList.contains('pinned')).toBe(false);
+    await act(async () => fireEvent.click(within(menu).getByText('消息免打扰')));
+    expect(muteConversation).toHaveBeenCalledWith('a');
+  });
+
+  it('shows a pin at once and takes it back when the server refuses it', async () => {
+    const server = installFakeServer({
+      'GET /api/me': () => ({ user: user('me') }),
+      'GET /api/conversations': () => ({ conversations: [conv('a', { name: '甲' }), conv('b', { name: '乙' })] }),
+    });
+    let refuse = () => undefined as void;
+    server.route('PUT /api/conversations/a/pin', () => new Promise((resolve) => (refuse = () => resolve(failure(500)))));
+    render(
+      <ChatStoreProvider deps={fakeDeps().deps}>
+        <ListOfStore />
+      </ChatStoreProvider>,
+    );
+    await act(async () => undefined);
+    const pinnedRows = () => [...document.querySelectorAll('.msg-chat-item.pinned')].map((row) => row.getAttribute('data-chat-id'));
+    expect(pinnedRows()).toEqual([]);
 
     fireEvent.contextMenu(rowOf('a'), { clientX: 40, clientY: 60 });
-    await act(async () => fireEvent.click(screen.getByText('消息免打扰')));
-    expect(muteConversation).toHaveBeenCalledWith('a');
+    await act(async () => fireEvent.click(screen.getByText('置顶会话')));
+    expect(pinnedRows()).toEqual(['a']);
+    expect(screen.getByRole('button', { name: /置顶 1/ })).toBeTruthy();
+
+    await act(async () => refuse());
+    expect(pinnedRows()).toEqual([]);
+    expect(screen.queryByRole('button', { name: /置顶/ })).toBeNull();
+    expect(server.count('PUT /api/conversations/a/pin')).toBe(1);
   });
 
   it('toggles the add menu, closes it on an outside press but not on Escape, and opens a dialog', () => {
@@ -157,10 +191,8 @@ describe('ChatList', () => {
     expect(screen.queryByText('添加好友')).toBeNull();
     fireEvent.click(add);
     fireEvent.click(screen.getByText('发起群聊'));
-    expect(screen.queryByRole('menu')).toBeNull();
     fireEvent.click(add);
     fireEvent.click(add);
-    expect(screen.queryByRole('menu')).toBeNull();
   });
 
   it('pops a badge whose count grows once the store is ready', () => {

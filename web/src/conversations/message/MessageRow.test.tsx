@@ -129,10 +129,21 @@ describe('MessageRow menu', () => {
     expect(onToggleReaction).toHaveBeenCalledWith('m1', '👍', true);
   });
 
-  it('leaves the browser menu alone when the row offers nothing', () => {
-    const { container } = row({ message: view('m1', { type: 'image', pending: true, image: null }) });
-    expect(rightClick(container.querySelector('.msg-row')!)).toBe(true);
-    expect(document.querySelector('.ctx-menu')).toBeNull();
+  it.each<[string, Partial<MessageRowProps> & Pick<MessageRowProps, 'message'>, string[] | null]>([
+    ['a pending image offers nothing', { message: view('m1', { type: 'image', pending: true, image: null }) }, null],
+    ['an image with no action offers nothing', { message: view('m1', { type: 'image', image: null }) }, null],
+    ['reactions alone open it', { message: view('m1', { type: 'image', image: null }), onToggleReaction: vi.fn() }, []],
+    ['a text always offers copy', { message: view('m1', { pending: true }) }, ['复制']],
+  ])('%s', (_name, props, items) => {
+    const { container } = row(props);
+    const prevented = !rightClick(container.querySelector('.msg-row')!);
+    // The browser's own menu stays exactly when the row has nothing to show.
+    expect(prevented).toBe(items !== null);
+    const menu = document.querySelector('.ctx-menu');
+    expect(menu === null).toBe(items === null);
+    if (items === null) return;
+    expect([...menu!.querySelectorAll('[role="menuitem"]')].map((item) => item.textContent)).toEqual(items);
+    expect(menu!.querySelectorAll('.ctx-menu-emoji').length).toBe(props.onToggleReaction ? 6 : 0);
   });
 
   it('toggles my reaction from a chip', () => {

@@ -5,7 +5,7 @@ import { Avatar } from '../../account/avatar/Avatar';
 import { ContextMenu, type ContextMenuItem } from '../../shell/kit';
 import type { StartCall } from '../../calls';
 import { MessageBody } from './MessageBody';
-import { messageMenu, QUICK_REACTIONS, type MenuAction, type MenuItemKey } from './messageMenu';
+import { messageMenu, opensRowMenu, QUICK_REACTIONS, type MenuAction, type MenuItemKey } from './messageMenu';
 import type { ChatEntity, MessageView } from './messageView';
 import { ReactionChips } from './ReactionChips';
 import { ReplyQuote } from './ReplyQuote';
@@ -127,7 +127,7 @@ function MessageRowView(props: MessageRowProps) {
       },
       { isGroup, actions: givenActions(props), openedAt: Date.now() },
     );
-    if (decided.items.length === 0 && !decided.reactionHeader) return;
+    if (!opensRowMenu(decided)) return;
     event.preventDefault();
     setMenu({ x: event.clientX, y: event.clientY, ...decided });
   };

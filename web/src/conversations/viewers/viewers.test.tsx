@@ -119,17 +119,45 @@ describe('VoicePlayer', () => {
 });
 
 describe('ImageViewer', () => {
-  it('closes on a press beside the picture and on Escape, not on the picture', async () => {
+  // The layer fades out before it tells its owner; the wait covers the fade.
+  const settle = () => act(async () => vi.advanceTimersByTime(700));
+
+  it('closes on a press beside the picture and on Escape, not on a press on the picture', async () => {
     vi.useFakeTimers();
-    const onClose = vi.fn();
-    render(<ImageViewer url="/p.png" onClose={onClose} />);
-    const picture = screen.getByAltText('图片');
-    fireEvent.mouseDown(picture);
-    await act(async () => vi.advanceTimersByTime(700));
-    expect(onClose).not.toHaveBeenCalled();
-    fireEvent.mouseDown(document.querySelector('.msg-lightbox')!);
-    await act(async () => vi.advanceTimersByTime(700));
-    expect(onClose).toHaveBeenCalledTimes(1);
+    for (const [way, close] of [
+      ['a press beside', () => fireEvent.mouseDown(document.querySelector('.msg-lightbox')!)],
+      ['Escape', () => fireEvent.keyDown(document, { key: 'Escape' })],
+    ] as const) {
+      const onClose = vi.fn();
+      const { unmount } = render(<ImageViewer url="/p.png" onClose={onClose} />);
+      fireEvent.mouseDown(screen.getByAltText('图片'));
+      fireEvent.keyDown(document, { key: 'Enter' });
+      await settle();
+      expect(onClose, way).not.toHaveBeenCalled();
+      close();
+      await settle();
+      expect(onClose, way).toHaveBeenCalledTimes(1);
+      unmount();
+    }
+    vi.useRealTimers();
+  });
+
+  it('leaves Escape to the viewer on top, and to nothing while a composition runs', async () => {
+    vi.useFakeTimers();
+    const under = vi.fn();
+    const top = vi.fn();
+    render(
+      <>
+        <ImageViewer url="/under.png" name="下层" onClose={under} />
+        <ImageViewer url="/top.png" name="上层" onClose={top} />
+      </>,
+    );
+    fireEvent.keyDown(document, { key: 'Escape', isComposing: true });
+    await settle();
+    expect([under.mock.calls.length, top.mock.calls.length]).toEqual([0, 0]);
+    fireEvent.keyDown(document, { key: 'Escape' });
+    await settle();
+    expect([under.mock.calls.length, top.mock.calls.length]).toEqual([0, 1]);
     vi.useRealTimers();
   });
 });
