@@ -223,6 +223,21 @@ describe('leaving and live events', () => {
     expect(world.api.apiSendDiscussionMessage).toHaveBeenCalledTimes(1);
   });
 
+  it('passes a refused chat post on while the room is held, and drops it once the room changed', async () => {
+    const world = fakeWorld();
+    const session = await joined(world);
+    world.api.apiSendDiscussionMessage.mockRejectedValueOnce(new ApiError(400, 'TEXT_TOO_LONG', '消息最多 2000 个字'));
+    await expect(session.sendMessage('太长')).rejects.toThrow('消息最多 2000 个字');
+
+    const post = deferred<never>();
+    world.api.apiSendDiscussionMessage.mockImplementationOnce(() => post.promise);
+    const late = session.sendMessage('迟到');
+    await session.leave();
+    post.reject(new Error('offline'));
+    await expect(late).resolves.toBeUndefined();
+    expect(session.view().messages).toEqual([]);
+  });
+
   it('ignores an invitation to the room it is in and lets a second invitation replace the first', async () => {
     const world = fakeWorld();
     const session = await joined(world);

@@ -214,8 +214,9 @@ export class DiscussionSession {
     try {
       const { message } = await this.deps.api.apiSendDiscussionMessage(roomId, body);
       if (this.roomId === roomId) this.store.update({ messages: withMessage(this.view().messages, message) });
-    } catch {
-      // The room chat keeps no drafts; a failed post is lost.
+    } catch (error) {
+      // The chat that took the text keeps it; a post of a room already left has nowhere to go.
+      if (this.roomId === roomId) throw error;
     }
   }
 
