@@ -17,6 +17,7 @@ export interface RoomChatProps {
 
 /** A post that failed after the input was cleared for the next one. */
 interface FailedPost {
+  id: number;
   text: string;
   reason: string;
   /** The text went back into the input, which was still empty. */
@@ -28,7 +29,8 @@ const SEND_FAILED = '发送失败';
 /** The room's chat; it stays mounted behind the members tab so a draft survives. */
 export function RoomChat({ messages, shown, meId, nameOf, onSend }: RoomChatProps) {
   const [text, setText] = useState('');
-  const [failed, setFailed] = useState<FailedPost | null>(null);
+  const [failed, setFailed] = useState<readonly FailedPost[]>([]);
+  const nextFailure = useRef(0);
   // The failure of a post arrives later; it must see what is typed by then.
   const typed = useRef(text);
   typed.current = text;
@@ -40,13 +42,17 @@ export function RoomChat({ messages, shown, meId, nameOf, onSend }: RoomChatProp
     if (shown && element) element.scrollTop = element.scrollHeight;
   }, [messages.length, shown]);
 
-  const post = (body: string) => {
-    setFailed(null);
+  // A line whose text went back into the input has done its part once that is sent; a line that
+  // holds its text stays until it is sent again from there.
+  const post = (body: string, resent?: FailedPost) => {
+    setFailed((lines) => lines.filter((line) => !line.restored && line !== resent));
     onSend(body).catch((error: unknown) => {
       const restored = typed.current === '';
       if (restored) setText(body);
       const reason = failureText(error, '');
-      setFailed({ text: body, reason: reason ? `${SEND_FAILED}：${reason}` : SEND_FAILED, restored });
+      nextFailure.current += 1;
+      const line = { id: nextFailure.current, text: body, reason: reason ? `${SEND_FAILED}：${reason}` : SEND_FAILED, restored };
+      setFailed((lines) => [...lines, line]);
     });
   };
 
@@ -82,19 +88,19 @@ export function RoomChat({ messages, shown, meId, nameOf, onSend }: RoomChatProp
           })
         )}
       </div>
-      {failed && (
-        <div className="droom-chat-failed" role="alert">
-          <span className="droom-chat-failed-reason">{failed.reason}</span>
-          {!failed.restored && (
+      {failed.map((line) => (
+        <div key={line.id} className="droom-chat-failed" role="alert">
+          <span>{line.reason}</span>
+          {!line.restored && (
             <>
-              <span className="droom-chat-failed-text ellipsis">{failed.text}</span>
-              <button type="button" className="btn-plain droom-chat-resend" onClick={() => post(failed.text)}>
+              <span className="droom-chat-failed-text ellipsis">{line.text}</span>
+              <button type="button" className="btn-plain droom-chat-resend" onClick={() => post(line.text, line)}>
                 重发
               </button>
             </>
           )}
         </div>
-      )}
+      ))}
       <div className="droom-chat-input">
         <input
           className="afd-search"

@@ -225,6 +225,13 @@ describe('room chat', () => {
       const line = screen.getByRole('alert');
       expect(line.textContent).toContain('发送失败');
       expect(line.textContent).toContain('晚点开会');
+
+      // A second failure keeps the first line.
+      sendMessage.mockRejectedValueOnce(new Error('offline'));
+      await act(async () => fireEvent.keyDown(input, { key: 'Enter' }));
+      expect(input.value).toBe('新的');
+      expect(screen.getAllByRole('alert')).toHaveLength(2);
+
       sendMessage.mockResolvedValueOnce(undefined);
       await act(async () => fireEvent.click(within(line).getByText('重发')));
       expect(sendMessage).toHaveBeenLastCalledWith('晚点开会');
