@@ -1,4 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
+import { deferred, type Deferred } from '../deferred.test-support';
 import type { TurnCredentials } from '../messaging/api';
 import { createIceServerProvider, defaultIceServers, relayCacheOf, type IceServer } from './iceServers';
 
@@ -23,11 +24,20 @@ function setup(reply: () => Promise<TurnCredentials>) {
 
 describe('relayCacheOf', () => {
   it.each([
-    ['a short lifetime is kept the floor of 60 s', credentials({ ttlSec: 200 }), 60_000],
-    ['an hour is kept 300 s less', credentials({ ttlSec: 3600 }), 3_300_000],
-    ['exactly at the floor', credentials({ ttlSec: 360 }), 60_000],
-  ])('%s', (_name, reply, lifetimeMs) => {
-    expect(relayCacheOf(reply, 5)?.expireAt).toBe(5 + lifetimeMs);
+    // Below the floor the credentials' own lifetime wins: they are never kept once they lapse.
+    [0, 0],
+    [30, 30_000],
+    [60, 60_000],
+    [300, 60_000],
+    [360, 60_000],
+    [3600, 3_300_000],
+  ])('keeps credentials of %i s for %i ms', (ttlSec, lifetimeMs) => {
+    expect(relayCacheOf(credentials({ ttlSec }), 5)?.expireAt).toBe(5 + lifetimeMs);
+  });
+
+  it('reads a missing lifetime as 0', () => {
+    const { ttlSec: _ttl, ...reply } = credentials();
+    expect(relayCacheOf(reply as TurnCredentials, 5)?.expireAt).toBe(5);
   });
 
   it.each([
@@ -115,6 +125,46 @@ describe('ICE server provider', () => {
     user = 'b';
     expect(provider.iceServersNow()).toEqual(STUN);
     expect((await provider.getIceServers())[0]?.username).toBe('b');
+    expect(fetchCredentials).toHaveBeenCalledTimes(2);
+  });
+
+  /** Each credential request waits for the test to answer it, account A first, then B. */
+  function accountSwitchInFlight() {
+    const replies: Deferred<TurnCredentials>[] = [];
+    const world = setup(() => {
+      const reply = deferred<TurnCredentials>();
+      replies.push(reply);
+      return reply.promise;
+    });
+    const forA = world.provider.getIceServers();
+    world.signInAs('token-b');
+    const forB = world.provider.getIceServers();
+    const answer = (index: number) => replies[index]!.resolve(credentials({ username: index === 0 ? 'a' : 'b' }));
+    return { ...world, forA, forB, answerA: () => answer(0), answerB: () => answer(1) };
+  }
+
+  it('keeps one request per account while an old account\'s request ends', async () => {
+    const { provider, fetchCredentials, forA, forB, answerA, answerB } = accountSwitchInFlight();
+    expect(fetchCredentials).toHaveBeenCalledTimes(2);
+    answerA();
+    await forA;
+    const joined = provider.getIceServers();
+    expect(fetchCredentials).toHaveBeenCalledTimes(2);
+    answerB();
+    expect((await forB)[0]?.username).toBe('b');
+    expect((await joined)[0]?.username).toBe('b');
+  });
+
+  it.each([
+    ['before', true],
+    ['after', false],
+  ])('never lets the old account\'s reply into the cache, answered %s the new one', async (_when, oldFirst) => {
+    const { provider, fetchCredentials, forA, forB, answerA, answerB } = accountSwitchInFlight();
+    if (oldFirst) answerA();
+    answerB();
+    if (!oldFirst) answerA();
+    await Promise.all([forA, forB]);
+    expect(provider.iceServersNow()[0]?.username).toBe('b');
     expect(fetchCredentials).toHaveBeenCalledTimes(2);
   });
 

@@ -25,7 +25,8 @@ interface OwnedCache extends IceServerCache {
 const STUN_PORT = 19302;
 /** Credentials are dropped this long before the server lets them lapse… */
 const CACHE_MARGIN_SEC = 300;
-/** …but kept at least this long, so a short lifetime does not mean a request per call. */
+/** …but kept at least this long, so a short lifetime does not mean a request per call, and never
+ *  past their own lifetime. */
 const CACHE_FLOOR_SEC = 60;
 
 /** An empty host means no STUN server at all (tests on one machine need none). */
@@ -45,7 +46,8 @@ export function relayCacheOf(reply: TurnCredentials, now: number): IceServerCach
     server.credential = reply.credential;
   }
   const ttlSec = Number.isFinite(reply.ttlSec) ? reply.ttlSec : 0;
-  return { servers: [server], expireAt: now + Math.max(CACHE_FLOOR_SEC, ttlSec - CACHE_MARGIN_SEC) * 1000 };
+  const keptSec = Math.min(Math.max(ttlSec, 0), Math.max(CACHE_FLOOR_SEC, ttlSec - CACHE_MARGIN_SEC));
+  return { servers: [server], expireAt: now + keptSec * 1000 };
 }
 
 export interface IceServerProvider {
@@ -69,16 +71,16 @@ export function createIceServerProvider(deps: IceServerProviderDeps): IceServerP
   const valid = (): OwnedCache | null =>
     cache && cache.owner === deps.owner() && deps.now() < cache.expireAt ? cache : null;
 
-  async function refresh(owner: string | null): Promise<IceServer[]> {
+  async function fetchRelay(owner: string | null): Promise<IceServer[]> {
     try {
       const next = relayCacheOf(await deps.fetchCredentials(), deps.now());
       if (!next) return fallback();
-      cache = { ...next, owner };
+      // The account may have changed while the request ran: its caller still gets the servers,
+      // the next account's cache does not.
+      if (owner === deps.owner()) cache = { ...next, owner };
       return next.servers;
     } catch {
       return fallback();
-    } finally {
-      inFlight = null;
     }
   }
 
@@ -86,8 +88,14 @@ export function createIceServerProvider(deps: IceServerProviderDeps): IceServerP
     const current = valid();
     if (current) return Promise.resolve(current.servers);
     const owner = deps.owner();
-    if (inFlight?.owner !== owner) inFlight = { owner, request: refresh(owner) };
-    return inFlight.request;
+    if (inFlight?.owner === owner) return inFlight.request;
+    const mine = { owner, request: fetchRelay(owner) };
+    inFlight = mine;
+    // A request a newer account's request replaced leaves that one marked.
+    void mine.request.then(() => {
+      if (inFlight === mine) inFlight = null;
+    });
+    return mine.request;
   }
 
   return {

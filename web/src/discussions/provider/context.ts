@@ -43,6 +43,7 @@ export interface DiscussionContextValue extends DiscussionRoomState {
   toggleHand: () => void;
   /** Asks that participant to turn the microphone off. */
   muteParticipant: (peerId: string) => void;
+  /** Rejects when the post fails while the user is still in its room. */
   sendMessage: (text: string) => Promise<void>;
   /** Rejects when the server refuses; the caller decides what to show. */
   invite: (userIds: string[]) => Promise<void>;

@@ -1,9 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError } from '../../messaging/api/error';
-import type { UserRef } from '../../messaging/api/records';
+import type { DiscussionSignal, UserRef } from '../../messaging/api/records';
 import {
   chatMessage,
   deferred,
+  discussionOf,
   fakeWorld,
   FakeStream,
   FakeTrack,
@@ -223,6 +224,21 @@ describe('leaving and live events', () => {
     expect(world.api.apiSendDiscussionMessage).toHaveBeenCalledTimes(1);
   });
 
+  it('passes a refused chat post on while the room is held, and drops it once the room changed', async () => {
+    const world = fakeWorld();
+    const session = await joined(world);
+    world.api.apiSendDiscussionMessage.mockRejectedValueOnce(new ApiError(400, 'TEXT_TOO_LONG', '消息最多 2000 个字'));
+    await expect(session.sendMessage('太长')).rejects.toThrow('消息最多 2000 个字');
+
+    const post = deferred<never>();
+    world.api.apiSendDiscussionMessage.mockImplementationOnce(() => post.promise);
+    const late = session.sendMessage('迟到');
+    await session.leave();
+    post.reject(new Error('offline'));
+    await expect(late).resolves.toBeUndefined();
+    expect(session.view().messages).toEqual([]);
+  });
+
   it('ignores an invitation to the room it is in and lets a second invitation replace the first', async () => {
     const world = fakeWorld();
     const session = await joined(world);
@@ -355,12 +371,50 @@ describe('signals', () => {
     expect(errors).not.toHaveBeenCalled();
   });
 
-  it('creates the peer of a sender that is not in the mesh yet', async () => {
+  it('takes the signals that come before the join reply, and forgets a sender the reply does not name', async () => {
+    const world = fakeWorld({ participants: [HOST] });
+    const session = new DiscussionSession(world.deps);
+    const reply = deferred<Awaited<ReturnType<typeof world.api.apiJoinDiscussion>>>();
+    world.api.apiJoinDiscussion.mockImplementationOnce(() => reply.promise);
+    const joining = session.join('d1');
+    await settle();
+    await session.handleSignal(HOST.id, { description: { type: 'offer', sdp: 'early' } });
+    await session.handleSignal(GUEST.id, { description: { type: 'offer', sdp: 'gone' } });
+    await session.handleSignal(GUEST.id, { app: { hand: true } });
+    expect(world.connections).toHaveLength(2);
+    expect(await signalsTo(world, HOST.id)).toEqual([{ description: { type: 'answer', sdp: 'answer-sdp' } }]);
+
+    reply.resolve({ discussion: discussionOf('d1'), participants: [HOST] });
+    await joining;
+    const [hostPc, guestPc] = world.connections as [FakePeerConnection, FakePeerConnection];
+    expect(world.connections).toHaveLength(2);
+    expect(hostPc.closed).toBe(false);
+    expect(hostPc.remoteDescription).toEqual({ type: 'offer', sdp: 'early' });
+    expect(guestPc.closed).toBe(true);
+    expect(session.view().peerStates.has(GUEST.id)).toBe(false);
+  });
+
+  it.each<[string, DiscussionSignal]>([
+    ['an offer', { description: { type: 'offer', sdp: 'late' } }],
+    ['a candidate', { candidate: { candidate: 'candidate:1', sdpMid: '0' } }],
+    ['a state', { app: { hand: true, micOn: true } }],
+    // The server relays any object a peer posts.
+    ['an empty payload', {} as DiscussionSignal],
+  ])('ignores %s from someone who left the room or was never in it', async (_what, data) => {
     const world = fakeWorld();
     const session = await joined(world);
-    await session.handleSignal(GUEST.id, { description: { type: 'offer', sdp: 'early' } });
+    session.handleEvent({ type: 'discussion.member-joined', discussionId: 'd1', user: GUEST });
+    session.handleEvent({ type: 'discussion.member-left', discussionId: 'd1', userId: GUEST.id });
+    await settle();
+    const before = world.api.apiSendDiscussionSignal.mock.calls.length;
+    session.handleEvent({ type: 'discussion.signal', discussionId: 'd1', from: GUEST.id, data });
+    await session.handleSignal('u_stranger', data);
+    await settle();
+    expect(world.connections.filter((pc) => !pc.closed)).toHaveLength(1);
     expect(world.connections).toHaveLength(2);
-    expect(await signalsTo(world, GUEST.id)).toEqual([{ description: { type: 'answer', sdp: 'answer-sdp' } }]);
+    expect(world.api.apiSendDiscussionSignal.mock.calls.length).toBe(before);
+    expect([...session.view().peerStates.keys()]).toEqual([]);
+    expect(errors).not.toHaveBeenCalled();
   });
 
   it('posts the signals to one peer one after another, in the order they were made', async () => {

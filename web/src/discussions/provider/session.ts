@@ -143,6 +143,7 @@ export class DiscussionSession {
       if (this.roomId !== discussionId) return;
       this.hostId = reply.discussion.hostId;
       this.store.update({ room: reply.discussion, participants: [...reply.participants] });
+      this.forgetOutsiders();
       for (const person of reply.participants) this.mesh.ensure(person.id);
       this.broadcastState();
       const chat = await this.deps.api.apiGetDiscussionMessages(discussionId);
@@ -214,8 +215,9 @@ export class DiscussionSession {
     try {
       const { message } = await this.deps.api.apiSendDiscussionMessage(roomId, body);
       if (this.roomId === roomId) this.store.update({ messages: withMessage(this.view().messages, message) });
-    } catch {
-      // The room chat keeps no drafts; a failed post is lost.
+    } catch (error) {
+      // The chat that took the text keeps it; a post of a room already left has nowhere to go.
+      if (this.roomId === roomId) throw error;
     }
   }
 
@@ -268,7 +270,24 @@ export class DiscussionSession {
     }
   };
 
+  /**
+   * Until the join reply names the room's people, their signals may come first and are taken;
+   * after it, a signal from anyone else (one who left, late) would open a connection for nobody.
+   */
+  private hears(peerId: string): boolean {
+    if (this.roomId === null) return false;
+    const { room, participants } = this.view();
+    return room?.id !== this.roomId || participants.some((person) => person.id === peerId);
+  }
+
+  /** Drops what early signals left for people the join reply does not name. */
+  private forgetOutsiders(): void {
+    const senders = new Set([...this.mesh.peerIds(), ...this.view().peerStates.keys()]);
+    for (const peerId of senders) if (!this.hears(peerId)) this.dropPeer(peerId);
+  }
+
   async handleSignal(from: string, data: unknown): Promise<void> {
+    if (!this.hears(from)) return;
     const action = signalAction(data);
     switch (action.kind) {
       case 'mute-request':

@@ -2,10 +2,11 @@ import clsx from 'clsx';
 import { Circle, CircleCheck } from 'lucide-react';
 import { useLayoutEffect, useRef, useState } from 'react';
 import { Avatar } from '../../account/avatar/Avatar';
-import { toggleSelection } from '../../contacts/dialogs/dialogRules';
+import { failureText, toggleSelection } from '../../contacts/dialogs/dialogRules';
 import type { User, UserRef } from '../../messaging/api';
 import { useChatStore } from '../../messaging/store';
 import { Modal } from '../../shell/kit';
+import { EntryDialogEnd } from '../lobby/EntryDialogEnd';
 import { useDiscussion } from '../provider/useDiscussion';
 
 export interface InviteToDiscussionDialogProps {
@@ -19,17 +20,17 @@ export function inviteCandidates(friends: readonly User[], participants: readonl
   return friends.filter((friend) => !inside.has(friend.id));
 }
 
-export function inviteButtonText(selectedCount: number, busy: boolean): string {
-  if (busy) return '发送中…';
+export function inviteButtonText(selectedCount: number): string {
   return selectedCount > 0 ? `邀请(${selectedCount})` : '邀请';
 }
 
-/** Invites friends into the room; it closes once the invitation is sent, whatever the answer. */
+/** Invites friends into the room; it closes once the server took the invitation, and shows a refusal. */
 export function InviteToDiscussionDialog({ open, onClose }: InviteToDiscussionDialogProps) {
   const { friends, getUser } = useChatStore();
   const { participants, invite } = useDiscussion();
   const [selected, setSelected] = useState<string[]>([]);
   const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
   const running = useRef(false);
   const session = useRef(0);
 
@@ -39,6 +40,7 @@ export function InviteToDiscussionDialog({ open, onClose }: InviteToDiscussionDi
     running.current = false;
     setSelected([]);
     setBusy(false);
+    setError(null);
   }, [open]);
 
   const candidates = inviteCandidates(friends, participants);
@@ -48,15 +50,16 @@ export function InviteToDiscussionDialog({ open, onClose }: InviteToDiscussionDi
     running.current = true;
     const mine = session.current;
     setBusy(true);
+    setError(null);
     try {
       await invite(selected);
-    } catch {
-      // The room view has no place for the refusal; the dialog closes all the same.
+      if (mine === session.current) onClose();
+    } catch (refusal) {
+      if (mine === session.current) setError(failureText(refusal, '邀请失败，请重试'));
     } finally {
       if (mine === session.current) {
         running.current = false;
         setBusy(false);
-        onClose();
       }
     }
   };
@@ -89,14 +92,15 @@ export function InviteToDiscussionDialog({ open, onClose }: InviteToDiscussionDi
           })
         )}
       </div>
-      <div className="dlob-footer">
-        <button type="button" className="btn-plain" disabled={busy} onClick={onClose}>
-          取消
-        </button>
-        <button type="button" className="btn-primary" disabled={busy || selected.length === 0} onClick={() => void send()}>
-          {inviteButtonText(selected.length, busy)}
-        </button>
-      </div>
+      <EntryDialogEnd
+        error={error}
+        busy={busy}
+        label={inviteButtonText(selected.length)}
+        busyLabel="发送中…"
+        submitDisabled={selected.length === 0}
+        onCancel={onClose}
+        onSubmit={() => void send()}
+      />
     </Modal>
   );
 }

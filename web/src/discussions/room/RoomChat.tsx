@@ -1,7 +1,7 @@
 import clsx from 'clsx';
 import { Send } from 'lucide-react';
 import { useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
-import { isConfirmingEnter } from '../../contacts/dialogs/dialogRules';
+import { failureText, isConfirmingEnter } from '../../contacts/dialogs/dialogRules';
 import type { DiscussionMessage } from '../../messaging/api';
 import { formatClock } from '../../theme/format';
 
@@ -11,12 +11,29 @@ export interface RoomChatProps {
   shown: boolean;
   meId: string | null;
   nameOf: (senderId: string) => string;
-  onSend: (text: string) => void;
+  /** Rejects when the post fails. */
+  onSend: (text: string) => Promise<void>;
 }
+
+/** A post that failed after the input was cleared for the next one. */
+interface FailedPost {
+  id: number;
+  text: string;
+  reason: string;
+  /** The text went back into the input, which was still empty. */
+  restored: boolean;
+}
+
+const SEND_FAILED = '发送失败';
 
 /** The room's chat; it stays mounted behind the members tab so a draft survives. */
 export function RoomChat({ messages, shown, meId, nameOf, onSend }: RoomChatProps) {
   const [text, setText] = useState('');
+  const [failed, setFailed] = useState<readonly FailedPost[]>([]);
+  const nextFailure = useRef(0);
+  // The failure of a post arrives later; it must see what is typed by then.
+  const typed = useRef(text);
+  typed.current = text;
   const list = useRef<HTMLDivElement>(null);
   const trimmed = text.trim();
 
@@ -25,10 +42,24 @@ export function RoomChat({ messages, shown, meId, nameOf, onSend }: RoomChatProp
     if (shown && element) element.scrollTop = element.scrollHeight;
   }, [messages.length, shown]);
 
+  // A line whose text went back into the input has done its part once that is sent; a line that
+  // holds its text stays until it is sent again from there.
+  const post = (body: string, resent?: FailedPost) => {
+    setFailed((lines) => lines.filter((line) => !line.restored && line !== resent));
+    onSend(body).catch((error: unknown) => {
+      const restored = typed.current === '';
+      if (restored) setText(body);
+      const reason = failureText(error, '');
+      nextFailure.current += 1;
+      const line = { id: nextFailure.current, text: body, reason: reason ? `${SEND_FAILED}：${reason}` : SEND_FAILED, restored };
+      setFailed((lines) => [...lines, line]);
+    });
+  };
+
   const send = () => {
     if (!trimmed) return;
-    onSend(trimmed);
     setText('');
+    post(trimmed);
   };
 
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
@@ -57,6 +88,19 @@ export function RoomChat({ messages, shown, meId, nameOf, onSend }: RoomChatProp
           })
         )}
       </div>
+      {failed.map((line) => (
+        <div key={line.id} className="droom-chat-failed" role="alert">
+          <span>{line.reason}</span>
+          {!line.restored && (
+            <>
+              <span className="droom-chat-failed-text ellipsis">{line.text}</span>
+              <button type="button" className="btn-plain droom-chat-resend" onClick={() => post(line.text, line)}>
+                重发
+              </button>
+            </>
+          )}
+        </div>
+      ))}
       <div className="droom-chat-input">
         <input
           className="afd-search"

@@ -1,7 +1,8 @@
 import { act, cleanup, fireEvent, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fakeChatStore, ME_ID } from '../../conversations/storeFakes.test-support';
-import type { DiscussionMessage, PeerAppState, User, UserRef } from '../../messaging/api';
+import { deferred } from '../../deferred.test-support';
+import { ApiError, type DiscussionMessage, type PeerAppState, type User, type UserRef } from '../../messaging/api';
 import type { DiscussionContextValue } from '../provider/useDiscussion';
 import { discussion, fakeDiscussion, renderInDiscussion } from '../discussionFakes.test-support';
 import { finishExits, pendingExits, resetMotionStub } from '../../shell/kit/motionStub.test-support';
@@ -197,14 +198,52 @@ describe('room chat', () => {
     expect(rows[1]!.querySelector('.droom-chat-text')?.textContent).toBe('第一行\n第二行');
     expect(rows[0]!.querySelector('.droom-chat-time')?.textContent).toBe('09:30');
   });
+  describe('a failed post', () => {
+    function failingRoom() {
+      const post = deferred<void>();
+      const sendMessage = vi.fn((_text: string) => post.promise);
+      renderRoom(inRoom({ participants: [A], sendMessage }));
+      const input = screen.getByPlaceholderText('发送消息…') as HTMLInputElement;
+      fireEvent.change(input, { target: { value: '晚点开会' } });
+      fireEvent.keyDown(input, { key: 'Enter' });
+      expect(input.value).toBe('');
+      return { input, post, sendMessage };
+    }
+
+    it('puts the text back in the empty input and says it failed with the server\'s reason', async () => {
+      const { input, post } = failingRoom();
+      await act(async () => post.reject(new ApiError(400, 'TEXT_TOO_LONG', '消息最多 2000 个字')));
+      expect(input.value).toBe('晚点开会');
+      expect(screen.getByRole('alert').textContent).toContain('发送失败：消息最多 2000 个字');
+    });
+
+    it('keeps the text on the failed line when a new one was typed, and sends it again from there', async () => {
+      const { input, post, sendMessage } = failingRoom();
+      fireEvent.change(input, { target: { value: '新的' } });
+      await act(async () => post.reject(new Error('offline')));
+      expect(input.value).toBe('新的');
+      const line = screen.getByRole('alert');
+      expect(line.textContent).toContain('发送失败');
+      expect(line.textContent).toContain('晚点开会');
+
+      // A second failure keeps the first line.
+      sendMessage.mockRejectedValueOnce(new Error('offline'));
+      await act(async () => fireEvent.keyDown(input, { key: 'Enter' }));
+      expect(input.value).toBe('新的');
+      expect(screen.getAllByRole('alert')).toHaveLength(2);
+
+      sendMessage.mockResolvedValueOnce(undefined);
+      await act(async () => fireEvent.click(within(line).getByText('重发')));
+      expect(sendMessage).toHaveBeenLastCalledWith('晚点开会');
+      expect(screen.queryByRole('alert')).toBeNull();
+      expect(input.value).toBe('新的');
+    });
+  });
 });
 
 describe('invite dialog', () => {
-  it('lists friends not in the room, counts the selection and closes even when the invitation fails', async () => {
-    const invite = vi.fn(async () => {
-      throw new Error('refused');
-    });
-    renderRoom(inRoom({ participants: [A], invite }), [friend('u_a', '阿明'), friend('u_c', '小陈'), friend('u_d', '小丁')]);
+  it('lists friends not in the room, counts the selection and closes once the invitation is sent', async () => {
+    const { value } = renderRoom(inRoom({ participants: [A] }), [friend('u_a', '阿明'), friend('u_c', '小陈'), friend('u_d', '小丁')]);
     fireEvent.click(screen.getByTitle('邀请好友'));
     const dialog = within(screen.getByRole('dialog', { name: '邀请好友' }));
     expect(dialog.getAllByRole('checkbox').map((row) => row.getAttribute('aria-label'))).toEqual(['小陈', '小丁']);
@@ -215,7 +254,28 @@ describe('invite dialog', () => {
     fireEvent.click(dialog.getByRole('checkbox', { name: '小陈' }));
     expect(sendButton().textContent).toBe('邀请(2)');
     await act(async () => fireEvent.click(sendButton()));
-    expect(invite).toHaveBeenCalledWith(['u_d', 'u_c']);
+    expect(value.invite).toHaveBeenCalledWith(['u_d', 'u_c']);
+    act(() => finishExits());
+    expect(screen.queryByRole('dialog', { name: '邀请好友' })).toBeNull();
+  });
+
+  it.each([
+    ['the server\'s reason', new ApiError(403, 'NOT_IN_ROOM', '你不在这个讨论里'), '你不在这个讨论里'],
+    ['a fixed text without one', new Error('offline'), '邀请失败，请重试'],
+  ])('stays open on a refusal with %s, the selection kept for another try', async (_name, refusal, text) => {
+    const invite = vi.fn(async (_ids: string[]): Promise<void> => {
+      throw refusal;
+    });
+    renderRoom(inRoom({ participants: [A], invite }), [friend('u_c', '小陈')]);
+    fireEvent.click(screen.getByTitle('邀请好友'));
+    fireEvent.click(screen.getByRole('checkbox', { name: '小陈' }));
+    await act(async () => fireEvent.click(screen.getByText('邀请(1)')));
+    act(() => finishExits());
+    const dialog = within(screen.getByRole('dialog', { name: '邀请好友' }));
+    expect(dialog.getByRole('alert').textContent).toBe(text);
+    expect(dialog.getByText('邀请(1)')).toHaveProperty('disabled', false);
+    invite.mockResolvedValueOnce(undefined);
+    await act(async () => fireEvent.click(dialog.getByText('邀请(1)')));
     act(() => finishExits());
     expect(screen.queryByRole('dialog', { name: '邀请好友' })).toBeNull();
   });

@@ -78,7 +78,7 @@ export function RoomView() {
           shown={tab === 'chat'}
           meId={meId}
           nameOf={nameOf}
-          onSend={(text) => void discussion.sendMessage(text)}
+          onSend={discussion.sendMessage}
         />
       </aside>
       <InviteToDiscussionDialog open={inviting} onClose={() => setInviting(false)} />
