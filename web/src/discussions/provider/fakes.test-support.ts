@@ -203,6 +203,7 @@ export interface FakeWorld {
   getUserMedia: ReturnType<typeof vi.fn>;
   getDisplayMedia: ReturnType<typeof vi.fn>;
   startNativeScreenShare: ReturnType<typeof vi.fn>;
+  hostCaptureRefusal: ReturnType<typeof vi.fn>;
   openShareOverlay: ReturnType<typeof vi.fn>;
   closeShareOverlay: ReturnType<typeof vi.fn>;
   showDiscussion: ReturnType<typeof vi.fn>;
@@ -229,6 +230,7 @@ export function fakeWorld(options: { meId?: string | null; participants?: UserRe
     tracks.push(track);
     return { track: track as unknown as MediaStreamTrack, stop: vi.fn(() => track.stop()) };
   });
+  const hostCaptureRefusal = vi.fn(async (): Promise<string | null> => null);
   const openShareOverlay = vi.fn();
   const closeShareOverlay = vi.fn();
   const showDiscussion = vi.fn();
@@ -236,7 +238,13 @@ export function fakeWorld(options: { meId?: string | null; participants?: UserRe
   const deps = {
     api: api as unknown as DiscussionApi,
     media: { getUserMedia, getDisplayMedia },
-    share: { nativeCaptureSupported: () => native, startNativeScreenShare, openShareOverlay, closeShareOverlay },
+    share: {
+      nativeCaptureSupported: () => native,
+      hostCaptureRefusal,
+      startNativeScreenShare,
+      openShareOverlay,
+      closeShareOverlay,
+    },
     newPeerConnection: (config: RTCConfiguration) => {
       const pc = new FakePeerConnection(config);
       connections.push(pc);
@@ -256,6 +264,7 @@ export function fakeWorld(options: { meId?: string | null; participants?: UserRe
     getUserMedia,
     getDisplayMedia,
     startNativeScreenShare,
+    hostCaptureRefusal,
     openShareOverlay,
     closeShareOverlay,
     showDiscussion,

@@ -13,6 +13,8 @@ export interface MediaAccess {
 
 export interface ShareAccess {
   nativeCaptureSupported(): boolean;
+  /** Null when the host can capture (it answers the listing); else why it cannot. */
+  hostCaptureRefusal(): Promise<string | null>;
   startNativeScreenShare(sourceId: string): Promise<NativeShare>;
   openShareOverlay(): void;
   closeShareOverlay(): void;
@@ -134,7 +136,14 @@ export class LocalMedia {
       this.stopShare();
       return;
     }
-    if (this.deps.share.nativeCaptureSupported()) this.deps.store.update({ pickerOpen: true });
+    if (!this.deps.share.nativeCaptureSupported()) {
+      await this.startDisplayCapture();
+      return;
+    }
+    const roomId = this.deps.roomId();
+    const refusal = await this.deps.share.hostCaptureRefusal();
+    if (roomId === null || this.deps.roomId() !== roomId) return;
+    if (refusal === null) this.deps.store.update({ pickerOpen: true });
     else await this.startDisplayCapture();
   }
 

@@ -545,6 +545,20 @@ describe('screen sharing', () => {
     expect(session.view().screenOn).toBe(false);
   });
 
+  it.each<[string, string | null, boolean]>([
+    ['a host that lists its sources', null, true],
+    ['a host without an X display', '此系统不支持原生屏幕捕获', false],
+  ])("asks the host before the picker: %s", async (_name, refusal, picker) => {
+    const world = fakeWorld();
+    world.setNative(true);
+    world.hostCaptureRefusal.mockResolvedValueOnce(refusal);
+    const session = await joined(world);
+    await session.toggleScreen();
+    expect(session.view().pickerOpen).toBe(picker);
+    expect(world.getDisplayMedia).toHaveBeenCalledTimes(picker ? 0 : 1);
+    expect(session.view().screenOn).toBe(!picker);
+  });
+
   it('falls back to the browser when the host refuses, and stops a share that started after the room changed', async () => {
     const world = fakeWorld();
     world.setNative(true);
