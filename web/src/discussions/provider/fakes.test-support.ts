@@ -225,10 +225,12 @@ export function fakeWorld(options: { meId?: string | null; participants?: UserRe
     tracks.push(track);
     return new FakeStream([track]);
   });
-  const startNativeScreenShare = vi.fn(async (): Promise<NativeShare> => {
+  const startNativeScreenShare = vi.fn(async (): Promise<NativeShare & { end(): void }> => {
     const track = new FakeTrack('video');
     tracks.push(track);
-    return { track: track as unknown as MediaStreamTrack, stop: vi.fn(() => track.stop()) };
+    let end = () => undefined as void;
+    const ended = new Promise<void>((resolve) => (end = resolve));
+    return { track: track as unknown as MediaStreamTrack, stop: vi.fn(() => track.stop()), ended, end };
   });
   const hostCaptureRefusal = vi.fn(async (): Promise<string | null> => null);
   const openShareOverlay = vi.fn();

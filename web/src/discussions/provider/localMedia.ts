@@ -176,6 +176,10 @@ export class LocalMedia {
       return;
     }
     this.nativeShare = share;
+    // A shared window that closes ends the share, as the browser's own stop control does.
+    void share.ended.then(() => {
+      if (this.nativeShare === share) this.stopShare();
+    });
     this.holdScreen(share.track);
   }
 

@@ -621,6 +621,25 @@ describe('screen sharing', () => {
     expect(session.view().screenOn).toBe(false);
   });
 
+  it('stops sharing when the shared window closes, but not after another share took over', async () => {
+    const world = fakeWorld();
+    world.setNative(true);
+    const session = await joined(world);
+    await session.shareSource('window:7');
+    const first = await world.startNativeScreenShare.mock.results[0]!.value;
+    await session.shareSource('window:8');
+    first.end();
+    await settle();
+    expect(session.view().screenOn).toBe(true);
+
+    const second = await world.startNativeScreenShare.mock.results[1]!.value;
+    second.end();
+    await settle();
+    expect(session.view()).toMatchObject({ screenOn: false, localScreenStream: null });
+    expect(world.closeShareOverlay).toHaveBeenCalled();
+    expect(world.connections[0]!.transceivers[2]!.sender.track).toBeNull();
+  });
+
   it('gives a peer that joins later the tracks already shared', async () => {
     const world = fakeWorld();
     const session = await joined(world);
