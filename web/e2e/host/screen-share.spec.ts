@@ -38,7 +38,10 @@ test.beforeAll(async () => {
 test.afterAll(async () => {
   await Promise.all([devserver?.stop(), pageServer?.stop()]);
 });
-test.afterEach(async () => {
+test.afterEach(async ({}, testInfo) => {
+  if (testInfo.status !== testInfo.expectedStatus && host) {
+    await testInfo.attach('host stderr', { body: host.stderr(), contentType: 'text/plain' });
+  }
   host?.kill();
   await browser?.close();
   windows.splice(0).forEach((window) => window.end());
@@ -152,28 +155,37 @@ function remoteScreenSamples(page: Page, points: [number, number][]): Promise<nu
 
 async function expectRemoteScreen(page: Page, points: [number, number][], colours: Rgb[], what: string): Promise<void> {
   let last: number[][] | null = null;
-  await expect
-    .poll(
-      async () => {
-        last = await remoteScreenSamples(page, points);
-        return shows(last, colours);
-      },
-      { message: `${what}: ${JSON.stringify(last)}`, timeout: 45_000 },
-    )
-    .toBe(true);
+  try {
+    await expect
+      .poll(async () => shows((last = await remoteScreenSamples(page, points)), colours), { timeout: 45_000 })
+      .toBe(true);
+  } catch {
+    throw new Error(`${what}: the other member's screen video shows ${JSON.stringify(last)}`);
+  }
 }
 
-/** Opens the picker, waits for the card and its thumbnail, checks its colours and picks it. */
+/**
+ * Opens the picker, waits until the source's card shows a thumbnail of the given colours (a
+ * reopened picker may still show the last list for a moment), checks the groups and picks it.
+ */
 async function pick(page: CdpPage, name: string, thumbnail: { points: [number, number][]; colours: Rgb[] }): Promise<void> {
   await waitUntil(page, shareButton('共享屏幕'), 'the share button');
   await run(page, `${shareButton('共享屏幕')}.click()`);
-  await waitUntil(page, `${pickerCard(name)}?.querySelector('img')?.complete`, `the thumbnail of ${name}`);
+  const image = `${pickerCard(name)}?.querySelector('img')`;
+  let last: number[][] | null = null;
+  await expect
+    .poll(
+      async () => {
+        last = await page.evaluate<number[][] | null>(
+          `(() => { const image = ${image}; return image?.complete ? (${SAMPLE_SOURCE})(image, ${JSON.stringify(thumbnail.points)}) : null; })()`,
+        );
+        return shows(last, thumbnail.colours);
+      },
+      { message: `the thumbnail of ${name}`, timeout: SETTLE.timeout },
+    )
+    .toBe(true);
   const groups = await page.evaluate<string[]>("[...document.querySelectorAll('.ssp-group-title')].map((node) => node.textContent)");
   expect(groups).toEqual(['屏幕', '窗口']);
-  const samples = await page.evaluate<number[][] | null>(
-    `(${SAMPLE_SOURCE})(${pickerCard(name)}.querySelector('img'), ${JSON.stringify(thumbnail.points)})`,
-  );
-  expect(shows(samples, thumbnail.colours), JSON.stringify(samples)).toBe(true);
   await run(page, `${pickerCard(name)}.click()`);
   await waitUntil(page, shareButton('停止共享'), 'the share running');
 }
