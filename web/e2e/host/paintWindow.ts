@@ -3,7 +3,7 @@ import { join } from 'node:path';
 import { createInterface, type Interface } from 'node:readline';
 import { REPO } from './hostProcess';
 
-// A window of known colours on the virtual desktop (host/tests/screen_capture/x11_paint_window.cpp):
+// A window of known colours on a virtual display (host/tests/screen_capture/x11_paint_window.cpp):
 // the browser checks of screen sharing paint it and close it while it is shared.
 
 export const PAINT_WINDOW = process.env.NUVIK_PAINT_WINDOW ?? join(REPO, 'build/host/x11_paint_window');
@@ -11,6 +11,27 @@ export const PAINT_WINDOW = process.env.NUVIK_PAINT_WINDOW ?? join(REPO, 'build/
 export type Rgb = [number, number, number];
 
 const hex = ([r, g, b]: Rgb) => [r, g, b].map((value) => value.toString(16).padStart(2, '0')).join('');
+
+export interface OwnDisplay {
+  /** The X display, as DISPLAY names it. */
+  display: string;
+  stop: () => void;
+}
+
+/**
+ * An X server of its own (1920x1080, 24-bit) for one check, so that no other test's window
+ * covers what the capture reads.
+ */
+export async function startOwnDisplay(): Promise<OwnDisplay> {
+  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'ignore', 'inherit', 'pipe'],
+  });
+  const number = await new Promise<string>((done, fail) => {
+    server.once('exit', (code) => fail(new Error(`Xvfb exited with ${code}`)));
+    createInterface({ input: server.stdio[3] as NodeJS.ReadableStream }).once('line', done);
+  });
+  return { display: `:${number.trim()}`, stop: () => server.kill('SIGTERM') };
+}
 
 export class PaintWindow {
   private readonly replies: string[] = [];
@@ -23,8 +44,13 @@ export class PaintWindow {
   ) {}
 
   /** Opens a window at (x, y) and waits until it is on the screen. */
-  static async open(title: string, area: { width: number; height: number; x: number; y: number }): Promise<PaintWindow> {
+  static async open(
+    display: string,
+    title: string,
+    area: { width: number; height: number; x: number; y: number },
+  ): Promise<PaintWindow> {
     const child = spawn(PAINT_WINDOW, [area.width, area.height, area.x, area.y, title].map(String), {
+      env: { ...process.env, DISPLAY: display },
       stdio: ['pipe', 'pipe', 'inherit'],
     });
     const lines = createInterface({ input: child.stdout! });

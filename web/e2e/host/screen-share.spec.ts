@@ -5,10 +5,10 @@ import { devSettingsOf } from '../harness/fixtures';
 import { startDevServer, startPageServer, type DevServerHandle, type PageServerHandle } from '../harness/servers';
 import { CHEN, LIN, sessionOf } from '../page/messenger-steps';
 import { type CdpPage, launchHost, type HostProcess } from './hostProcess';
-import { PaintWindow, type Rgb } from './paintWindow';
+import { type OwnDisplay, PaintWindow, type Rgb, startOwnDisplay } from './paintWindow';
 
-// Screen sharing in a discussion room as a user does it, through the real binary on the
-// virtual desktop (scripts/desktop-session.sh): the host is one member, a headless Chromium
+// Screen sharing in a discussion room as a user does it, through the real binary on a virtual
+// display of its own (inside scripts/desktop-session.sh for the bus): the host is one member, a headless Chromium
 // page the other. The host's picker lists the real screen and windows with thumbnails, the
 // pick starts the host's capture, its frames are decoded in the host's page and sent over the
 // room's mesh, and the other member's video shows the colours painted on the shared window or
@@ -29,6 +29,7 @@ let pageServer: PageServerHandle;
 let control: Control;
 let host: HostProcess | undefined;
 let browser: Browser | undefined;
+let display: OwnDisplay | undefined;
 const windows: PaintWindow[] = [];
 
 test.beforeAll(async () => {
@@ -45,6 +46,7 @@ test.afterEach(async ({}, testInfo) => {
   host?.kill();
   await browser?.close();
   windows.splice(0).forEach((window) => window.end());
+  display?.stop();
 });
 
 async function waitUntil(page: CdpPage, expression: string, what: string, timeout = SETTLE.timeout): Promise<void> {
@@ -64,7 +66,8 @@ const sessionScript = (token: string) =>
 
 /** The host's main page, reloaded signed in as the token's user against this devserver. */
 async function hostSignedIn(token: string): Promise<CdpPage> {
-  host = await launchHost();
+  display = await startOwnDisplay();
+  host = await launchHost({ env: { DISPLAY: display.display } });
   const page = await host.page();
   await page.send('Page.enable');
   await page.send('Page.addScriptToEvaluateOnNewDocument', { source: sessionScript(token) });
@@ -217,7 +220,7 @@ test('a window and the screen picked in the host reach the other member and stop
   const windowName = `窗口 · ${WINDOW_TITLE}`;
 
   await test.step('a window: its colours at the other member, then the overlay stops it', async () => {
-    const window = await PaintWindow.open(WINDOW_TITLE, { width: 640, height: 360, x: 60, y: 120 });
+    const window = await PaintWindow.open(display!.display, WINDOW_TITLE, { width: 640, height: 360, x: 60, y: 120 });
     windows.push(window);
     await window.paintHalves(RED, BLUE);
     await pick(hostPage, windowName, { points: halves, colours: [RED, BLUE] });
@@ -244,7 +247,7 @@ test('a window and the screen picked in the host reach the other member and stop
 
   await test.step('the whole screen, stopped from the overlay', async () => {
     // Covers the screen but for the overlay, which stays on top near the top edge.
-    const window = await PaintWindow.open('Nuvik 全屏测试', { width: 1920, height: 1080, x: 0, y: 0 });
+    const window = await PaintWindow.open(display!.display, 'Nuvik 全屏测试', { width: 1920, height: 1080, x: 0, y: 0 });
     windows.push(window);
     await window.paintHalves(YELLOW, BLUE);
     const lowHalves: [number, number][] = [
