@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
 
 #include "screen_capture/capture_commands.hpp"
@@ -155,6 +156,19 @@ TEST_F(X11Capture, ClosingTheCapturedWindowEndsTheStreamQuietly) {
   ASSERT_FALSE(restarted);
   EXPECT_EQ(restarted.error(), "找不到该捕获来源（可能已关闭）");
   stop_screen_capture(state);
+}
+
+// A session without an X display (Wayland only, say): the page falls back to the web view's
+// own display capture when it reads exactly this refusal.
+TEST(X11CaptureSupport, WithoutAnXDisplayListingAndStartingSayTheSystemCannotCapture) {
+  ASSERT_EQ(setenv("DISPLAY", ":65000", 1), 0);
+  auto listed = list_capture_sources();
+  ASSERT_FALSE(listed);
+  EXPECT_EQ(listed.error(), "此系统不支持原生屏幕捕获");
+  CaptureState state;
+  auto started = start_screen_capture(state, "display:1", [](std::string) { return true; });
+  ASSERT_FALSE(started);
+  EXPECT_EQ(started.error(), "此系统不支持原生屏幕捕获");
 }
 
 }  // namespace

@@ -15,11 +15,12 @@ namespace nuvik::testing {
 // the server repaints it without a client event loop.
 class X11TestWindow {
  public:
-  X11TestWindow(int width, int height, const std::string& title) : width_(width), height_(height) {
+  X11TestWindow(int width, int height, const std::string& title, int x = 10, int y = 10)
+      : width_(width), height_(height) {
     display_ = XOpenDisplay(nullptr);
     if (display_ == nullptr) return;
     const int screen = DefaultScreen(display_);
-    window_ = XCreateSimpleWindow(display_, RootWindow(display_, screen), 10, 10, static_cast<unsigned>(width),
+    window_ = XCreateSimpleWindow(display_, RootWindow(display_, screen), x, y, static_cast<unsigned>(width),
                                   static_cast<unsigned>(height), 0, 0, 0);
     XStoreName(display_, window_, title.c_str());
     XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_NAME", False),

@@ -25,6 +25,7 @@ export function fakeDiscussion(overrides: Partial<DiscussionContextValue> = {}):
     hand: false,
     messages: [],
     joining: false,
+    notice: null,
     join: vi.fn(async () => undefined),
     leave: vi.fn(async () => undefined),
     endRoom: vi.fn(async () => undefined),

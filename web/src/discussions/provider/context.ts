@@ -6,6 +6,12 @@ import type { Discussion, DiscussionMessage, PeerAppState, UserRef } from '../..
 /** Cameras are allowed while the room holds at most this many people, the user included. */
 export const MAX_CAMERA_PEOPLE = 4;
 
+/** A failure of the user's own media to show; `seq` tells a repeated text from the last one. */
+export interface RoomNotice {
+  text: string;
+  seq: number;
+}
+
 /** What the room looks like to the user now. */
 export interface DiscussionRoomState {
   /** The room the user is in, or null. */
@@ -26,6 +32,8 @@ export interface DiscussionRoomState {
   hand: boolean;
   messages: DiscussionMessage[];
   joining: boolean;
+  /** Why the microphone, the camera or the share did not start, until the next one. */
+  notice: RoomNotice | null;
 }
 
 export interface DiscussionContextValue extends DiscussionRoomState {

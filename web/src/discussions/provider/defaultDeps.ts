@@ -12,7 +12,13 @@ import {
   apiSendDiscussionMessage,
   apiSendDiscussionSignal,
 } from '../../messaging/api';
-import { closeShareOverlay, nativeCaptureSupported, openShareOverlay, startNativeScreenShare } from '../screenShare';
+import {
+  closeShareOverlay,
+  hostCaptureRefusal,
+  nativeCaptureSupported,
+  openShareOverlay,
+  startNativeScreenShare,
+} from '../screenShare';
 import type { SessionDeps } from './session';
 
 export type SessionContext = Pick<SessionDeps, 'meId' | 'showDiscussion'>;
@@ -35,6 +41,7 @@ export function browserSessionDeps(context: SessionContext): SessionDeps {
     },
     share: {
       nativeCaptureSupported,
+      hostCaptureRefusal: () => hostCaptureRefusal(),
       startNativeScreenShare: (sourceId) => startNativeScreenShare(sourceId),
       openShareOverlay: () => void openShareOverlay(),
       closeShareOverlay: () => void closeShareOverlay().catch(() => undefined),

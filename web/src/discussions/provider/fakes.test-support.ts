@@ -203,6 +203,7 @@ export interface FakeWorld {
   getUserMedia: ReturnType<typeof vi.fn>;
   getDisplayMedia: ReturnType<typeof vi.fn>;
   startNativeScreenShare: ReturnType<typeof vi.fn>;
+  hostCaptureRefusal: ReturnType<typeof vi.fn>;
   openShareOverlay: ReturnType<typeof vi.fn>;
   closeShareOverlay: ReturnType<typeof vi.fn>;
   showDiscussion: ReturnType<typeof vi.fn>;
@@ -224,11 +225,14 @@ export function fakeWorld(options: { meId?: string | null; participants?: UserRe
     tracks.push(track);
     return new FakeStream([track]);
   });
-  const startNativeScreenShare = vi.fn(async (): Promise<NativeShare> => {
+  const startNativeScreenShare = vi.fn(async (): Promise<NativeShare & { end(): void }> => {
     const track = new FakeTrack('video');
     tracks.push(track);
-    return { track: track as unknown as MediaStreamTrack, stop: vi.fn(() => track.stop()) };
+    let end = () => undefined as void;
+    const ended = new Promise<void>((resolve) => (end = resolve));
+    return { track: track as unknown as MediaStreamTrack, stop: vi.fn(() => track.stop()), ended, end };
   });
+  const hostCaptureRefusal = vi.fn(async (): Promise<string | null> => null);
   const openShareOverlay = vi.fn();
   const closeShareOverlay = vi.fn();
   const showDiscussion = vi.fn();
@@ -236,7 +240,13 @@ export function fakeWorld(options: { meId?: string | null; participants?: UserRe
   const deps = {
     api: api as unknown as DiscussionApi,
     media: { getUserMedia, getDisplayMedia },
-    share: { nativeCaptureSupported: () => native, startNativeScreenShare, openShareOverlay, closeShareOverlay },
+    share: {
+      nativeCaptureSupported: () => native,
+      hostCaptureRefusal,
+      startNativeScreenShare,
+      openShareOverlay,
+      closeShareOverlay,
+    },
     newPeerConnection: (config: RTCConfiguration) => {
       const pc = new FakePeerConnection(config);
       connections.push(pc);
@@ -256,6 +266,7 @@ export function fakeWorld(options: { meId?: string | null; participants?: UserRe
     getUserMedia,
     getDisplayMedia,
     startNativeScreenShare,
+    hostCaptureRefusal,
     openShareOverlay,
     closeShareOverlay,
     showDiscussion,

@@ -2,7 +2,8 @@
 // native capture, else the browser's display capture). Every request checks after its wait that
 // the same room is still held and stops what it produced when not.
 
-import type { NativeShare } from '../screenShare';
+import { errorText, type NativeShare } from '../screenShare';
+import { mediaFailureText } from './mediaFailure';
 import type { Mesh } from './mesh';
 import type { RoomViewStore } from './roomView';
 
@@ -13,6 +14,8 @@ export interface MediaAccess {
 
 export interface ShareAccess {
   nativeCaptureSupported(): boolean;
+  /** Null when the host can capture (it answers the listing); else why it cannot. */
+  hostCaptureRefusal(): Promise<string | null>;
   startNativeScreenShare(sourceId: string): Promise<NativeShare>;
   openShareOverlay(): void;
   closeShareOverlay(): void;
@@ -41,8 +44,14 @@ export class LocalMedia {
   screen: MediaStreamTrack | null = null;
   private nativeShare: NativeShare | null = null;
   private micRequest: Promise<void> | null = null;
+  private noticeSeq = 0;
 
   constructor(private readonly deps: LocalMediaDeps) {}
+
+  private notify(text: string): void {
+    this.noticeSeq += 1;
+    this.deps.store.update({ notice: { text, seq: this.noticeSeq } });
+  }
 
   /** One request at a time; a refusal leaves the microphone off. */
   async acquireMic(): Promise<void> {
@@ -55,8 +64,9 @@ export class LocalMedia {
     this.micRequest = request;
     try {
       await request;
-    } catch {
+    } catch (error) {
       this.deps.setMicOn(false);
+      if (this.deps.roomId() !== null) this.notify(mediaFailureText('无法打开麦克风', error));
     } finally {
       this.micRequest = null;
     }
@@ -112,8 +122,9 @@ export class LocalMedia {
       this.cam = track;
       this.deps.store.update({ camOn: true });
       this.publishCamera();
-    } catch {
+    } catch (error) {
       this.deps.store.update({ camOn: false });
+      if (this.deps.roomId() === roomId) this.notify(mediaFailureText('无法打开摄像头', error));
     }
   }
 
@@ -134,8 +145,15 @@ export class LocalMedia {
       this.stopShare();
       return;
     }
-    if (this.deps.share.nativeCaptureSupported()) this.deps.store.update({ pickerOpen: true });
-    else await this.startDisplayCapture();
+    if (!this.deps.share.nativeCaptureSupported()) {
+      await this.startDisplayCapture();
+      return;
+    }
+    const roomId = this.deps.roomId();
+    const refusal = await this.deps.share.hostCaptureRefusal();
+    if (roomId === null || this.deps.roomId() !== roomId) return;
+    if (refusal === null) this.deps.store.update({ pickerOpen: true });
+    else await this.startDisplayCapture(refusal);
   }
 
   /** A source chosen in the picker: the host's capture, else the browser's. */
@@ -149,8 +167,8 @@ export class LocalMedia {
     try {
       share = await this.deps.share.startNativeScreenShare(sourceId);
     } catch (error) {
-      console.error('原生屏幕捕获失败，回退 getDisplayMedia:', error);
-      if (this.deps.roomId() === roomId) await this.startDisplayCapture();
+      console.error('原生屏幕捕获失败，回退 getDisplayMedia:', errorText(error));
+      if (this.deps.roomId() === roomId) await this.startDisplayCapture(error);
       return;
     }
     if (this.deps.roomId() !== roomId) {
@@ -158,10 +176,15 @@ export class LocalMedia {
       return;
     }
     this.nativeShare = share;
+    // A shared window that closes ends the share, as the browser's own stop control does.
+    void share.ended.then(() => {
+      if (this.nativeShare === share) this.stopShare();
+    });
     this.holdScreen(share.track);
   }
 
-  async startDisplayCapture(): Promise<void> {
+  /** The browser's display capture; `nativeRefusal` is why the host's capture was not used. */
+  async startDisplayCapture(nativeRefusal?: unknown): Promise<void> {
     const roomId = this.deps.roomId();
     try {
       const stream = await this.deps.media.getDisplayMedia({ video: true, audio: false });
@@ -176,8 +199,12 @@ export class LocalMedia {
       });
       this.holdScreen(track);
     } catch (error) {
-      console.error('getDisplayMedia 共享失败:', error);
+      console.error('getDisplayMedia 共享失败:', errorText(error));
       this.deps.store.update({ screenOn: false });
+      if (roomId !== null && this.deps.roomId() === roomId) {
+        const reasons = nativeRefusal === undefined ? [error] : [nativeRefusal, error];
+        this.notify(mediaFailureText('无法共享屏幕', ...reasons));
+      }
     }
   }
 
@@ -213,6 +240,6 @@ export class LocalMedia {
     this.nativeShare = null;
     this.deps.share.closeShareOverlay();
     this.deps.setMicOn(false);
-    this.deps.store.update({ localCamStream: null, localScreenStream: null, camOn: false, screenOn: false });
+    this.deps.store.update({ localCamStream: null, localScreenStream: null, camOn: false, screenOn: false, notice: null });
   }
 }

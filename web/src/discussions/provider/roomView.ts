@@ -28,6 +28,7 @@ export const EMPTY_ROOM_VIEW: RoomView = {
   hand: false,
   messages: [],
   joining: false,
+  notice: null,
   invitation: null,
   pickerOpen: false,
 };

@@ -126,8 +126,20 @@ describe('joining', () => {
     const world = fakeWorld();
     world.getUserMedia.mockRejectedValueOnce(new DOMException('denied', 'NotAllowedError'));
     const session = await joined(world);
-    expect(session.view()).toMatchObject({ room: { id: 'd1' }, micOn: false });
+    expect(session.view()).toMatchObject({
+      room: { id: 'd1' },
+      micOn: false,
+      notice: { text: '无法打开麦克风：请求被拒绝（NotAllowedError: denied）' },
+    });
     expect(await signalsTo(world, HOST.id)).toEqual([{ app: { hand: false, micOn: false } }]);
+
+    world.getUserMedia.mockRejectedValueOnce(new DOMException('Requested device not found', 'NotFoundError'));
+    const first = session.view().notice!.seq;
+    await session.toggleMic();
+    expect(session.view().notice).toEqual({
+      text: '无法打开麦克风：没有找到可用的设备（NotFoundError: Requested device not found）',
+      seq: first + 1,
+    });
 
     await session.toggleMic();
     expect(session.view().micOn).toBe(true);
@@ -535,12 +547,15 @@ describe('camera', () => {
     expect(session.view().camOn).toBe(false);
   });
 
-  it('leaves the camera off when it is refused', async () => {
+  it.each([
+    ['no camera', new DOMException('Requested device not found', 'NotFoundError'), '无法打开摄像头：没有找到可用的设备（NotFoundError: Requested device not found）'],
+    ['no permission', new DOMException('Permission denied', 'NotAllowedError'), '无法打开摄像头：请求被拒绝（NotAllowedError: Permission denied）'],
+  ])('leaves the camera off and says why with %s', async (_name, refusal, text) => {
     const world = fakeWorld();
     const session = await joined(world);
-    world.getUserMedia.mockRejectedValueOnce(new DOMException('denied', 'NotAllowedError'));
+    world.getUserMedia.mockRejectedValueOnce(refusal);
     await session.toggleCamera();
-    expect(session.view().camOn).toBe(false);
+    expect(session.view()).toMatchObject({ camOn: false, notice: { text } });
   });
 });
 
@@ -570,13 +585,38 @@ describe('screen sharing', () => {
     expect(session.view().screenOn).toBe(false);
   });
 
-  it('reports a refused display capture', async () => {
+  it.each<[string, (world: FakeWorld, session: DiscussionSession) => Promise<void>, string]>([
+    [
+      'the browser alone',
+      (_world, session) => session.toggleScreen(),
+      '无法共享屏幕：请求被拒绝（NotAllowedError: Invalid state）',
+    ],
+    [
+      'a host without an X display, then the browser',
+      async (world, session) => {
+        world.setNative(true);
+        world.hostCaptureRefusal.mockResolvedValueOnce('此系统不支持原生屏幕捕获');
+        await session.toggleScreen();
+      },
+      '无法共享屏幕：此系统不支持原生屏幕捕获；请求被拒绝（NotAllowedError: Invalid state）',
+    ],
+    [
+      'a refused host start, then the browser',
+      async (world, session) => {
+        world.setNative(true);
+        world.startNativeScreenShare.mockRejectedValueOnce(new Error('找不到该捕获来源（可能已关闭）'));
+        await session.shareSource('window:7');
+      },
+      '无法共享屏幕：找不到该捕获来源（可能已关闭）；请求被拒绝（NotAllowedError: Invalid state）',
+    ],
+  ])('shows why a share could not start through %s, and stays off', async (_name, start, text) => {
     const world = fakeWorld();
     const session = await joined(world);
-    world.getDisplayMedia.mockRejectedValueOnce(new DOMException('denied', 'NotAllowedError'));
-    await session.toggleScreen();
-    expect(session.view().screenOn).toBe(false);
-    expect(errors).toHaveBeenCalledWith('getDisplayMedia 共享失败:', expect.any(DOMException));
+    world.getDisplayMedia.mockRejectedValueOnce(new DOMException('Invalid state', 'NotAllowedError'));
+    await start(world, session);
+    expect(session.view()).toMatchObject({ screenOn: false, localScreenStream: null, notice: { text } });
+    expect(world.openShareOverlay).not.toHaveBeenCalled();
+    expect(errors).toHaveBeenCalledWith('getDisplayMedia 共享失败:', 'NotAllowedError: Invalid state');
   });
 
   it('opens the picker for native capture and shares the chosen source through the host', async () => {
@@ -599,13 +639,27 @@ describe('screen sharing', () => {
     expect(session.view().screenOn).toBe(false);
   });
 
+  it.each<[string, string | null, boolean]>([
+    ['a host that lists its sources', null, true],
+    ['a host without an X display', '此系统不支持原生屏幕捕获', false],
+  ])("asks the host before the picker: %s", async (_name, refusal, picker) => {
+    const world = fakeWorld();
+    world.setNative(true);
+    world.hostCaptureRefusal.mockResolvedValueOnce(refusal);
+    const session = await joined(world);
+    await session.toggleScreen();
+    expect(session.view().pickerOpen).toBe(picker);
+    expect(world.getDisplayMedia).toHaveBeenCalledTimes(picker ? 0 : 1);
+    expect(session.view().screenOn).toBe(!picker);
+  });
+
   it('falls back to the browser when the host refuses, and stops a share that started after the room changed', async () => {
     const world = fakeWorld();
     world.setNative(true);
     const session = await joined(world);
     world.startNativeScreenShare.mockRejectedValueOnce(new Error('此系统不支持原生屏幕捕获'));
     await session.shareSource('window:7');
-    expect(errors).toHaveBeenCalledWith('原生屏幕捕获失败，回退 getDisplayMedia:', expect.any(Error));
+    expect(errors).toHaveBeenCalledWith('原生屏幕捕获失败，回退 getDisplayMedia:', '此系统不支持原生屏幕捕获');
     expect(world.getDisplayMedia).toHaveBeenCalled();
     expect(session.view().screenOn).toBe(true);
     session.stopShare();
@@ -619,6 +673,25 @@ describe('screen sharing', () => {
     await sharing;
     expect(stop).toHaveBeenCalled();
     expect(session.view().screenOn).toBe(false);
+  });
+
+  it('stops sharing when the shared window closes, but not after another share took over', async () => {
+    const world = fakeWorld();
+    world.setNative(true);
+    const session = await joined(world);
+    await session.shareSource('window:7');
+    const first = await world.startNativeScreenShare.mock.results[0]!.value;
+    await session.shareSource('window:8');
+    first.end();
+    await settle();
+    expect(session.view().screenOn).toBe(true);
+
+    const second = await world.startNativeScreenShare.mock.results[1]!.value;
+    second.end();
+    await settle();
+    expect(session.view()).toMatchObject({ screenOn: false, localScreenStream: null });
+    expect(world.closeShareOverlay).toHaveBeenCalled();
+    expect(world.connections[0]!.transceivers[2]!.sender.track).toBeNull();
   });
 
   it('gives a peer that joins later the tracks already shared', async () => {

@@ -1,11 +1,24 @@
 import clsx from 'clsx';
+import { useEffect, useState } from 'react';
 import { Hand, Mic, MicOff, MonitorUp, UserPlus, Video, VideoOff, type LucideIcon } from 'lucide-react';
 import type { DiscussionContextValue } from '../provider/useDiscussion';
 
 export type RoomControlsProps = Pick<
   DiscussionContextValue,
-  'micOn' | 'camOn' | 'screenOn' | 'camAllowed' | 'hand' | 'toggleMic' | 'toggleCamera' | 'toggleScreen' | 'toggleHand'
+  | 'micOn'
+  | 'camOn'
+  | 'screenOn'
+  | 'camAllowed'
+  | 'hand'
+  | 'notice'
+  | 'toggleMic'
+  | 'toggleCamera'
+  | 'toggleScreen'
+  | 'toggleHand'
 > & { onInvite: () => void };
+
+/** How long the reason of a failed microphone, camera or share stays in view. */
+export const NOTICE_MS = 4000;
 
 interface ControlProps {
   icon: LucideIcon;
@@ -39,13 +52,31 @@ function cameraTitle(camOn: boolean, camAllowed: boolean): string {
   return camAllowed ? '打开摄像头' : '5 人及以上讨论仅支持语音与屏幕共享';
 }
 
+/** The latest failure's reason, for NOTICE_MS after it came. */
+function useShownNotice(notice: RoomControlsProps['notice']): string | null {
+  const [expiredSeq, setExpiredSeq] = useState(0);
+  const seq = notice?.seq ?? 0;
+  useEffect(() => {
+    if (seq === 0) return undefined;
+    const timer = window.setTimeout(() => setExpiredSeq(seq), NOTICE_MS);
+    return () => window.clearTimeout(timer);
+  }, [seq]);
+  return notice && notice.seq !== expiredSeq ? notice.text : null;
+}
+
 /** Microphone, camera, screen, hand and invitation. */
 export function RoomControls(props: RoomControlsProps) {
   const { micOn, camOn, screenOn, camAllowed, hand } = props;
   const screenText = screenOn ? '停止共享' : '共享屏幕';
   const handText = hand ? '放下手' : '举手';
+  const notice = useShownNotice(props.notice);
   return (
     <div className="droom-controls">
+      {notice !== null && (
+        <div className="droom-notice" role="alert">
+          {notice}
+        </div>
+      )}
       <Control
         icon={micOn ? Mic : MicOff}
         label="麦克风"

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { captureThumbnail, listCaptureSources, type CaptureHost } from './captureSources';
+import { captureThumbnail, hostCaptureRefusal, listCaptureSources, NOT_IN_DESKTOP_HOST, type CaptureHost } from './captureSources';
 
 const hostAnswering = (reply: () => Promise<unknown>, available = true) => {
   const invoke = vi.fn(reply);
@@ -23,7 +23,7 @@ describe('listCaptureSources', () => {
   });
 
   it.each([
-    ['outside the host or on Linux', hostAnswering(async () => [{ id: 'display:1', name: 'x', kind: 'monitor' }], false)],
+    ['outside the host', hostAnswering(async () => [{ id: 'display:1', name: 'x', kind: 'monitor' }], false)],
     ['when the host refuses', hostAnswering(async () => Promise.reject('此系统不支持原生屏幕捕获'))],
     ['when the reply is not a list', hostAnswering(async () => ({ sources: [] }))],
   ])('is empty %s', async (_name, { host }) => {
@@ -51,5 +51,17 @@ describe('captureThumbnail', () => {
     ['a reply that is not text', async () => null],
   ])('gives nothing for %s', async (_name, reply) => {
     expect(await captureThumbnail('window:7', hostAnswering(reply).host)).toBeNull();
+  });
+});
+
+describe('hostCaptureRefusal', () => {
+  it.each<[string, ReturnType<typeof hostAnswering>, string | null]>([
+    ['a host that lists its sources', hostAnswering(async () => []), null],
+    ['a host without an X display', hostAnswering(async () => Promise.reject('此系统不支持原生屏幕捕获')), '此系统不支持原生屏幕捕获'],
+    ['a failed enumeration', hostAnswering(async () => Promise.reject(new Error('无法连接 X 显示服务器'))), '无法连接 X 显示服务器'],
+    ['a reply that is not a list', hostAnswering(async () => 'display:1'), '屏幕列表无法识别'],
+    ['a page outside the host', hostAnswering(async () => [], false), NOT_IN_DESKTOP_HOST],
+  ])('%s → %j', async (_name, { host }, expected) => {
+    expect(await hostCaptureRefusal(host)).toBe(expected);
   });
 });

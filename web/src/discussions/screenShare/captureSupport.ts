@@ -1,25 +1,21 @@
-import { hostPlatform, isDesktopHost } from '../../theme/platform';
+import { isDesktopHost } from '../../theme/platform';
 
 // Whether a share can go through the host's native capture, or must use the browser's own
-// display capture. The host's capture is not used on Linux, where the web view captures well itself.
+// display capture. On every platform the host's capture comes first: the web view of the Linux
+// host cannot capture a display at all. Whether the host itself can capture (it needs an X
+// display) is only known from its answer to the listing (hostCaptureRefusal).
 
 export interface CaptureEnvironment {
   inDesktopHost: boolean;
-  platform: string;
   hasVideoDecoder: boolean;
   hasEncodedVideoChunk: boolean;
   hasTrackGenerator: boolean;
   hasCanvasCaptureStream: boolean;
 }
 
-/** The host answers the capture commands for the page: inside it, on any platform but Linux. */
-export function hostCaptureAvailable(inDesktopHost: boolean, platform: string): boolean {
-  return inDesktopHost && platform !== 'linux';
-}
-
 export function canCaptureNatively(environment: CaptureEnvironment): boolean {
   return (
-    hostCaptureAvailable(environment.inDesktopHost, environment.platform) &&
+    environment.inDesktopHost &&
     environment.hasVideoDecoder &&
     environment.hasEncodedVideoChunk &&
     (environment.hasTrackGenerator || environment.hasCanvasCaptureStream)
@@ -43,7 +39,6 @@ export function captureEnvironmentOf(scope: object = globalThis): CaptureEnviron
   const canvas = members.HTMLCanvasElement as { prototype?: object } | undefined;
   return {
     inDesktopHost: isDesktopHost,
-    platform: hostPlatform,
     hasVideoDecoder: typeof members.VideoDecoder === 'function',
     hasEncodedVideoChunk: typeof members.EncodedVideoChunk === 'function',
     hasTrackGenerator: trackGeneratorOf(scope) !== undefined,

@@ -1,7 +1,8 @@
 // Sharing a screen or a window into a discussion room through the host's capture.
 export type { CaptureSource, FrameMessage, NativeShare, TrackSink } from './types';
 export { nativeCaptureSupported, canCaptureNatively, type CaptureEnvironment } from './captureSupport';
-export { listCaptureSources, captureThumbnail } from './captureSources';
+export { listCaptureSources, captureThumbnail, hostCaptureRefusal } from './captureSources';
+export { errorText } from './errorText';
 export { decodeFrameData } from './frameData';
 export { createTrackSink } from './trackSink';
 export { startNativeScreenShare, NATIVE_CAPTURE_UNSUPPORTED } from './nativeShare';

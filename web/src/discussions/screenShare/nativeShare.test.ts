@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { DecoderLike } from './framePipeline';
 import type { ChunkInit } from './frameData';
-import { NATIVE_CAPTURE_UNSUPPORTED, startNativeScreenShare, type NativeShareRuntime } from './nativeShare';
+import { NATIVE_CAPTURE_UNSUPPORTED, SOURCE_CHECK_MS, startNativeScreenShare, type NativeShareRuntime } from './nativeShare';
 import type { TrackSink } from './types';
 
 // The decoder pipeline behind a native share, against a fake decoder, sink, channel and host.
@@ -57,13 +57,23 @@ class FakeDecoder implements DecoderLike {
   }
 }
 
-function setup(options: { rule?: ConfigureRule; refuse?: string; supported?: boolean; withDecoder?: boolean } = {}) {
+interface SetupOptions {
+  rule?: ConfigureRule;
+  refuse?: string;
+  supported?: boolean;
+  withDecoder?: boolean;
+  /** The host's answer to the listing. */
+  listing?: () => Promise<unknown>;
+}
+
+function setup(options: SetupOptions = {}) {
   const decoders: FakeDecoder[] = [];
   const pushed: FakeFrame[] = [];
   const sink = { track: { kind: 'video' } as MediaStreamTrack, push: vi.fn((frame: VideoFrame) => pushed.push(frame as unknown as FakeFrame)), close: vi.fn() } satisfies TrackSink;
   const channel = { deliver: (_message: unknown) => undefined as void, close: vi.fn() };
   const calls: string[] = [];
   const log = { error: vi.fn() };
+  const watch = { tick: () => undefined as void, every: 0, cancelled: vi.fn() };
   const runtime: NativeShareRuntime = {
     supported: options.supported ?? true,
     createDecoder:
@@ -86,11 +96,17 @@ function setup(options: { rule?: ConfigureRule; refuse?: string; supported?: boo
         expect(args).toEqual({ sourceId: 'display:1', onFrame: channel });
         if (options.refuse) throw options.refuse;
       }
+      if (cmd === 'list_capture_sources') return (options.listing ?? (async () => [{ id: 'display:1' }]))();
       return null;
+    },
+    every: (ms, tick) => {
+      watch.every = ms;
+      watch.tick = tick;
+      return watch.cancelled;
     },
     log,
   };
-  return { runtime, decoders, pushed, sink, channel, calls, log };
+  return { runtime, decoders, pushed, sink, channel, calls, log, watch };
 }
 
 const key = (t: number, d = 'AAAAAWc=') => ({ k: true, t, d });
@@ -227,5 +243,56 @@ describe('startNativeScreenShare', () => {
     const { runtime, calls } = setup(options);
     await expect(startNativeScreenShare('display:1', runtime)).rejects.toThrow(NATIVE_CAPTURE_UNSUPPORTED);
     expect(calls).toEqual([]);
+  });
+});
+
+describe('a shared source that goes away', () => {
+  const flush = async () => {
+    for (let round = 0; round < 5; round += 1) await Promise.resolve();
+  };
+
+  it('is asked about only when a second passed without frames, and ends the share once the host no longer lists it', async () => {
+    let listed: unknown = [{ id: 'window:9' }, { id: 'display:1' }];
+    const { runtime, channel, calls, sink, watch } = setup({ listing: async () => listed });
+    const share = await startNativeScreenShare('display:1', runtime);
+    let ended = false;
+    void share.ended.then(() => (ended = true));
+    expect(watch.every).toBe(SOURCE_CHECK_MS);
+
+    channel.deliver(key(0));
+    watch.tick();
+    await flush();
+    expect(calls).toEqual(['start_screen_capture']);
+
+    watch.tick();
+    await flush();
+    expect(calls).toEqual(['start_screen_capture', 'list_capture_sources']);
+    expect(ended).toBe(false);
+
+    listed = [{ id: 'window:9' }];
+    watch.tick();
+    await flush();
+    expect(ended).toBe(true);
+    expect(calls).toEqual(['start_screen_capture', 'list_capture_sources', 'list_capture_sources', 'stop_screen_capture']);
+    expect(sink.close).toHaveBeenCalledTimes(1);
+    expect(watch.cancelled).toHaveBeenCalled();
+  });
+
+  it.each([
+    ['a refused listing', async () => Promise.reject('此系统不支持原生屏幕捕获')],
+    ['a listing that is not a list', async () => null],
+  ])('goes on after %s', async (_name, listing) => {
+    const { runtime, sink, watch } = setup({ listing });
+    await startNativeScreenShare('display:1', runtime);
+    watch.tick();
+    await flush();
+    expect(sink.close).not.toHaveBeenCalled();
+  });
+
+  it('is no longer watched once the user stops', async () => {
+    const { runtime, watch } = setup();
+    const share = await startNativeScreenShare('display:1', runtime);
+    share.stop();
+    expect(watch.cancelled).toHaveBeenCalledTimes(1);
   });
 });

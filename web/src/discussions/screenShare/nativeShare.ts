@@ -9,6 +9,10 @@ import type { NativeShare, TrackSink } from './types';
 // page decodes them into a generated video track.
 
 export const NATIVE_CAPTURE_UNSUPPORTED = '此运行时不支持 WebCodecs 屏幕捕获';
+// The host streams 30 frames a second, also of a still picture; when none came for this long,
+// the page asks the host whether the source still exists. A closed window ends the host's
+// capture without a word on the channel.
+export const SOURCE_CHECK_MS = 1000;
 
 export interface FrameChannel {
   close(): void;
@@ -22,6 +26,8 @@ export interface NativeShareRuntime {
   /** A host channel whose messages reach `onMessage`; passed as the command's `onFrame`. */
   openChannel(onMessage: (message: unknown) => void): FrameChannel;
   invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
+  /** Runs `tick` every `ms` until the returned function is called. */
+  every(ms: number, tick: () => void): () => void;
   log: Pick<Console, 'error'>;
 }
 
@@ -34,8 +40,22 @@ function browserRuntime(): NativeShareRuntime {
     createTrackSink: () => createTrackSink(),
     openChannel: (onMessage) => new Channel<unknown>(onMessage),
     invoke: (cmd, args) => invoke(cmd, args),
+    every: (ms, tick) => {
+      const timer = window.setInterval(tick, ms);
+      return () => window.clearInterval(timer);
+    },
     log: console,
   };
+}
+
+/** True when the host's listing answers and no longer holds the source. */
+async function sourceGone(runtime: NativeShareRuntime, sourceId: string): Promise<boolean> {
+  try {
+    const sources = await runtime.invoke('list_capture_sources');
+    return Array.isArray(sources) && !sources.some((source) => (source as { id?: unknown } | null)?.id === sourceId);
+  } catch {
+    return false;
+  }
 }
 
 function asError(reason: unknown): Error {
@@ -55,21 +75,44 @@ export async function startNativeScreenShare(
   const pipeline = createFramePipeline({ createDecoder, createChunk: runtime.createChunk, sink, log: runtime.log });
   let channel: FrameChannel | null = null;
   let stopped = false;
+  let endWatch = () => undefined as void;
+  let markEnded = () => undefined as void;
+  const ended = new Promise<void>((resolve) => (markEnded = resolve));
   const stop = () => {
     if (stopped) return;
     stopped = true;
+    endWatch();
     pipeline.close();
     runtime.invoke('stop_screen_capture').catch(() => undefined);
     channel?.close();
     sink.close();
   };
 
+  let framesSinceCheck = 0;
+  let checking = false;
+  const check = async () => {
+    if (framesSinceCheck > 0 || checking) {
+      framesSinceCheck = 0;
+      return;
+    }
+    checking = true;
+    const gone = await sourceGone(runtime, sourceId);
+    checking = false;
+    if (!gone || stopped) return;
+    stop();
+    markEnded();
+  };
+
   try {
-    channel = runtime.openChannel((message) => pipeline.receive(message));
+    channel = runtime.openChannel((message) => {
+      framesSinceCheck += 1;
+      pipeline.receive(message);
+    });
     await runtime.invoke('start_screen_capture', { sourceId, onFrame: channel });
   } catch (reason) {
     stop();
     throw asError(reason);
   }
-  return { track: sink.track, stop };
+  endWatch = runtime.every(SOURCE_CHECK_MS, () => void check());
+  return { track: sink.track, stop, ended };
 }

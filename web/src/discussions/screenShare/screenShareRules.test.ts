@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { canCaptureNatively, hostCaptureAvailable, type CaptureEnvironment } from './captureSupport';
+import { canCaptureNatively, type CaptureEnvironment } from './captureSupport';
 import { chunkInitOf, decodeFrameData } from './frameData';
 import { decoderConfigs, nextFrameStep, type FrameStep, type GateState } from './framePipeline';
 import { shareOverlayOptions } from './shareOverlay';
@@ -71,7 +71,6 @@ describe('nextFrameStep', () => {
 describe('native capture or the browser display capture', () => {
   const capable: CaptureEnvironment = {
     inDesktopHost: true,
-    platform: 'windows',
     hasVideoDecoder: true,
     hasEncodedVideoChunk: true,
     hasTrackGenerator: true,
@@ -82,22 +81,12 @@ describe('native capture or the browser display capture', () => {
     ['inside the host with everything', {}, true],
     ['with canvas capture but no track generator', { hasTrackGenerator: false }, true],
     ['with a track generator but no canvas capture', { hasCanvasCaptureStream: false }, true],
-    ['in a plain browser', { inDesktopHost: false, platform: 'web' }, false],
-    ['on a Linux host', { platform: 'linux' }, false],
+    ['in a plain browser', { inDesktopHost: false }, false],
     ['without a video decoder', { hasVideoDecoder: false }, false],
     ['without encoded video chunks', { hasEncodedVideoChunk: false }, false],
     ['with neither a track generator nor canvas capture', { hasTrackGenerator: false, hasCanvasCaptureStream: false }, false],
   ])('%s', (_name, change, expected) => {
     expect(canCaptureNatively({ ...capable, ...change })).toBe(expected);
-  });
-
-  it.each<[boolean, string, boolean]>([
-    [true, 'windows', true],
-    [true, 'macos', true],
-    [true, 'linux', false],
-    [false, 'web', false],
-  ])('the host answers capture commands: in host %s on %s → %s', (inHost, platform, expected) => {
-    expect(hostCaptureAvailable(inHost, platform)).toBe(expected);
   });
 });
 

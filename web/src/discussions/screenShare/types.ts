@@ -26,4 +26,6 @@ export interface TrackSink {
 export interface NativeShare {
   track: MediaStreamTrack;
   stop(): void;
+  /** Settles when the shared screen or window is gone (a closed window); the share is stopped then. */
+  ended: Promise<void>;
 }
