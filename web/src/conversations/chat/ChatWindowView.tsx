@@ -141,6 +141,7 @@ export function ChatWindowView(props: ChatWindowViewProps) {
           settingsBadge={props.settingsBadge}
           openPanel={openPanel}
           onTogglePanel={togglePanel}
+          onOpenPanel={setOpenPanel}
           onOpenProfile={setProfileUserId}
           startCall={startCall}
         />
