@@ -6,6 +6,7 @@ import { createRoot } from 'react-dom/client';
 import '../../styles/index.css';
 import { AuthProvider, useAuth } from '../../src/account/AuthProvider';
 import { ChatWindow } from '../../src/conversations/chat';
+import { ForwardDialog, useForwarding } from '../../src/conversations/forwarding';
 import { useComposerState } from '../../src/conversations/messenger/useComposerState';
 import { ChatStoreProvider, useChatStore } from '../../src/messaging/store';
 
@@ -19,6 +20,7 @@ function OpenConversation({ conversationId }: { conversationId: string }) {
   const store = useChatStore();
   const { ready, selectConversation, setChatVisible, jumpToMessage } = store;
   const composer = useComposerState(store, store.activeConversationId);
+  const forwarding = useForwarding(store.activeConversationId);
   useEffect(() => {
     if (!ready) return;
     setChatVisible(true);
@@ -31,7 +33,8 @@ function OpenConversation({ conversationId }: { conversationId: string }) {
   if (store.activeConversationId !== conversationId || !found) return null;
   return (
     <div style={{ display: 'flex', height: '100vh' }}>
-      <ChatWindow conversationId={conversationId} composer={composer.forWindow} />
+      <ChatWindow conversationId={conversationId} composer={composer.forWindow} forwarding={forwarding.forWindow} />
+      <ForwardDialog {...forwarding.dialog} />
     </div>
   );
 }

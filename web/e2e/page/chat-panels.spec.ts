@@ -61,6 +61,18 @@ test.describe('chat side panels', () => {
     await expect(pinned).toHaveCount(0);
   });
 
+  test('the group name opens 群设置 and leaves it open on another click', async ({ page, openApp, control }) => {
+    await openSignedIn(page, openApp, control, await sessionOf(control, LIN));
+    await row(page, 'c_team').click();
+    const name = windowOf(page).getByTitle('群聊设置');
+    const settings = panel(page, '群设置');
+    await name.click();
+    await expect(settings).toBeVisible();
+    await name.click();
+    await expect(settings).toBeVisible();
+    await expect(page.getByTitle('设置', { exact: true })).toHaveAttribute('aria-pressed', 'true');
+  });
+
   test('搜索记录 finds hits page by page, marks them and jumps to an older one', async ({
     page,
     openApp,

@@ -61,8 +61,13 @@ async function tokenOf(control: (m: string, p: string, b?: unknown) => Promise<u
   return ((await control('POST', 'sessions', { userId })) as { token: string }).token;
 }
 
-async function postAs(lab: LabServers, token: string, text: string): Promise<{ id: string; seq: number }> {
-  const response = await fetch(`${lab.devserver.messagingUrl}/api/conversations/${DIRECT_CHAT}/messages`, {
+async function postAs(
+  lab: LabServers,
+  token: string,
+  text: string,
+  conversationId = DIRECT_CHAT,
+): Promise<{ id: string; seq: number }> {
+  const response = await fetch(`${lab.devserver.messagingUrl}/api/conversations/${conversationId}/messages`, {
     method: 'POST',
     headers: { authorization: `Bearer ${token}`, 'content-type': 'application/json' },
     body: JSON.stringify({ type: 'text', text }),
@@ -220,6 +225,42 @@ test('a group shows its pinned bar, the pin tool and sender names, and no call b
   await expect(page.locator('.ctx-menu')).toBeVisible();
   await expect(page.locator('.ctx-menu').getByText('置顶消息').or(page.locator('.ctx-menu').getByText('取消置顶'))).toBeVisible();
   await expect(page.locator('.ctx-menu').getByText('撤回')).toHaveCount(0);
+});
+
+test('the pinned bar slides in again only when its pins change, not while the user types', async ({ page, lab, control }) => {
+  const lin = await tokenOf(control, 'u_lin');
+  await openChat(page, lab, lin, 'c_team');
+  const bar = page.locator('.msg-pin-bar');
+  await expect(bar).toBeVisible();
+  // Every slide starts by making the bar transparent; count those starts from now on.
+  await bar.evaluate((element: HTMLElement) => {
+    const counted = window as unknown as { pinSlides: number };
+    counted.pinSlides = 0;
+    let transparent = element.style.opacity === '0';
+    new MutationObserver(() => {
+      const now = element.style.opacity === '0';
+      if (now && !transparent) counted.pinSlides += 1;
+      transparent = now;
+    }).observe(element, { attributes: true, attributeFilter: ['style'] });
+  });
+  const slides = () => page.evaluate(() => (window as unknown as { pinSlides: number }).pinSlides);
+
+  const input = page.locator('.msg-window textarea');
+  await input.pressSequentially('一二三四五六七八九十', { delay: 30 });
+  await expect(input).toHaveValue('一二三四五六七八九十');
+  // A slide starts in the layout pass of the render that asked for it; one frame more lets any start show.
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  expect(await slides()).toBe(0);
+
+  const chen = await tokenOf(control, 'u_chen');
+  const message = await postAs(lab, chen, '这条也置顶', 'c_team');
+  const pinned = await fetch(`${lab.devserver.messagingUrl}/api/conversations/c_team/messages/${message.id}/pin`, {
+    method: 'POST',
+    headers: { authorization: `Bearer ${chen}` },
+  });
+  expect(pinned.ok).toBe(true);
+  await expect(bar.locator('.msg-pin-bar-count')).toHaveText('2 条');
+  await expect.poll(slides).toBe(1);
 });
 
 test('a message menu stays open while the timeline settles at a new message, and the wheel closes it', async ({

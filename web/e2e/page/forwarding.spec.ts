@@ -19,13 +19,13 @@ const targetRow = (dialog: Locator, id: string) => dialog.locator(`.cgd-row[data
 const notice = (page: Page) => windowOf(page).locator('.msg-notice-pill');
 
 /** Texts of the source chat, posted by 林晓雨 before the page opens, each made unique by the run. */
-async function prepare({ page, openApp, control, servers }: Fixtures, texts: string[]): Promise<string> {
+async function prepare({ page, openApp, control, servers }: Fixtures, texts: string[], source = SOURCE): Promise<string> {
   const lin = await sessionOf(control, LIN);
   for (const text of texts) {
-    await rest(servers.devserver.messagingUrl, lin, 'POST', `/api/conversations/${SOURCE}/messages`, { type: 'text', text });
+    await rest(servers.devserver.messagingUrl, lin, 'POST', `/api/conversations/${source}/messages`, { type: 'text', text });
   }
   await openSignedIn(page, openApp, control, lin);
-  await row(page, SOURCE).click();
+  await row(page, source).click();
   await expect(rowWith(page, texts[texts.length - 1] ?? '')).toBeVisible(SETTLE);
   return lin;
 }
@@ -85,8 +85,9 @@ test.describe('forwarding', () => {
     await targetRow(dialog, TARGET).click();
     await expect(dialog.getByText('已选 1 个会话')).toBeVisible();
     await dialog.getByRole('button', { name: '转发', exact: true }).click();
-    await expect(dialog).toHaveCount(0);
+    // The notice lasts 3 s from the delivery, while the dialog's closing may take long on a busy machine.
     await expect(notice(page)).toHaveText('已转发');
+    await expect(dialog).toHaveCount(0);
 
     const zhou = await sessionOf(control, ZHOU);
     await expect.poll(() => textsOf(servers.devserver.messagingUrl, zhou, TARGET, [text]), SETTLE).toEqual([text]);
@@ -115,12 +116,49 @@ test.describe('forwarding', () => {
     expect(await textsOf(base, lin, 'c_team', texts)).toEqual(texts.slice(0, 1));
 
     await dialog.getByRole('button', { name: '重试' }).click();
-    await expect(dialog).toHaveCount(0);
     await expect(notice(page)).toHaveText('已转发');
+    await expect(dialog).toHaveCount(0);
     await expect(windowOf(page).locator('.msg-select-foot')).toHaveCount(0);
     expect(await textsOf(base, lin, 'c_team', texts)).toEqual(texts);
     const zhou = await sessionOf(control, ZHOU);
     await expect.poll(() => textsOf(base, zhou, TARGET, texts), SETTLE).toEqual(texts);
+  });
+
+  test('a chosen target that leaves the list is not counted and is reported as failed', async ({ page, openApp, control, servers }) => {
+    const text = `发给两处 ${Date.now()}`;
+    const lin = await prepare({ page, openApp, control, servers }, [text]);
+    await openMenu(page, text, '转发');
+    const dialog = forwardDialog(page);
+    await targetRow(dialog, TARGET).click();
+    await targetRow(dialog, 'c_team').click();
+    await expect(dialog.getByText('已选 2 个会话')).toBeVisible();
+    await rest(servers.devserver.messagingUrl, lin, 'DELETE', '/api/conversations/c_team');
+    await expect(targetRow(dialog, 'c_team')).toHaveCount(0, SETTLE);
+    await expect(dialog.getByText('已选 1 个会话')).toBeVisible();
+
+    await dialog.getByRole('button', { name: '转发', exact: true }).click();
+    await expect(dialog.locator('.fwd-fail-row')).toHaveText('产品小分队：发送失败，请稍后重试', SETTLE);
+    await expect(dialog.getByRole('button', { name: '重试' })).toBeDisabled();
+    await expect(notice(page)).toHaveCount(0);
+    const zhou = await sessionOf(control, ZHOU);
+    await expect.poll(() => textsOf(servers.devserver.messagingUrl, zhou, TARGET, [text]), SETTLE).toEqual([text]);
+  });
+
+  test('the dialog outlives the chat window of a conversation that leaves the list, and shows the result', async ({ page, openApp, control, servers }) => {
+    const text = `群里的这条 ${Date.now()}`;
+    const lin = await prepare({ page, openApp, control, servers }, [text], 'c_team');
+    await openMenu(page, text, '转发');
+    const dialog = forwardDialog(page);
+    await targetRow(dialog, TARGET).click();
+    await rest(servers.devserver.messagingUrl, lin, 'DELETE', '/api/conversations/c_team');
+    await expect(page.getByText('选择一个会话开始聊天')).toBeVisible(SETTLE);
+    await expect(windowOf(page)).toHaveCount(0);
+    await expect(dialog).toBeVisible();
+
+    // The source is gone with the group, so the server refuses; the refusal is shown.
+    await dialog.getByRole('button', { name: '转发', exact: true }).click();
+    await expect(dialog.locator('.fwd-fail-row')).toHaveText(/^周梦琪：.+/, SETTLE);
+    await expect(dialog.getByRole('button', { name: '重试' })).toBeEnabled();
   });
 
   test('a merged chat record renders, opens in its viewer, and cannot be merged again', async ({ page, openApp, control, servers }) => {

@@ -1,10 +1,11 @@
-import { act, cleanup, fireEvent, renderHook, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, renderHook, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Conversation } from '../messaging';
 import { MessageList, type ChatStoreValue } from '../messaging/store';
 import { conv, msg, user } from '../messaging/store/fixtures.test-support';
 import { fakeChatStore, renderInStore } from './storeFakes.test-support';
 import { MessengerPage } from './MessengerPage';
+import type { ChatForwarding } from './forwarding';
 import { useComposerState } from './messenger/useComposerState';
 
 vi.mock('../theme/motion', async () => ({
@@ -13,8 +14,12 @@ vi.mock('../theme/motion', async () => ({
   prefersReducedMotion: () => true,
 }));
 
+const shownWindow = vi.hoisted(() => ({ forwarding: null as ChatForwarding | null }));
 vi.mock('./chat', () => ({
-  ChatWindow: ({ conversationId }: { conversationId: string }) => <div data-testid="chat-window">{conversationId}</div>,
+  ChatWindow: ({ conversationId, forwarding }: { conversationId: string; forwarding: ChatForwarding }) => {
+    shownWindow.forwarding = forwarding;
+    return <div data-testid="chat-window">{conversationId}</div>;
+  },
 }));
 
 const avatarDraws = new Map<string, number>();
@@ -74,6 +79,45 @@ describe('MessengerPage', () => {
     expect(screen.getByTestId('chat-window').textContent).toBe('c2');
     fireEvent.click(screen.getByText('周明', { selector: '.msg-chat-name' }));
     expect(selectConversation).toHaveBeenCalledWith('c1');
+  });
+
+  it('keeps the forward dialog on the page: it outlives the window of a conversation that left the list', async () => {
+    const answers: Array<(error?: Error) => void> = [];
+    const forwardMessage = vi.fn(
+      () => new Promise<void>((resolve, reject) => answers.push((error) => (error ? reject(error) : resolve()))),
+    );
+    const conversations = [conv('c1', { type: 'group', name: '项目组' }), conv('c2', { type: 'group', name: '产品组' })];
+    const store = pageStore({ conversations, activeConversationId: 'c1', forwardMessage });
+    const { update } = renderPage(store);
+    const dialog = () => screen.queryByRole('dialog', { name: '转发到' });
+    const forwardFromWindow = () =>
+      act(() => shownWindow.forwarding?.open({ kind: 'single', convId: 'c1', messageId: 'm1' }));
+    const sendTo = (targetId: string) => {
+      fireEvent.click(document.querySelector(`.cgd-row[data-target-id="${targetId}"]`)!);
+      fireEvent.click(screen.getByRole('button', { name: '转发' }));
+    };
+
+    forwardFromWindow();
+    sendTo('c2');
+    update({ ...store, conversations: conversations.slice(1), activeConversationId: null });
+    expect(screen.queryByTestId('chat-window')).toBeNull();
+    expect(dialog()).toBeTruthy();
+    await act(async () => answers[0]?.(new Error('offline')));
+    expect(document.querySelector('.fwd-fails')?.textContent).toBe('产品组：发送失败，请稍后重试');
+
+    // The retry is delivered: the dialog closes and the window hears of it.
+    fireEvent.click(screen.getByRole('button', { name: '重试' }));
+    await act(async () => answers[1]?.());
+    await waitFor(() => expect(dialog()).toBeNull());
+    update({ ...store, activeConversationId: 'c2', conversations: conversations.slice(1) });
+    expect(shownWindow.forwarding?.delivered).toEqual({ source: { kind: 'single', convId: 'c1', messageId: 'm1' }, nonce: 1 });
+
+    // Opening another conversation ends a forward dialog that is still open.
+    update({ ...store, activeConversationId: 'c2' });
+    forwardFromWindow();
+    expect(dialog()).toBeTruthy();
+    update({ ...store, activeConversationId: 'c1' });
+    await waitFor(() => expect(dialog()).toBeNull());
   });
 
   it('passes every change of the active flag to the store', () => {

@@ -1,4 +1,5 @@
-// The messenger module: the conversation list beside the chat window of the open conversation.
+// The messenger module: the conversation list beside the chat window of the open conversation,
+// and the dialogs that outlive that window.
 
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { SendCardDialog } from '../contacts/dialogs';
@@ -6,6 +7,7 @@ import { useChatStore } from '../messaging/store';
 import type { Navigate } from '../shell/modules';
 import { ChatWindow } from './chat';
 import type { ChatWindowComposer } from './chat/ChatWindow';
+import { ForwardDialog, useForwarding } from './forwarding';
 import { ChatList } from './list';
 import { MessengerLoading, MessengerNoConversations, MessengerNothingOpen } from './messenger/MessengerStates';
 import { useChatListEntries } from './messenger/useChatListEntries';
@@ -24,6 +26,7 @@ export function MessengerPage({ active, onNavigate }: MessengerPageProps) {
   const chats = useChatListEntries(conversations, getUser);
   const composer = useComposerState(store, activeConversationId);
   const [cardPickerOpen, setCardPickerOpen] = useState(false);
+  const forwarding = useForwarding(activeConversationId);
 
   // The window hands every composer action on to the composer, so the card tool rides along with
   // them; the set stays one for the page's life.
@@ -57,13 +60,18 @@ export function MessengerPage({ active, onNavigate }: MessengerPageProps) {
   if (!ready) side = <MessengerLoading />;
   else if (chats.length === 0) side = <MessengerNoConversations onAddFriend={() => onNavigate('contacts')} />;
   else if (!openFound) side = <MessengerNothingOpen />;
-  else side = <ChatWindow conversationId={activeConversationId} composer={windowComposer} />;
+  else {
+    side = (
+      <ChatWindow conversationId={activeConversationId} composer={windowComposer} forwarding={forwarding.forWindow} />
+    );
+  }
 
   return (
     <div className="msgr-page">
       <ChatList chats={chats} activeId={activeConversationId} drafts={composer.state.drafts} onSelect={onSelect} />
       <section className="msgr-main">{side}</section>
       <SendCardDialog open={cardPickerOpen} onClose={closeCardPicker} onPick={sendCard} />
+      <ForwardDialog {...forwarding.dialog} />
     </div>
   );
 }

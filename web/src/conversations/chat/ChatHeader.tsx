@@ -20,12 +20,14 @@ export interface ChatHeaderProps {
   settingsBadge: number;
   openPanel: ChatPanel | null;
   onTogglePanel: (panel: ChatPanel) => void;
+  /** Opens a panel, or leaves it open. */
+  onOpenPanel: (panel: ChatPanel) => void;
   onOpenProfile: (userId: string) => void;
   startCall?: StartCall;
 }
 
 export function ChatHeader(props: ChatHeaderProps) {
-  const { chat, openPanel, onTogglePanel, startCall } = props;
+  const { chat, openPanel, onTogglePanel, onOpenPanel, startCall } = props;
   const isGroup = chat.type === 'group';
   const subtitle = headerSubtitle({ peerTyping: props.peerTyping, type: chat.type, peer: props.peer });
   const peerId = chat.peerId;
@@ -50,7 +52,7 @@ export function ChatHeader(props: ChatHeaderProps) {
             className="msg-win-name-btn"
             title={isGroup ? '群聊设置' : '查看资料'}
             onClick={() => {
-              if (isGroup) onTogglePanel('settings');
+              if (isGroup) onOpenPanel('settings');
               else if (peerId) props.onOpenProfile(peerId);
             }}
           >

@@ -2,6 +2,7 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError, type Conversation, type Message } from '../../messaging';
 import { ChatStoreContext, MessageList, type ChatStoreValue } from '../../messaging/store';
+import { useForwarding } from '../forwarding';
 import { useComposerState } from '../messenger/useComposerState';
 import { ChatWindow, NOTICE_MS } from './ChatWindow';
 import { getUser, message } from './viewFixtures.test-support';
@@ -59,9 +60,10 @@ function storeValue(messages: Message[], extra: Partial<ChatStoreValue> = {}): C
 /** The window with the messenger's own composer state, as the page mounts it. */
 function Window({ value, conversationId }: { value: ChatStoreValue; conversationId: string }) {
   const composer = useComposerState(value, conversationId);
+  const forwarding = useForwarding(conversationId);
   return (
     <ChatStoreContext.Provider value={value}>
-      <ChatWindow conversationId={conversationId} composer={composer.forWindow} />
+      <ChatWindow conversationId={conversationId} composer={composer.forWindow} forwarding={forwarding.forWindow} />
     </ChatStoreContext.Provider>
   );
 }

@@ -7,7 +7,7 @@ import { MessageList, useChatStore } from '../../messaging/store';
 import { dayDividers } from '../../theme/format';
 import type { ReplyTarget } from '../composer/types';
 import { saveToFavorites } from '../favorites';
-import { ForwardDialog, sourceKey, type ForwardSource } from '../forwarding';
+import type { ChatForwarding } from '../forwarding';
 import { createMessageViewBuilder } from '../message/messageView';
 import type { ComposerActions } from '../messenger/useComposerState';
 import {
@@ -33,6 +33,8 @@ export interface ChatWindowComposer {
 export interface ChatWindowProps {
   conversationId: string;
   composer: ChatWindowComposer;
+  /** The page's forward dialog, which outlives this window. */
+  forwarding: ChatForwarding;
 }
 
 export const NOTICE_MS = 3000;
@@ -57,7 +59,7 @@ function useStableActions<T extends Record<string, (...args: never[]) => unknown
   }, []);
 }
 
-function ChatWindowConnected({ conversationId, composer }: ChatWindowProps) {
+function ChatWindowConnected({ conversationId, composer, forwarding }: ChatWindowProps) {
   const store = useChatStore();
   const conversation = store.conversations.find((entry) => entry.id === conversationId);
   const list = store.messages[conversationId] ?? MessageList.EMPTY;
@@ -69,7 +71,6 @@ function ChatWindowConnected({ conversationId, composer }: ChatWindowProps) {
   const [selectedIds, setSelectedIds] = useState<string[]>([]);
   const [muteCheck, setMuteCheck] = useState(0);
   const [shownFor, setShownFor] = useState(conversationId);
-  const [forwardSource, setForwardSource] = useState<ForwardSource | null>(null);
 
   const clearNoticeTimer = () => {
     if (noticeTimer.current !== null) window.clearTimeout(noticeTimer.current);
@@ -88,7 +89,6 @@ function ChatWindowConnected({ conversationId, composer }: ChatWindowProps) {
     setNotice(null);
     setSelecting(false);
     setSelectedIds([]);
-    setForwardSource(null);
   }
   useEffect(() => clearNoticeTimer, [conversationId]);
 
@@ -171,7 +171,7 @@ function ChatWindowConnected({ conversationId, composer }: ChatWindowProps) {
     onRecall: (id: string) => {
       store.recallMessage(conversationId, id).catch((error: unknown) => showNotice(failureText(error, '撤回失败，请稍后重试'), false));
     },
-    onForward: (id: string) => setForwardSource({ kind: 'single', convId: conversationId, messageId: id }),
+    onForward: (id: string) => forwarding.open({ kind: 'single', convId: conversationId, messageId: id }),
     onFavorite: (id: string) => {
       void saveToFavorites(conversationId, id).then(({ text, ok }) => showNotice(text, ok));
     },
@@ -203,12 +203,12 @@ function ChatWindowConnected({ conversationId, composer }: ChatWindowProps) {
     },
     onMergeForward: () => {
       if (selectedIds.length >= 2 && !holdsRecord) {
-        setForwardSource({ kind: 'merge', convId: conversationId, messageIds: inTimelineOrder(selectedIds) });
+        forwarding.open({ kind: 'merge', convId: conversationId, messageIds: inTimelineOrder(selectedIds) });
       }
     },
     onForwardEach: () => {
       if (selectedIds.length >= 1) {
-        setForwardSource({ kind: 'each', convId: conversationId, messageIds: inTimelineOrder(selectedIds) });
+        forwarding.open({ kind: 'each', convId: conversationId, messageIds: inTimelineOrder(selectedIds) });
       }
     },
     onRecordError: (text: string) => showNotice(text, false),
@@ -216,18 +216,19 @@ function ChatWindowConnected({ conversationId, composer }: ChatWindowProps) {
     onStickerError: (text: string) => showNotice(text, false),
   });
 
-  const forwardActions = useStableActions({
-    onClose: () => setForwardSource(null),
-    onDone: (done: ForwardSource) => {
-      // A forward may finish after the dialog was closed, another forward began or another chat opened.
-      setForwardSource((open) => (open && sourceKey(open) === sourceKey(done) ? null : open));
-      if (done.kind !== 'single' && done.convId === conversationId) {
-        setSelecting(false);
-        setSelectedIds([]);
-      }
-      showNotice('已转发', true);
-    },
-  });
+  // A forward may be delivered after its dialog was closed or another chat was opened; one
+  // delivered before this window was mounted is not news to it.
+  const handledDelivery = useRef(forwarding.delivered?.nonce);
+  const { delivered } = forwarding;
+  useEffect(() => {
+    if (!delivered || delivered.nonce === handledDelivery.current) return;
+    handledDelivery.current = delivered.nonce;
+    if (delivered.source.kind !== 'single' && delivered.source.convId === conversationId) {
+      setSelecting(false);
+      setSelectedIds([]);
+    }
+    showNotice('已转发', true);
+  }, [delivered, conversationId, showNotice]);
 
   const members = store.members[conversationId];
   const mentionMembers = useMemo(
@@ -240,33 +241,30 @@ function ChatWindowConnected({ conversationId, composer }: ChatWindowProps) {
   const jump = store.pendingJump?.convId === conversationId ? store.pendingJump : null;
 
   return (
-    <>
-      <ChatWindowView
-        chat={chat}
-        peer={conversation.peer ?? null}
-        messages={views}
-        meId={meId}
-        sendBlocked={isSendBlocked(conversation, store.friends)}
-        inputMuted={isInputMuted(conversation, meId, store.members[conversationId])}
-        inputSelfMuted={remainingMute > 0}
-        settingsBadge={store.joinReqBadge[conversationId] ?? 0}
-        hasMore={store.hasMore[conversationId] ?? false}
-        hasMoreAfter={store.hasMoreAfter[conversationId] ?? false}
-        pinBanner={pinBannerOf(store.pins[conversationId], getUser)}
-        peerTyping={isPeerTyping(conversation, typing)}
-        jumpSignal={jump}
-        notice={notice}
-        selecting={selecting}
-        selectedIds={selectedIds}
-        mergeDisabledReason={holdsRecord ? '聊天记录不可再合并转发，请逐条转发' : null}
-        draft={composer.draft}
-        replyTo={composer.replyTo}
-        mentionMembers={mentionMembers}
-        {...composer.actions}
-        {...actions}
-      />
-      <ForwardDialog source={forwardSource} {...forwardActions} />
-    </>
+    <ChatWindowView
+      chat={chat}
+      peer={conversation.peer ?? null}
+      messages={views}
+      meId={meId}
+      sendBlocked={isSendBlocked(conversation, store.friends)}
+      inputMuted={isInputMuted(conversation, meId, store.members[conversationId])}
+      inputSelfMuted={remainingMute > 0}
+      settingsBadge={store.joinReqBadge[conversationId] ?? 0}
+      hasMore={store.hasMore[conversationId] ?? false}
+      hasMoreAfter={store.hasMoreAfter[conversationId] ?? false}
+      pinBanner={pinBannerOf(store.pins[conversationId], getUser)}
+      peerTyping={isPeerTyping(conversation, typing)}
+      jumpSignal={jump}
+      notice={notice}
+      selecting={selecting}
+      selectedIds={selectedIds}
+      mergeDisabledReason={holdsRecord ? '聊天记录不可再合并转发，请逐条转发' : null}
+      draft={composer.draft}
+      replyTo={composer.replyTo}
+      mentionMembers={mentionMembers}
+      {...composer.actions}
+      {...actions}
+    />
   );
 }
 

@@ -190,6 +190,19 @@ describe('ChatWindowView header, strips and bottom', () => {
     expect(document.querySelectorAll('.test-side-panel')).toHaveLength(1);
   });
 
+  it('the group name opens the settings panel and keeps it open when clicked again', () => {
+    render(<ChatWindowView {...props({ chat: GROUP_CHAT })} />);
+    const openPanels = () => [...document.querySelectorAll<HTMLElement>('.test-side-panel')].map((panel) => panel.dataset.panel);
+    const name = screen.getByTitle('群聊设置');
+    fireEvent.click(name);
+    expect(openPanels()).toEqual(['settings']);
+    fireEvent.click(name);
+    expect(openPanels()).toEqual(['settings']);
+    fireEvent.click(screen.getByTitle('搜索记录'));
+    fireEvent.click(name);
+    expect(openPanels()).toEqual(['settings']);
+  });
+
   it('selects only selectable messages and explains a refused merge', () => {
     const onToggleSelect = vi.fn();
     const messages = [view('m1'), view('m2', { type: 'system', text: '系统' }), view('m3', { failed: true, senderId: 'me' })];

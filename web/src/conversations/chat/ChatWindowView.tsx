@@ -111,9 +111,12 @@ export function ChatWindowView(props: ChatWindowViewProps) {
   useLayoutEffect(() => {
     if (pills.newMessages && newPillRef.current) rise(newPillRef.current, { opacity: 0, scale: 0.96, y: 6 });
   }, [pills.newMessages]);
+  // The banner is a new object on every render of the window; only what it shows replays the slide.
+  const pinText = pinBanner?.text;
+  const pinCount = pinBanner?.count;
   useLayoutEffect(() => {
     if (pinBarRef.current) rise(pinBarRef.current, { opacity: 0, y: -6 });
-  }, [pinBanner?.text, pinBanner?.count, chat.id, pinBanner]);
+  }, [pinText, pinCount, chat.id]);
   useEffect(() => () => setProfileUserId(null), [chat.id]);
 
   const togglePanel = (panel: ChatPanel) => setOpenPanel((open) => (open === panel ? null : panel));
@@ -141,6 +144,7 @@ export function ChatWindowView(props: ChatWindowViewProps) {
           settingsBadge={props.settingsBadge}
           openPanel={openPanel}
           onTogglePanel={togglePanel}
+          onOpenPanel={setOpenPanel}
           onOpenProfile={setProfileUserId}
           startCall={startCall}
         />

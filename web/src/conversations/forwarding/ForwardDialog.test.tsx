@@ -94,25 +94,96 @@ describe('ForwardDialog', () => {
     expect(onDone).toHaveBeenCalledWith(SINGLE);
   });
 
-  it('a new source starts afresh; the same source reopened keeps its failures', async () => {
+  it('a new source, or the same one closed and opened again, starts afresh', async () => {
     const forwardMessage = vi.fn(async () => Promise.reject(new Error('offline')));
     const view = renderInStore(<ForwardDialog source={SINGLE} onClose={vi.fn()} onDone={vi.fn()} />, storeWith(forwardMessage));
-    fireEvent.click(rowOf('c_a'));
-    fireEvent.click(primary());
-    await act(async () => undefined);
-    expect(screen.getByText('产品群：发送失败，请稍后重试')).toBeTruthy();
-
+    const fail = async () => {
+      fireEvent.change(screen.getByPlaceholderText('搜索会话'), { target: { value: '产品' } });
+      fireEvent.click(rowOf('c_a'));
+      fireEvent.click(primary());
+      await act(async () => undefined);
+      expect(screen.getByText('产品群：发送失败，请稍后重试')).toBeTruthy();
+    };
+    const expectFresh = () => {
+      expect(selectedIds()).toEqual([]);
+      expect(screen.getByPlaceholderText<HTMLInputElement>('搜索会话').value).toBe('');
+      expect(document.querySelector('.fwd-fails')).toBeNull();
+      expect(primary().textContent).toBe('转发');
+    };
+    await fail();
     view.rerender(<ForwardDialog source={null} onClose={vi.fn()} onDone={vi.fn()} />);
-    view.rerender(<ForwardDialog source={{ ...SINGLE }} onClose={vi.fn()} onDone={vi.fn()} />);
-    expect(selectedIds()).toEqual(['c_a']);
-    expect(primary().textContent).toBe('重试');
+    view.rerender(<ForwardDialog source={SINGLE} onClose={vi.fn()} onDone={vi.fn()} />);
+    expectFresh();
 
+    await fail();
     const each: ForwardSource = { kind: 'each', convId: 'c_src', messageIds: ['m1', 'm2'] };
     view.rerender(<ForwardDialog source={each} onClose={vi.fn()} onDone={vi.fn()} />);
-    expect(selectedIds()).toEqual([]);
-    expect(document.querySelector('.fwd-fails')).toBeNull();
+    expectFresh();
     expect(document.querySelector('.fwd-src')?.textContent).toBe('逐条转发 2 条消息');
+  });
+
+  it('opened again while its forward still runs: fresh, yet a repeat send carries the running keys', async () => {
+    const keys: Array<string | undefined> = [];
+    const pending: Array<(error?: Error) => void> = [];
+    const forwardMessage = vi.fn(
+      (_target: string, _source: string, _id: string, key?: string) =>
+        new Promise<void>((resolve, reject) => {
+          keys.push(key);
+          pending.push((error) => (error ? reject(error) : resolve()));
+        }),
+    );
+    const onDone = vi.fn();
+    const view = renderInStore(<ForwardDialog source={SINGLE} onClose={vi.fn()} onDone={onDone} />, storeWith(forwardMessage));
+    fireEvent.click(rowOf('c_a'));
+    fireEvent.click(primary());
+    view.rerender(<ForwardDialog source={null} onClose={vi.fn()} onDone={onDone} />);
+    view.rerender(<ForwardDialog source={SINGLE} onClose={vi.fn()} onDone={onDone} />);
+    expect(selectedIds()).toEqual([]);
     expect(primary().textContent).toBe('转发');
+    fireEvent.click(rowOf('c_a'));
+    fireEvent.click(primary());
+    expect(keys).toHaveLength(2);
+    expect(keys[1]).toBe(keys[0]);
+
+    // The first forward's refusal belongs to the dialog that was closed.
+    await act(async () => pending[0]?.(new Error('offline')));
+    expect(document.querySelector('.fwd-fails')).toBeNull();
+    expect(primary().textContent).toBe('转发中…');
+    await act(async () => pending[1]?.());
+    expect(onDone).toHaveBeenCalledTimes(1);
+  });
+
+  it('counts only chosen targets still in the list and reports the others as failed', async () => {
+    const forwardMessage = vi.fn(async (_target: string) => undefined);
+    const onDone = vi.fn();
+    const store = storeWith(forwardMessage);
+    const view = renderInStore(<ForwardDialog source={SINGLE} onClose={vi.fn()} onDone={onDone} />, store);
+    fireEvent.click(rowOf('c_a'));
+    fireEvent.click(rowOf('c_b'));
+    const without = (...gone: string[]) =>
+      ({ ...store, conversations: CONVERSATIONS.filter((conversation) => !gone.includes(conversation.id)) }) as ChatStoreValue;
+    view.rerender(<ForwardDialog source={SINGLE} onClose={vi.fn()} onDone={onDone} />, without('c_b'));
+    expect(screen.getByText('已选 1 个会话')).toBeTruthy();
+    fireEvent.click(primary());
+    await act(async () => undefined);
+    expect(forwardMessage.mock.calls.map(([target]) => target)).toEqual(['c_a']);
+    expect(document.querySelector('.fwd-fails')?.textContent).toBe('设计群：发送失败，请稍后重试');
+    expect(screen.getByText('已选 0 个会话')).toBeTruthy();
+    expect(primary().disabled).toBe(true);
+    expect(onDone).not.toHaveBeenCalled();
+  });
+
+  it('with every chosen target gone there is nothing to send and no success', () => {
+    const forwardMessage = vi.fn(async () => undefined);
+    const onDone = vi.fn();
+    const store = storeWith(forwardMessage);
+    const view = renderInStore(<ForwardDialog source={SINGLE} onClose={vi.fn()} onDone={onDone} />, store);
+    fireEvent.click(rowOf('c_a'));
+    view.rerender(<ForwardDialog source={SINGLE} onClose={vi.fn()} onDone={onDone} />, { ...store, conversations: [] } as ChatStoreValue);
+    expect(screen.getByText('已选 0 个会话')).toBeTruthy();
+    fireEvent.click(primary());
+    expect(forwardMessage).not.toHaveBeenCalled();
+    expect(onDone).not.toHaveBeenCalled();
   });
 
   it('reports success after being closed, and a later forward of the same message is a new one', async () => {

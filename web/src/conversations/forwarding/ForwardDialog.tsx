@@ -8,10 +8,12 @@ import {
   forwardTargetsOf,
   IdempotencyKeys,
   primaryLabel,
+  RunningForwards,
   sourceKey,
   sourceLineOf,
   type ForwardFailure,
   type ForwardSource,
+  type ForwardTarget,
 } from './forwardRules';
 import { ForwardTargetList } from './ForwardTargetList';
 import { forwardToTargets } from './sendForward';
@@ -25,17 +27,31 @@ export interface ForwardDialogProps {
 }
 
 interface ForwardState {
-  /** The source this state belongs to; a source of another key starts afresh. */
+  /** The source shown; kept while the dialog closes. */
   source: ForwardSource | null;
+  /** Whether `source` is open now: a closed dialog opened again starts afresh, even for the same source. */
+  open: boolean;
+  /** Tells the results of a forward started before the dialog started afresh from those of the current one. */
+  session: object;
   keys: IdempotencyKeys;
   searchText: string;
-  selectedIds: readonly string[];
+  /** As they were chosen, so a target whose conversation leaves the list can still be named. */
+  selected: readonly ForwardTarget[];
   busy: boolean;
   failures: readonly ForwardFailure[];
 }
 
-function freshState(source: ForwardSource | null): ForwardState {
-  return { source, keys: new IdempotencyKeys(), searchText: '', selectedIds: [], busy: false, failures: [] };
+function freshState(source: ForwardSource | null, running: RunningForwards): ForwardState {
+  return {
+    source,
+    open: source !== null,
+    session: {},
+    keys: source ? running.keysFor(source) : new IdempotencyKeys(),
+    searchText: '',
+    selected: [],
+    busy: false,
+    failures: [],
+  };
 }
 
 function sameSource(a: ForwardSource | null, b: ForwardSource | null): boolean {
@@ -44,54 +60,59 @@ function sameSource(a: ForwardSource | null, b: ForwardSource | null): boolean {
 
 export function ForwardDialog({ source, onClose, onDone }: ForwardDialogProps) {
   const { conversations, getUser, messages, forwardMessage, mergeForwardMessages } = useChatStore();
-  const [state, setState] = useState(() => freshState(source));
-  // Kept while the dialog is closed, so the closing dialog and a reopening of the same source show the same state.
-  if (source !== null && !sameSource(source, state.source)) setState(freshState(source));
+  const [running] = useState(() => new RunningForwards());
+  const [state, setState] = useState(() => freshState(source, running));
+  if (source !== null && (!state.open || !sameSource(source, state.source))) setState(freshState(source, running));
+  else if (source === null && state.open) setState({ ...state, open: false });
   const shown = source ?? state.source;
 
-  const latest = useRef({ state, onDone });
-  latest.current = { state, onDone };
+  const latestOnDone = useRef(onDone);
+  latestOnDone.current = onDone;
 
   const targets = useMemo(() => forwardTargetsOf(conversations, getUser), [conversations, getUser]);
   const visibleTargets = useMemo(() => filterTargets(targets, state.searchText), [targets, state.searchText]);
   const sourceLine = shown
     ? sourceLineOf(shown, (messageId) => messages[shown.convId]?.get(messageId), targets, getUser)
     : null;
+  const selectedIds = state.selected.map((target) => target.id);
+  // Only conversations still in the list count as chosen; the others fail when sent to.
+  const chosenCount = targets.filter((target) => selectedIds.includes(target.id)).length;
 
   const update = (change: Partial<ForwardState>) => setState((current) => ({ ...current, ...change }));
 
   const toggle = (targetId: string) =>
-    setState((current) => ({
-      ...current,
-      selectedIds: current.selectedIds.includes(targetId)
-        ? current.selectedIds.filter((id) => id !== targetId)
-        : [...current.selectedIds, targetId],
-    }));
+    setState((current) => {
+      if (current.selected.some((target) => target.id === targetId)) {
+        return { ...current, selected: current.selected.filter((target) => target.id !== targetId) };
+      }
+      const target = targets.find((entry) => entry.id === targetId);
+      return target ? { ...current, selected: [...current.selected, target] } : current;
+    });
 
   const send = () => {
-    const { source: sending, keys, selectedIds, busy } = state;
-    if (!sending || busy || selectedIds.length === 0) return;
-    const chosen = targets.filter((target) => selectedIds.includes(target.id));
+    const { source: sending, session, keys, selected, busy } = state;
+    if (!sending || busy || chosenCount === 0) return;
     update({ busy: true, failures: [] });
-    void forwardToTargets(sending, chosen, keys, { forwardMessage, mergeForwardMessages }).then((failures) => {
-      const current = latest.current.state;
-      const stillCurrent = current.keys === keys;
+    const settled = running.start(sending, keys);
+    const actions = { forwardMessage, mergeForwardMessages };
+    void forwardToTargets(sending, selected, targets, keys, actions).then((failures) => {
+      settled();
       if (failures.length === 0) {
         // The forward is complete: forwarding the same messages again later is a new forward.
-        if (stillCurrent) setState(freshState(sending));
-        latest.current.onDone(sending);
+        setState((now) => (now.session === session ? { ...freshState(sending, running), open: now.open } : now));
+        latestOnDone.current(sending);
         return;
       }
-      if (!stillCurrent) return;
+      const failed = new Set(failures.map((failure) => failure.targetId));
       setState((now) =>
-        now.keys === keys
-          ? { ...now, busy: false, failures, selectedIds: failures.map((failure) => failure.targetId) }
+        now.session === session
+          ? { ...now, busy: false, failures, selected: selected.filter((target) => failed.has(target.id)) }
           : now,
       );
     });
   };
 
-  const { busy, failures, selectedIds, searchText } = state;
+  const { busy, failures, searchText } = state;
   return (
     <Modal open={source !== null} title="转发到" onClose={onClose} cardClassName="fwd-card">
       {sourceLine !== null && (
@@ -124,11 +145,11 @@ export function ForwardDialog({ source, onClose, onDone }: ForwardDialogProps) {
         </div>
       )}
       <div className="cgd-foot">
-        <span className="cgd-count">已选 {selectedIds.length} 个会话</span>
+        <span className="cgd-count">已选 {chosenCount} 个会话</span>
         <button type="button" className="btn-plain" onClick={onClose}>
           取消
         </button>
-        <button type="button" className="btn-primary" disabled={busy || selectedIds.length === 0} onClick={send}>
+        <button type="button" className="btn-primary" disabled={busy || chosenCount === 0} onClick={send}>
           {primaryLabel(busy, failures.length > 0)}
         </button>
       </div>

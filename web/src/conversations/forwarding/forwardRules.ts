@@ -133,3 +133,29 @@ export class IdempotencyKeys {
     return key;
   }
 }
+
+/**
+ * The keys of forwards still running, by source key. A dialog opened afresh for the same source
+ * sends with them, so what the running forward delivers is a repeat to the server, not a copy.
+ */
+export class RunningForwards {
+  private readonly runs = new Map<string, { keys: IdempotencyKeys; count: number }>();
+
+  keysFor(source: ForwardSource): IdempotencyKeys {
+    return this.runs.get(sourceKey(source))?.keys ?? new IdempotencyKeys();
+  }
+
+  /** Marks a forward with these keys as running; the returned function marks it settled. */
+  start(source: ForwardSource, keys: IdempotencyKeys): () => void {
+    const key = sourceKey(source);
+    const run = this.runs.get(key);
+    if (run?.keys === keys) run.count += 1;
+    else this.runs.set(key, { keys, count: 1 });
+    return () => {
+      const now = this.runs.get(key);
+      if (now?.keys !== keys) return;
+      now.count -= 1;
+      if (now.count === 0) this.runs.delete(key);
+    };
+  }
+}

@@ -7,6 +7,7 @@ const target = (id: string, name: string): ForwardTarget => ({ id, name, isGroup
 const A = target('c_a', '甲');
 const B = target('c_b', '乙');
 const C = target('c_c', '丙');
+const ALL = [A, B, C];
 
 function countingKeys() {
   let made = 0;
@@ -36,10 +37,10 @@ describe('forwardToTargets', () => {
     const source: ForwardSource = { kind: 'single', convId: 'c_src', messageId: 'm1' };
     const keys = countingKeys();
     const { actions, calls } = actionsRefusing('c_b');
-    expect(await forwardToTargets(source, [A, B, C], keys, actions)).toEqual([
+    expect(await forwardToTargets(source, [A, B, C], ALL, keys, actions)).toEqual([
       { targetId: 'c_b', name: '乙', message: '对方已将你拉黑' },
     ]);
-    await forwardToTargets(source, [B], keys, actions);
+    await forwardToTargets(source, [B], ALL, keys, actions);
     expect(calls).toEqual([
       ['c_a', 'c_src', 'm1', 'key1'],
       ['c_b', 'c_src', 'm1', 'key2'],
@@ -52,7 +53,7 @@ describe('forwardToTargets', () => {
     const source: ForwardSource = { kind: 'each', convId: 'c_src', messageIds: ['m1', 'm2', 'm3', 'm4', 'm5'] };
     const keys = countingKeys();
     const { actions, calls } = actionsRefusing('c_a', 'm3');
-    const failures = await forwardToTargets(source, [A, B], keys, actions);
+    const failures = await forwardToTargets(source, [A, B], ALL, keys, actions);
     expect(failures.map((failure) => failure.targetId)).toEqual(['c_a']);
     const sentTo = (log: string[][], id: string) => log.filter((call) => call[0] === id).map((call) => [call[2], call[3]]);
     const firstKeys = new Map(sentTo(calls, 'c_a').map(([messageId, key]) => [messageId, key]));
@@ -60,7 +61,7 @@ describe('forwardToTargets', () => {
     expect(sentTo(calls, 'c_b').map(([messageId]) => messageId)).toEqual(['m1', 'm2', 'm3', 'm4', 'm5']);
 
     const { actions: healthy, calls: retried } = actionsRefusing('none');
-    expect(await forwardToTargets(source, [A], keys, healthy)).toEqual([]);
+    expect(await forwardToTargets(source, [A], ALL, keys, healthy)).toEqual([]);
     const retryKeys = sentTo(retried, 'c_a');
     expect(retryKeys.map(([messageId]) => messageId)).toEqual(['m1', 'm2', 'm3', 'm4', 'm5']);
     expect(retryKeys.slice(0, 3).map(([messageId, key]) => key === firstKeys.get(messageId ?? ''))).toEqual([true, true, true]);
@@ -73,12 +74,25 @@ describe('forwardToTargets', () => {
     const source: ForwardSource = { kind: 'merge', convId: 'c_src', messageIds: ['m2', 'm7'] };
     const keys = countingKeys();
     const { actions, calls } = actionsRefusing('c_c');
-    const failures = await forwardToTargets(source, [A, C], keys, actions);
+    const failures = await forwardToTargets(source, [A, C], ALL, keys, actions);
     expect(failures).toEqual([{ targetId: 'c_c', name: '丙', message: '发送失败，请稍后重试' }]);
     expect(calls).toEqual([
       ['c_a', 'c_src', 'm2,m7', 'key1'],
       ['c_c', 'c_src', 'm2,m7', 'key2'],
     ]);
     expect(actions.forwardMessage).not.toHaveBeenCalled();
+  });
+
+  it('a chosen target that has left the list fails with the fixed text and gets no request', async () => {
+    const source: ForwardSource = { kind: 'each', convId: 'c_src', messageIds: ['m1', 'm2'] };
+    const { actions, calls } = actionsRefusing('none');
+    const failures = await forwardToTargets(source, [B, A, C], [A, C], countingKeys(), actions);
+    expect(failures).toEqual([{ targetId: 'c_b', name: '乙', message: '发送失败，请稍后重试' }]);
+    expect(calls.map((call) => call[0])).toEqual(['c_a', 'c_c', 'c_a', 'c_c']);
+    expect(await forwardToTargets(source, [B, A], [C], countingKeys(), actions)).toEqual([
+      { targetId: 'c_b', name: '乙', message: '发送失败，请稍后重试' },
+      { targetId: 'c_a', name: '甲', message: '发送失败，请稍后重试' },
+    ]);
+    expect(calls).toHaveLength(4);
   });
 });

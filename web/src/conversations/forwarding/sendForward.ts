@@ -32,19 +32,32 @@ export async function forwardToTarget(
   }
 }
 
-/** Every target at the same time; resolves, once all have settled, with the failed ones in the given order. */
+/**
+ * Every selected target at the same time; resolves, once all have settled, with the failed ones
+ * in the order of the selection. A target whose conversation has left the list since it was
+ * chosen is not sent to and fails like a refused one.
+ */
 export async function forwardToTargets(
   source: ForwardSource,
-  targets: readonly ForwardTarget[],
+  selected: readonly ForwardTarget[],
+  present: readonly ForwardTarget[],
   keys: IdempotencyKeys,
   actions: ForwardActions,
 ): Promise<ForwardFailure[]> {
-  const outcomes = await Promise.allSettled(targets.map((target) => forwardToTarget(source, target.id, keys, actions)));
+  const current = new Map(present.map((target) => [target.id, target]));
+  const outcomes = await Promise.allSettled(
+    selected.map((target) =>
+      current.has(target.id)
+        ? forwardToTarget(source, target.id, keys, actions)
+        : Promise.reject(new Error('the conversation has left the list')),
+    ),
+  );
   const failures: ForwardFailure[] = [];
   outcomes.forEach((outcome, index) => {
-    const target = targets[index];
+    const target = selected[index];
     if (outcome.status === 'rejected' && target) {
-      failures.push({ targetId: target.id, name: target.name, message: forwardFailureText(outcome.reason) });
+      const name = current.get(target.id)?.name ?? target.name;
+      failures.push({ targetId: target.id, name, message: forwardFailureText(outcome.reason) });
     }
   });
   return failures;
