@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { fitSize } from '../viewers/fitSize';
 import { callRecordText } from './callText';
-import { fileExtension, fileTypeIcon, formatFileSize } from './fileKinds';
+import { fileExtension, fileNameParts, fileTypeIcon, formatFileSize, shownFileName } from './fileKinds';
 import { fitImageBox } from './ImageBubble';
 import { findMentionSpans, mentionedMemberIds, mentionSegments } from './mentions';
 
@@ -31,6 +31,21 @@ describe('file cards', () => {
   ])('%s has the %s tile', (name, ext, color, glyph) => {
     expect(fileExtension(name)).toBe(ext);
     expect(fileTypeIcon(ext)).toEqual({ color, glyph });
+  });
+});
+
+describe('file names with direction controls', () => {
+  it.each([
+    { name: '发票\u202Efdp.exe', stem: '发票fdp', ext: '.exe', tile: 'exe' },
+    { name: 'photo\u202Egnp.js', stem: 'photognp', ext: '.js', tile: 'js' },
+    { name: '报告\u2067.pdf\u2069.exe', stem: '报告.pdf', ext: '.exe', tile: 'exe' },
+    { name: 'a\u200F\u200E\u061C\u202A\u202B\u202C\u202D\u2066\u2068b.txt', stem: 'ab', ext: '.txt', tile: 'txt' },
+    { name: '\u202E.hidden', stem: '.hidden', ext: '', tile: '' },
+    { name: 'שלום.pdf', stem: 'שלום', ext: '.pdf', tile: 'pdf' },
+  ])('$name shows as $stem and $ext', ({ name, stem, ext, tile }) => {
+    expect(fileNameParts(name)).toEqual({ stem, ext });
+    expect(shownFileName(name)).toBe(stem + ext);
+    expect(fileExtension(name)).toBe(tile);
   });
 });
 
