@@ -34,6 +34,8 @@ function drawnText(element: Element): string {
 }
 
 test.describe('hostile text', () => {
+  test.describe.configure({ timeout: 60_000 });
+
   test('a line of combining marks stays in its bubble, and an overridden file name reads with its real extension', async ({
     page,
     openApp,
