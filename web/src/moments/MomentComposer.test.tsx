@@ -94,6 +94,22 @@ describe('choosing pictures', () => {
   });
 });
 
+describe('the text limit', () => {
+  it('counts 2,000 characters, so emoji fill it whole and a paste past it keeps whole characters', () => {
+    renderComposer();
+    const emoji = '😀'.repeat(2000);
+    fireEvent.change(textarea(), { target: { value: emoji } });
+    expect(textarea().value).toBe(emoji);
+    // A browser cuts a typed or pasted text at the field's own limit, which counts halves of pairs.
+    expect(textarea().maxLength === -1 || textarea().maxLength >= emoji.length).toBe(true);
+    fireEvent.change(textarea(), { target: { value: `${emoji}好` } });
+    expect(textarea().value).toBe(emoji);
+    fireEvent.change(textarea(), { target: { value: '' } });
+    fireEvent.change(textarea(), { target: { value: `好${'😀'.repeat(2000)}` } });
+    expect(textarea().value).toBe(`好${'😀'.repeat(1999)}`);
+  });
+});
+
 describe('publishing', () => {
   it('cannot publish spaces alone, but publishes one picture without a text field', async () => {
     const { onPublished } = renderComposer();

@@ -3,6 +3,7 @@ import { useLayoutEffect, useRef, useState, type ChangeEvent } from 'react';
 import { Avatar } from '../account/avatar/Avatar';
 import { apiCreateMoment, apiUpload, type MomentPost } from '../messaging';
 import { useChatStore } from '../messaging/store';
+import { limitCharacters } from '../shell/kit/characterLimit';
 import { popIn } from '../theme/motion';
 import {
   addPictureTitle,
@@ -74,9 +75,8 @@ export function MomentComposer({ onPublished }: MomentComposerProps) {
         <textarea
           className="moments-composer-textarea"
           placeholder="分享新鲜事…"
-          maxLength={MOMENT_TEXT_MAX_LENGTH}
           value={text}
-          onChange={(event) => setText(event.target.value)}
+          onChange={(event) => setText(limitCharacters(event.target.value, MOMENT_TEXT_MAX_LENGTH, text))}
         />
         {pictures.length > 0 && (
           <div ref={thumbs} className="moments-composer-imgs">

@@ -1,6 +1,7 @@
 import { Heart } from 'lucide-react';
 import type { MomentComment, MomentPost } from '../messaging';
 import { canDeleteComment, commentPlaceholder, COMMENT_MAX_LENGTH, personName, repliedToName, type Remarks } from './cardRules';
+import { limitCharacters } from '../shell/kit/characterLimit';
 import type { CommentBox } from './useCommentBox';
 
 export interface MomentSocialProps {
@@ -58,10 +59,9 @@ export function MomentSocial({ post, meId, remarks, box, onDeleteComment }: Mome
             <input
               ref={box.inputRef}
               type="text"
-              maxLength={COMMENT_MAX_LENGTH}
               value={box.typed}
               placeholder={commentPlaceholder(replyName)}
-              onChange={(event) => box.setTyped(event.target.value)}
+              onChange={(event) => box.setTyped(limitCharacters(event.target.value, COMMENT_MAX_LENGTH, box.typed))}
               onKeyDown={box.onKeyDown}
             />
             <button

@@ -275,6 +275,22 @@ describe('comments', () => {
     expect(input.placeholder).toBe('回复 周梦琪：');
   });
 
+  it('limits a comment to 500 characters, whole emoji counting one each', async () => {
+    api.apiGetMoments.mockResolvedValueOnce(page([withComments()]));
+    renderPage(fakeMomentsStore());
+    await feedLoaded();
+    fireEvent.click(within(card('p1')).getByText('好看'));
+    const input = card('p1').querySelector('input')!;
+    const emoji = '😀'.repeat(500);
+    fireEvent.change(input, { target: { value: emoji } });
+    expect(input.value).toBe(emoji);
+    // A browser cuts a typed or pasted text at the field's own limit, which counts halves of pairs.
+    expect(input.maxLength === -1 || input.maxLength >= emoji.length).toBe(true);
+    fireEvent.change(input, { target: { value: '' } });
+    fireEvent.change(input, { target: { value: `a${'😀'.repeat(500)}` } });
+    expect(input.value).toBe(`a${'😀'.repeat(499)}`);
+  });
+
   it('deletes a comment without opening the reply box, and keeps it when the server refuses', async () => {
     api.apiGetMoments.mockResolvedValueOnce(page([withComments()]));
     api.apiDeleteMomentComment.mockRejectedValueOnce(new ApiError(403, 'FORBIDDEN', '不行')).mockResolvedValueOnce(null);

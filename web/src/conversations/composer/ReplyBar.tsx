@@ -10,7 +10,7 @@ export function ReplyBar({ replyTo, onCancel }: ReplyBarProps) {
   return (
     <div className="msg-replybar">
       <span className="msg-replybar-text">
-        回复 {replyTo.senderName}: {replyTo.text}
+        回复 <bdi>{replyTo.senderName}</bdi>: <bdi>{replyTo.text}</bdi>
       </span>
       <button type="button" className="msg-replybar-close" title="取消回复" aria-label="取消回复" onClick={onCancel}>
         <X size={14} />

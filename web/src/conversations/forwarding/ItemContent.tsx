@@ -1,6 +1,7 @@
 import { File as FileGlyph } from 'lucide-react';
 import { resolveMediaUrl, type MessageAttachments, type MessageType } from '../../messaging/api';
-import { formatFileSize } from '../message/fileKinds';
+import { formatFileSize, shownFileName } from '../message/fileKinds';
+import { FileName } from '../message/FileName';
 import { openWebAddress } from '../message/openWebAddress';
 import { fitSize, type BoxSize } from '../viewers/fitSize';
 import { VideoBubble } from '../viewers/VideoBubble';
@@ -49,11 +50,11 @@ export function ItemContent({ item, videoBox, onOpenImage, onOpenedChat }: ItemC
   }
   if (item.type === 'file' && file) {
     return (
-      <div className="fav-file" role="button" title={file.name} onClick={() => openWebAddress(resolveMediaUrl(file.url))}>
+      <div className="fav-file" role="button" title={shownFileName(file.name)} onClick={() => openWebAddress(resolveMediaUrl(file.url))}>
         <span className="fav-file-icon">
           <FileGlyph size={18} />
         </span>
-        <span className="fav-file-name">{file.name}</span>
+        <FileName className="fav-file-name" name={file.name} />
         <span className="fav-file-size">{formatFileSize(file.size)}</span>
       </div>
     );

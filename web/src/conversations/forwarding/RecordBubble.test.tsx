@@ -63,7 +63,7 @@ describe('RecordBubble', () => {
       '林晓雨',
     ]);
     expect(items[0]?.querySelector('.fav-text')?.textContent).toBe('第一行\n第二行');
-    expect(within(items[2] as HTMLElement).getByText('方案.pdf')).toBeTruthy();
+    expect((items[2] as HTMLElement).querySelector('.fav-file-name')?.textContent).toBe('方案.pdf');
     expect(within(items[2] as HTMLElement).getByText('2.0 KB')).toBeTruthy();
     expect(items[3]?.querySelector('.card-stub')?.textContent).toBe('周梦琪');
     // A record inside a record is shown by its text.

@@ -45,7 +45,7 @@ function ChatListItemRow({ chat, active, draft, onSelect, onCtxMenu }: ChatListI
         <div className="msg-chat-row2">
           <span className="msg-chat-summary">
             {summary.alert !== null && <span className="msg-summary-alert">{summary.alert}</span>}
-            {summary.text}
+            <bdi>{summary.text}</bdi>
           </span>
           <CountBadge count={chat.unread} badgeKey={chat.id} className={chat.muted ? 'gray' : undefined} />
         </div>

@@ -7,10 +7,6 @@ export interface ReplyQuoteProps {
   onQuoteClick?: (id: string) => void;
 }
 
-export function replyQuoteText(replyTo: ReplyQuoteProps['replyTo']): string {
-  return replyTo.recalled ? '已撤回的消息' : `${replyTo.senderName}: ${replyTo.text}`;
-}
-
 export function ReplyQuote({ replyTo, standalone, onQuoteClick }: ReplyQuoteProps) {
   return (
     <div
@@ -18,7 +14,13 @@ export function ReplyQuote({ replyTo, standalone, onQuoteClick }: ReplyQuoteProp
       title={replyTo.recalled ? undefined : '定位到原消息'}
       onClick={() => onQuoteClick?.(replyTo.id)}
     >
-      {replyQuoteText(replyTo)}
+      {replyTo.recalled ? (
+        '已撤回的消息'
+      ) : (
+        <>
+          <bdi>{replyTo.senderName}</bdi>: <bdi>{replyTo.text}</bdi>
+        </>
+      )}
     </div>
   );
 }

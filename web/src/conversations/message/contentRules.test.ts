@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { fitSize } from '../viewers/fitSize';
 import { callRecordText } from './callText';
-import { fileExtension, fileTypeIcon, formatFileSize } from './fileKinds';
+import { fileExtension, fileNameParts, fileTypeIcon, formatFileSize, shownFileName } from './fileKinds';
 import { fitImageBox } from './ImageBubble';
-import { findMentionSpans, mentionedMemberIds, mentionSegments } from './mentions';
+import { findMentionSpans, mentionedMemberIds, mentionSegments, type MentionPick } from './mentions';
 
 describe('file cards', () => {
   it.each([
@@ -34,6 +34,44 @@ describe('file cards', () => {
   });
 });
 
+describe('file names with direction controls', () => {
+  it.each([
+    { name: '发票\u202Efdp.exe', stem: '发票fdp', ext: '.exe', tile: 'exe' },
+    { name: 'photo\u202Egnp.js', stem: 'photognp', ext: '.js', tile: 'js' },
+    { name: '报告\u2067.pdf\u2069.exe', stem: '报告.pdf', ext: '.exe', tile: 'exe' },
+    { name: 'a\u200F\u200E\u061C\u202A\u202B\u202C\u202D\u2066\u2068b.txt', stem: 'ab', ext: '.txt', tile: 'txt' },
+    { name: '\u202E.hidden', stem: '.hidden', ext: '', tile: '' },
+    { name: 'שלום.pdf', stem: 'שלום', ext: '.pdf', tile: 'pdf' },
+  ])('$name shows as $stem and $ext', ({ name, stem, ext, tile }) => {
+    expect(fileNameParts(name)).toEqual({ stem, ext });
+    expect(shownFileName(name)).toBe(stem + ext);
+    expect(fileExtension(name)).toBe(tile);
+  });
+});
+
+/** `count` mentions of three members, one a prefix of another. */
+const manyMentions = (count: number) =>
+  Array.from({ length: count }, (_, index) => ['@张三丰 ', '@张三 ', '@李四 '][index % 3]).join('');
+/** The three members, then as many more named 张三 as `manyMentions` mentions 张三. */
+const manyPicks = (count: number): MentionPick[] => [
+  { id: 'u1', name: '张三' },
+  { id: 'u2', name: '张三丰' },
+  { id: 'u3', name: '李四' },
+  ...Array.from({ length: Math.floor(count / 3) }, (_, index) => ({ id: `u${index + 4}`, name: '张三' })),
+];
+
+/** The shortest of a few runs, after one to warm up. */
+function fastestOf(run: () => unknown): number {
+  run();
+  let fastest = Infinity;
+  for (let round = 0; round < 5; round += 1) {
+    const started = performance.now();
+    run();
+    fastest = Math.min(fastest, performance.now() - started);
+  }
+  return fastest;
+}
+
 describe('mentions', () => {
   it('lets the longer name win over its prefix', () => {
     expect(findMentionSpans('你好 @张三丰 和 @张三', ['张三', '张三丰'])).toEqual([
@@ -58,6 +96,32 @@ describe('mentions', () => {
     ];
     expect(mentionedMemberIds('@李四 @张三 @张三 @张三', picks)).toEqual(['u2', 'u1', 'u3']);
     expect(mentionedMemberIds('@王五 你好', picks)).toEqual([]);
+  });
+
+  // A text of many mentions costs about its length: eight times the mentions may not cost much more
+  // than eight times the time (a cost that grows with the square takes some sixty times).
+  it.each([
+    {
+      name: 'findMentionSpans',
+      over: (count: number) => {
+        const text = manyMentions(count);
+        return () => findMentionSpans(text, ['张三', '张三丰', '李四']);
+      },
+      found: 40_000,
+    },
+    {
+      // Every "@张三" takes a member of its own: the first, then those that follow in the list.
+      name: 'mentionedMemberIds',
+      over: (count: number) => {
+        const [text, picks] = [manyMentions(count), manyPicks(count)];
+        return () => mentionedMemberIds(text, picks);
+      },
+      found: 13_333 + 2,
+    },
+  ])('$name grows in line with the number of mentions', ({ over, found }) => {
+    const [few, many] = [over(5_000), over(40_000)];
+    expect(many()).toHaveLength(found);
+    expect(fastestOf(many) / fastestOf(few)).toBeLessThan(8 * 4);
   });
 
   it('cuts the text into plain pieces and mentions', () => {

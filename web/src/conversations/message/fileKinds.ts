@@ -27,10 +27,31 @@ export const FILE_TYPE_ICONS: Readonly<Record<string, FileTypeIcon>> = {
   pdf: PDF,
 };
 
-/** The lower-case text after the last full stop; none for "name" and ".hidden". */
+// Marks that reorder the text around them when drawn: in a file name they make "x\u202Efdp.exe" read as "xexe.pdf".
+const BIDI_CONTROLS = /[\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]/g;
+
+export interface FileNameParts {
+  /** The name before its extension. */
+  stem: string;
+  /** The last full stop and what follows it; empty for "name" and ".hidden". */
+  ext: string;
+}
+
+/** A file name as it is shown: without direction controls. */
+export function shownFileName(name: string): string {
+  return name.replace(BIDI_CONTROLS, '');
+}
+
+/** The shown name with its extension apart, so that the extension always reads as it is. */
+export function fileNameParts(name: string): FileNameParts {
+  const shown = shownFileName(name);
+  const dot = shown.lastIndexOf('.');
+  return dot <= 0 ? { stem: shown, ext: '' } : { stem: shown.slice(0, dot), ext: shown.slice(dot) };
+}
+
+/** The lower-case text after the last full stop of the shown name; none for "name" and ".hidden". */
 export function fileExtension(name: string): string {
-  const dot = name.lastIndexOf('.');
-  return dot <= 0 ? '' : name.slice(dot + 1).toLowerCase();
+  return fileNameParts(name).ext.slice(1).toLowerCase();
 }
 
 export function fileTypeIcon(ext: string): FileTypeIcon {

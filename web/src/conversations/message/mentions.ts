@@ -18,34 +18,53 @@ export function findMentionSpans(text: string, names: readonly string[]): Mentio
   const distinct = [...new Set(names.filter((name) => name !== ''))];
   // Longest first, so "@张三丰" is taken before the "@张三" inside it (the sort is stable).
   distinct.sort((a, b) => b.length - a.length);
+  // A hit is checked against the units that kept spans cover, not against every kept span, and the
+  // kept spans are read back in the order of their starts, so a text of many mentions costs about its
+  // length times the names.
+  const covered = new Uint8Array(text.length);
+  const keptAt = new Int32Array(text.length);
   const kept: MentionSpan[] = [];
   for (const name of distinct) {
     const needle = `@${name}`;
-    let from = text.indexOf(needle);
-    while (from !== -1) {
-      const span = { start: from, end: from + needle.length, name };
-      if (!kept.some((other) => span.start < other.end && other.start < span.end)) kept.push(span);
-      from = text.indexOf(needle, from + 1);
+    for (let from = text.indexOf(needle); from !== -1; from = text.indexOf(needle, from + 1)) {
+      const end = from + needle.length;
+      if (isCovered(covered, from, end)) continue;
+      covered.fill(1, from, end);
+      kept.push({ start: from, end, name });
+      keptAt[from] = kept.length;
     }
   }
-  return kept.sort((a, b) => a.start - b.start);
+  const ordered: MentionSpan[] = [];
+  for (let at = 0; at < text.length; at += 1) {
+    const span = kept[keptAt[at]! - 1];
+    if (span) ordered.push(span);
+  }
+  return ordered;
+}
+
+function isCovered(covered: Uint8Array, start: number, end: number): boolean {
+  for (let at = start; at < end; at += 1) if (covered[at] === 1) return true;
+  return false;
 }
 
 export function mentionedMemberIds(text: string, picks: readonly MentionPick[]): string[] {
-  const spans = findMentionSpans(
-    text,
-    picks.map((pick) => pick.name),
-  );
-  const taken = new Set<number>();
-  const ids: string[] = [];
-  for (const span of spans) {
-    const index = picks.findIndex((pick, i) => !taken.has(i) && pick.name === span.name);
-    if (index === -1) continue;
-    taken.add(index);
-    const id = picks[index]?.id;
-    if (id !== undefined && !ids.includes(id)) ids.push(id);
+  // The picks of each name in their order; each span takes the next one not yet taken.
+  const waiting = new Map<string, string[]>();
+  for (const pick of picks) {
+    const ids = waiting.get(pick.name);
+    if (ids) ids.push(pick.id);
+    else waiting.set(pick.name, [pick.id]);
   }
-  return ids;
+  const next = new Map<string, number>();
+  const ids = new Set<string>();
+  for (const span of findMentionSpans(text, [...waiting.keys()])) {
+    const taken = next.get(span.name) ?? 0;
+    const id = waiting.get(span.name)?.[taken];
+    if (id === undefined) continue;
+    next.set(span.name, taken + 1);
+    ids.add(id);
+  }
+  return [...ids];
 }
 
 /** The text cut into plain pieces and highlighted mentions of the given names. */

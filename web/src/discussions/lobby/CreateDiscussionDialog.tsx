@@ -60,7 +60,7 @@ export function CreateDiscussionDialog({ open, onClose }: CreateDiscussionDialog
             placeholder="给这场讨论起个名字"
             disabled={busy}
             onChange={(event) => {
-              setTitle(limitDiscussionTitle(event.target.value));
+              setTitle(limitDiscussionTitle(event.target.value, title));
               setError(null);
             }}
             onKeyDown={onKeyDown}

@@ -1,6 +1,7 @@
 // The kinds of discussion, the lobby's filter and the limits of the create and join-by-code fields.
 
 import type { Discussion, DiscussionType } from '../../messaging/api';
+import { limitCharacters } from '../../shell/kit/characterLimit';
 
 export interface DiscussionTypeEntry {
   key: DiscussionType;
@@ -28,12 +29,9 @@ export const DISCUSSION_POLL_MS = 6_000;
 export const DISCUSSION_TITLE_MAX_LENGTH = 40;
 export const DISCUSSION_CODE_MAX_DIGITS = 11;
 
-/** The title as typed, cut to the limit by characters (a pair of surrogates is one character). */
-export function limitDiscussionTitle(text: string): string {
-  const characters = Array.from(text);
-  return characters.length <= DISCUSSION_TITLE_MAX_LENGTH
-    ? text
-    : characters.slice(0, DISCUSSION_TITLE_MAX_LENGTH).join('');
+/** The title as typed over the one held, cut to the limit by characters (a pair of surrogates is one character). */
+export function limitDiscussionTitle(typed: string, held = ''): string {
+  return limitCharacters(typed, DISCUSSION_TITLE_MAX_LENGTH, held);
 }
 
 /** Only the digits of what was typed or pasted, cut to the limit. */
