@@ -98,8 +98,8 @@ describe('mentions', () => {
     expect(mentionedMemberIds('@王五 你好', picks)).toEqual([]);
   });
 
-  // A text of many mentions costs about its length: eight times the mentions may not cost much more
-  // than eight times the time (a cost that grows with the square takes some sixty times).
+  // A text of many mentions costs about its length: sixteen times the mentions may cost no more
+  // than four times sixteen the time, while a cost that grows with the square takes some 250 times.
   it.each([
     {
       name: 'findMentionSpans',
@@ -107,7 +107,7 @@ describe('mentions', () => {
         const text = manyMentions(count);
         return () => findMentionSpans(text, ['张三', '张三丰', '李四']);
       },
-      found: 40_000,
+      found: 80_000,
     },
     {
       // Every "@张三" takes a member of its own: the first, then those that follow in the list.
@@ -116,12 +116,12 @@ describe('mentions', () => {
         const [text, picks] = [manyMentions(count), manyPicks(count)];
         return () => mentionedMemberIds(text, picks);
       },
-      found: 13_333 + 2,
+      found: 26_667 + 2,
     },
   ])('$name grows in line with the number of mentions', ({ over, found }) => {
-    const [few, many] = [over(5_000), over(40_000)];
+    const [few, many] = [over(5_000), over(80_000)];
     expect(many()).toHaveLength(found);
-    expect(fastestOf(many) / fastestOf(few)).toBeLessThan(8 * 4);
+    expect(fastestOf(many) / fastestOf(few)).toBeLessThan(16 * 4);
   });
 
   it('cuts the text into plain pieces and mentions', () => {
