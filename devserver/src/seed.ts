@@ -105,6 +105,7 @@ function demoSeed(): SeedData {
     ['u_zhou', '收到！本周先把深色主题做完。'],
     ['u_chen', '周五前可以出第一个测试版。'],
   ]);
+  // A member has read at least up to their own last message, as sending marks it read.
   const conversations: StoredConversation[] = [
     {
       id: 'c_lin_chen',
@@ -112,7 +113,7 @@ function demoSeed(): SeedData {
       name: '',
       memberIds: ['u_lin', 'u_chen'],
       createdAt: '2025-03-01T08:00:00.000Z',
-      readSeq: { u_lin: 5, u_chen: 4 },
+      readSeq: { u_lin: 5, u_chen: 5 },
     },
     {
       id: 'c_lin_zhou',
@@ -120,7 +121,7 @@ function demoSeed(): SeedData {
       name: '',
       memberIds: ['u_lin', 'u_zhou'],
       createdAt: '2025-03-01T08:05:00.000Z',
-      readSeq: { u_lin: 0, u_zhou: 2 },
+      readSeq: { u_lin: 2, u_zhou: 2 },
     },
     {
       id: 'c_team',

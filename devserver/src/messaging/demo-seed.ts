@@ -122,12 +122,15 @@ function room(world: MessagingWorld, fields: Pick<StoredDiscussion, 'title' | 't
   return { id: world.newId('d'), visibility: 'public', participantIds: [], everInsideIds: new Set(), admittedIds: new Set(), messages: [], ...fields };
 }
 
+// Every seeded room has ended: going offline takes a user out of a room, and nobody is
+// online when the server starts, so a live room would list nobody inside.
 function addDiscussions(world: MessagingWorld): void {
-  const live = room(world, { title: '深色主题评审', type: 'meeting', hostId: 'u_zhou', code: '314159', status: 'live', createdAt: '2025-03-03T06:00:00.000Z', endedAt: null });
-  const ended = room(world, { title: '周会', type: 'meeting', hostId: 'u_lin', code: '271828', status: 'ended', createdAt: '2025-03-02T02:00:00.000Z', endedAt: '2025-03-02T02:45:00.000Z' });
-  for (const id of ['u_lin', 'u_chen', 'u_zhou']) ended.everInsideIds.add(id);
-  ended.messages.push({ id: world.newId('dm'), senderId: 'u_chen', text: '本周进度已同步到文档。', createdAt: '2025-03-02T02:30:00.000Z' });
-  for (const discussion of [live, ended]) world.discussions.set(discussion.id, discussion);
+  const review = room(world, { title: '深色主题评审', type: 'meeting', hostId: 'u_zhou', code: '314159', status: 'ended', createdAt: '2025-03-03T06:00:00.000Z', endedAt: '2025-03-03T06:40:00.000Z' });
+  for (const id of ['u_lin', 'u_zhou']) review.everInsideIds.add(id);
+  const weekly = room(world, { title: '周会', type: 'meeting', hostId: 'u_lin', code: '271828', status: 'ended', createdAt: '2025-03-02T02:00:00.000Z', endedAt: '2025-03-02T02:45:00.000Z' });
+  for (const id of ['u_lin', 'u_chen', 'u_zhou']) weekly.everInsideIds.add(id);
+  weekly.messages.push({ id: world.newId('dm'), senderId: 'u_chen', text: '本周进度已同步到文档。', createdAt: '2025-03-02T02:30:00.000Z' });
+  for (const discussion of [review, weekly]) world.discussions.set(discussion.id, discussion);
 }
 
 export function addDemoExtras(world: MessagingWorld): void {

@@ -14,6 +14,25 @@ function near(actual: number[], expected: number[], tolerance = 6): boolean {
   return actual.every((value, index) => Math.abs(value - (expected[index] ?? 255)) <= tolerance);
 }
 
+/** Where the glyph's ink lies against the corner's colour, and how much of it is solid white. */
+function glyphMeasure(image: RgbaImage): { box: { width: number; height: number }; solid: number; inked: number } {
+  const background = pixel(image, 0, 0);
+  const room = background.slice(0, 3).reduce((sum, value) => sum + 255 - value, 0);
+  let [left, top, right, bottom] = [image.width, image.height, -1, -1];
+  let solid = 0;
+  let inked = 0;
+  for (let y = 0; y < image.height; y++) {
+    for (let x = 0; x < image.width; x++) {
+      const ink = pixel(image, x, y).slice(0, 3).reduce((sum, value, index) => sum + value - background[index]!, 0) / room;
+      if (ink >= 0.25) inked += 1;
+      if (ink >= 0.9) solid += 1;
+      if (ink < 0.5) continue;
+      [left, top, right, bottom] = [Math.min(left, x), Math.min(top, y), Math.max(right, x), Math.max(bottom, y)];
+    }
+  }
+  return { box: { width: right - left + 1, height: bottom - top + 1 }, solid, inked };
+}
+
 async function avatarPixels(response: Response): Promise<RgbaImage> {
   expect(response.status).toBe(200);
   expect(response.headers.get('content-type')).toBe('image/png');
@@ -64,6 +83,19 @@ describe('avatars', { timeout: SCRYPT_BOUND_TIMEOUT_MS }, () => {
       // The glyph covers part of the middle and nothing near the edges.
       expect(white).toBeGreaterThan(100);
       expect(white).toBeLessThan(128 * 128 * 0.15);
+    });
+
+    // The initial is drawn as large and solid as the page draws a group's glyph: half the
+    // edge per em, bold, so it reads at the 40 px of a list row.
+    it.each([
+      ['u_lin', 40],
+      ['u_chen', 84],
+      ['u_zhou', 128],
+    ])('draws the initial of %s at %i px large and in solid white', async (userId, edge) => {
+      const image = await avatarPixels(await fetchAvatar(server(), userId, `?size=${edge}`));
+      const { box, solid, inked } = glyphMeasure(image);
+      expect(Math.max(box.width, box.height)).toBeGreaterThanOrEqual(edge * 0.4);
+      expect(solid / inked).toBeGreaterThan(0.5);
     });
 
     it.each([

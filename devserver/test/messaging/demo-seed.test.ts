@@ -44,7 +44,41 @@ describe('demo data of the messaging server', { timeout: 30_000 }, () => {
     expect((await lin.ok('GET', '/api/stickers')).stickers).toHaveLength(1);
     expect((await lin.ok('GET', '/api/favorites')).favorites).toHaveLength(1);
     expect((await lin.ok('GET', '/api/moments')).posts.map((post: any) => post.author.id)).toEqual(['u_zhou', 'u_chen']);
-    expect((await lin.ok('GET', '/api/discussions')).discussions).toMatchObject([{ title: '深色主题评审', status: 'live', liveCount: 0 }]);
-    expect((await lin.ok('GET', '/api/discussions/history')).discussions).toMatchObject([{ title: '周会' }]);
+    expect((await lin.ok('GET', '/api/discussions/history')).discussions).toMatchObject([{ title: '深色主题评审' }, { title: '周会' }]);
+  });
+
+  it.each(['u_lin', 'u_chen', 'u_zhou'])('shows %s no live room without people in it', async (userId) => {
+    const client = await clientFor(harness.server, userId);
+    const rooms: any[] = (await client.ok('GET', '/api/discussions')).discussions;
+    expect(rooms.filter((room) => room.liveCount === 0)).toEqual([]);
+  });
+
+  // Sending a message marks the conversation read up to it, so nothing before one's own last
+  // message is unread.
+  it.each(['u_lin', 'u_chen', 'u_zhou'])('counts as unread for %s only what others sent after their last message', async (userId) => {
+    const client = await clientFor(harness.server, userId);
+    for (const conversation of (await client.ok('GET', '/api/conversations')).conversations) {
+      const messages: any[] = (await client.ok('GET', `/api/conversations/${conversation.id}/messages?limit=100`)).messages;
+      const ordered = [...messages].sort((a, b) => a.seq - b.seq);
+      const ownLast = ordered.findLastIndex((message) => message.senderId === userId);
+      const newer = ordered.slice(ownLast + 1).filter((message) => !message.recalled);
+      expect(conversation.unread, conversation.id).toBeLessThanOrEqual(newer.length);
+    }
+  });
+
+  it('sends a video of a real screen size in a few kilobytes', async () => {
+    const lin = await clientFor(harness.server, 'u_lin');
+    const messages: any[] = (await lin.ok('GET', '/api/conversations/c_lin_chen/messages?limit=100')).messages;
+    const { video } = messages.find((message) => message.type === 'video');
+    const bytes = Buffer.from(await (await fetch(harness.server.messagingUrl + video.url)).arrayBuffer());
+    // The size the decoder gets: a VP8 key frame's start code, then 14-bit width and height.
+    const frame = bytes.indexOf(Buffer.from([0x9d, 0x01, 0x2a]));
+    expect(frame).toBeGreaterThan(0);
+    const coded = { width: bytes.readUInt16LE(frame + 3) & 0x3fff, height: bytes.readUInt16LE(frame + 5) & 0x3fff };
+    expect(coded).toEqual({ width: video.width, height: video.height });
+    expect(coded.width).toBeGreaterThanOrEqual(640);
+    expect(coded.height).toBeGreaterThanOrEqual(360);
+    expect(video.thumb).toMatchObject({ width: video.width, height: video.height });
+    expect(bytes.length).toBeLessThan(16 * 1024);
   });
 });

@@ -11,7 +11,7 @@ describe('conversations and messages', { timeout: 30_000 }, () => {
     const { conversations } = await lin.ok('GET', '/api/conversations');
     const byId = Object.fromEntries(conversations.map((conversation: any) => [conversation.id, conversation]));
     expect(Object.keys(byId).sort()).toEqual(['c_lin_chen', 'c_lin_zhou', 'c_team']);
-    expect(byId.c_lin_zhou).toMatchObject({ type: 'p2p', unread: 1, myLastReadSeq: 0, peerLastReadSeq: 2, peer: { id: 'u_zhou' }, pinned: false, muted: false });
+    expect(byId.c_lin_zhou).toMatchObject({ type: 'p2p', unread: 0, myLastReadSeq: 2, peerLastReadSeq: 2, peer: { id: 'u_zhou' }, pinned: false, muted: false });
     expect(byId.c_lin_zhou.lastMessage).toEqual({ text: '太好了，明天评审的时候一起看。', at: expect.any(String), senderId: 'u_lin' });
     expect(byId.c_team).toMatchObject({ type: 'group', name: '产品小分队', unread: 2, memberCount: 3, ownerId: 'u_lin', joinCode: expect.stringMatching(/^\d{9}$/) });
     expect(byId.c_lin_chen.unread).toBe(1);
@@ -123,16 +123,16 @@ describe('conversations and messages', { timeout: 30_000 }, () => {
     expect(message).toMatchObject({ type: 'card', text: '[名片] 周梦琪', card: { userId: 'u_zhou', name: '周梦琪', username: 'ZhouMengqi', avatarColor: '#e0588a' } });
   });
 
-  it('marks read up to a seq, tells the peer, and never goes backwards', async () => {
+  it('marks read up to a seq, tells the other members, and never goes backwards', async () => {
     const lin = await as('u_lin');
     const zhouSocket = await (await as('u_zhou')).socket();
-    await lin.ok('POST', '/api/conversations/c_lin_zhou/read', { seq: 99 });
-    expect(await nextOfType(zhouSocket, 'conversation.read')).toEqual({ type: 'conversation.read', conversationId: 'c_lin_zhou', userId: 'u_lin', seq: 2 });
-    await lin.ok('POST', '/api/conversations/c_lin_zhou/read', { seq: 1 });
-    const view = (await lin.ok('GET', '/api/conversations')).conversations.find((conversation: any) => conversation.id === 'c_lin_zhou');
-    expect(view).toMatchObject({ unread: 0, myLastReadSeq: 2 });
+    await lin.ok('POST', '/api/conversations/c_team/read', { seq: 99 });
+    expect(await nextOfType(zhouSocket, 'conversation.read')).toEqual({ type: 'conversation.read', conversationId: 'c_team', userId: 'u_lin', seq: 4 });
+    await lin.ok('POST', '/api/conversations/c_team/read', { seq: 1 });
+    const view = (await lin.ok('GET', '/api/conversations')).conversations.find((conversation: any) => conversation.id === 'c_team');
+    expect(view).toMatchObject({ unread: 0, myLastReadSeq: 4 });
     expect((await settledTypes(zhouSocket)).filter((type) => type === 'conversation.read')).toHaveLength(1);
-    expectError(await lin.call('POST', '/api/conversations/c_lin_zhou/read', { seq: -1 }), 400, 'INVALID_REQUEST');
+    expectError(await lin.call('POST', '/api/conversations/c_team/read', { seq: -1 }), 400, 'INVALID_REQUEST');
   });
 
   it('tells the other members that I type, and not me', async () => {

@@ -109,7 +109,7 @@ test.describe('discussion lobby and room', () => {
     await pinDiscussion(page);
     await openSignedIn(page, openApp, control, await sessionOf(control, LIN));
     await showDiscussion(page);
-    await expect(lobbyCards(page).filter({ hasText: '深色主题评审' })).toBeVisible(SETTLE);
+    await expect(pane(page).getByText('当前没有进行中的公开讨论')).toBeVisible(SETTLE);
 
     const chen = await sessionOf(control, CHEN);
     const title = `开黑 ${Date.now()}`;
@@ -134,7 +134,7 @@ test.describe('discussion lobby and room', () => {
     await chips.getByRole('button', { name: '学习' }).click();
     await expect(pane(page).getByText('该类型下暂无进行中的讨论')).toBeVisible();
     await chips.getByRole('button', { name: '全部' }).click();
-    await expect(lobbyCards(page)).toHaveCount(2);
+    await expect(lobbyCards(page)).toHaveCount(1);
   });
 
   test('a room made from the lobby, joined by code, with tiles, members, chat, leaving and history', async ({ control, servers }, testInfo) => {

@@ -24,7 +24,8 @@ test.describe('conversation list', () => {
     await expect(row(page, 'c_lin_chen').locator('.msg-chat-name')).toHaveText('浩然（前端）');
     await expect(row(page, 'c_team').locator('.msg-chat-name')).toHaveText('产品小分队');
     await expect(summaryOf(page, 'c_lin_zhou')).toHaveText('太好了，明天评审的时候一起看。');
-    await expect(badgeOf(page, 'c_lin_zhou')).toHaveText('1');
+    // 林晓雨 wrote the last message there, so nothing in it is unread.
+    await expect(badgeOf(page, 'c_lin_zhou')).toHaveCount(0);
     await expect(badgeOf(page, 'c_team')).toHaveText('2');
     const unreadBefore = Number((await badgeOf(page, 'c_lin_chen').textContent()) ?? '0');
 
@@ -64,19 +65,19 @@ test.describe('conversation list', () => {
   }) => {
     const lin = await sessionOf(control, LIN);
     const base = servers.devserver.messagingUrl;
-    await rest(base, lin, 'PUT', '/api/conversations/c_lin_zhou/pin');
-    await rest(base, lin, 'PUT', '/api/conversations/c_lin_zhou/mute');
+    await rest(base, lin, 'PUT', '/api/conversations/c_lin_chen/pin');
+    await rest(base, lin, 'PUT', '/api/conversations/c_lin_chen/mute');
     await openSignedIn(page, openApp, control, lin);
 
     const head = page.locator('.msg-pin-section-head');
     await expect(head).toContainText('置顶 1', SETTLE);
-    await expect(row(page, 'c_lin_zhou').locator('.msg-chat-mute')).toBeVisible(SETTLE);
-    const pinned = row(page, 'c_lin_zhou');
-    await expect(page.locator('.msg-pin-body .msg-chat-item')).toHaveAttribute('data-chat-id', 'c_lin_zhou');
+    await expect(row(page, 'c_lin_chen').locator('.msg-chat-mute')).toBeVisible(SETTLE);
+    const pinned = row(page, 'c_lin_chen');
+    await expect(page.locator('.msg-pin-body .msg-chat-item')).toHaveAttribute('data-chat-id', 'c_lin_chen');
     await expect(pinned).toHaveClass(/pinned/);
     await expect(pinned.locator('.msg-chat-trailing svg').nth(0)).toHaveClass(/msg-chat-mute/);
     await expect(pinned.locator('.msg-chat-trailing svg').nth(1)).toHaveClass(/msg-chat-pin/);
-    await expect(badgeOf(page, 'c_lin_zhou')).toHaveClass(/gray/);
+    await expect(badgeOf(page, 'c_lin_chen')).toHaveClass(/gray/);
 
     await expect(head).toHaveAttribute('title', '收起置顶会话');
     await head.click();
@@ -89,7 +90,7 @@ test.describe('conversation list', () => {
     await expect(page.locator('.msg-pin-section-head')).toHaveAttribute('title', '展开置顶会话', SETTLE);
     expect(await page.evaluate(() => localStorage.getItem('nv_pinned_collapsed'))).toBe('1');
     await page.locator('.msg-pin-section-head').click();
-    await expect(row(page, 'c_lin_zhou')).toBeVisible();
+    await expect(row(page, 'c_lin_chen')).toBeVisible();
     expect(await page.evaluate(() => localStorage.getItem('nv_pinned_collapsed'))).toBe('0');
   });
 

@@ -161,7 +161,9 @@ test.describe('QR business card', () => {
     const card = qr.locator('.qrc-card');
     await expect(card).toHaveAttribute('data-layout', 'centered');
     await expect(card).toHaveAttribute('data-style', 'classic');
-    await expect(card).toContainText('扫一扫上面的二维码，或搜索用户名「@linxiaoyu」添加我为好友');
+    // One spelling of the user name, the handle's, on the card as in the account menu.
+    await expect(card).toContainText('扫一扫上面的二维码，或搜索用户名「@LinXiaoyu」添加我为好友');
+    await expect(card).not.toContainText('@linxiaoyu');
     await expect(card.locator('canvas')).toHaveCount(1);
     await expect
       .poll(() => host.calls.filter((call) => call.cmd === 'fetch_avatar').map((call) => String(call.args.url)))

@@ -55,7 +55,8 @@ describe('the signed-in identity', () => {
 
 describe('the business card', () => {
   it.each([
-    ['a user name', account, 'tarvonex:add-friend:linxiaoyu', '用户名「@linxiaoyu」'],
+    ['a user name, spelled as the handle', account, 'tarvonex:add-friend:linxiaoyu', '用户名「@LinXiaoyu」'],
+    ['a user name without a display form', { ...account, displayUsername: '' }, 'tarvonex:add-friend:linxiaoyu', '用户名「@linxiaoyu」'],
     ['only an e-mail', { ...account, username: '', displayUsername: '' }, 'tarvonex:add-friend:lin@example.com', '邮箱「lin@example.com」'],
     ['only an id', { ...account, username: '', displayUsername: '', email: '' }, 'tarvonex:add-friend:acc1', '账号'],
   ])('with %s', (_name, user, qrValue, hint) => {

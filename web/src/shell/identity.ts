@@ -60,7 +60,7 @@ export interface BusinessCard {
 export function businessCard(identity: AccountIdentity): BusinessCard {
   const identifier = identity.username || identity.email || identity.userId;
   let hint = '账号';
-  if (identity.username) hint = `用户名「@${identity.username}」`;
+  if (identity.username) hint = `用户名「@${identity.displayUsername || identity.username}」`;
   else if (identity.email) hint = `邮箱「${identity.email}」`;
   return {
     displayName: identity.displayName,

@@ -4,8 +4,11 @@
 import { existsSync } from 'node:fs';
 import type { Font } from 'fontkit';
 
-// CJK first: the demo users' names are Chinese; the Latin font covers the rest.
+// CJK first: the demo users' names are Chinese; the Latin font covers the rest. Bold keeps
+// strokes solid at small edges; the regular faces stand in where only they are installed.
 const FONT_CANDIDATES: [path: string, postscriptName?: string][] = [
+  ['/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc', 'NotoSansCJKsc-Bold'],
+  ['/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf'],
   ['/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc', 'NotoSansCJKsc-Regular'],
   ['/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf'],
 ];

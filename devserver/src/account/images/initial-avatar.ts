@@ -1,11 +1,11 @@
-// The picture of a user without an uploaded photo: the first character of the name in white,
-// in the proportions the page draws it, on the user's colour.
+// The picture of a user without an uploaded photo: the first character of the name in bold
+// white on the user's colour, as large as the page draws a group's glyph.
 import { glyphMask } from './glyph.js';
 import type { RgbaImage } from './rgba.js';
 
 const FALLBACK_COLOUR: [number, number, number] = [0x8a, 0x8f, 0x99];
-// The page's avatar sets its letter at 0.28 of the edge; the photo fades in over it.
-const EM_PER_EDGE = 0.28;
+// Half the edge per em, the group glyph's size: a small list avatar still reads at a glance.
+const EM_PER_EDGE = 0.5;
 
 /** The first character of the trimmed name in upper case, "?" for an empty name. */
 export function initialOf(name: string): string {

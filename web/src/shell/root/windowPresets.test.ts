@@ -58,11 +58,16 @@ describe('window presets', () => {
     expect(calls).toEqual(['resizable false', 'min 340x500', 'show', 'focus', 'resizable true', 'min 860x600']);
   });
 
-  it('outside the desktop host nothing is called', async () => {
+  it('outside the desktop host no window is called and the page is framed at each preset instead', async () => {
     const { calls, window } = recordingWindow();
-    const { applyWindowPreset, initWindow } = createPresetApplier(false, window);
+    const frames: string[] = [];
+    const { applyWindowPreset, initWindow } = createPresetApplier(false, window, (preset) => {
+      frames.push(`${preset.resizable ? 'fill' : 'fixed'} ${preset.width}x${preset.height}`);
+    });
     await initWindow(true);
+    await applyWindowPreset('main');
     await applyWindowPreset('login');
     expect(calls).toEqual([]);
+    expect(frames).toEqual(['fill 1000x700', 'fixed 340x500']);
   });
 });

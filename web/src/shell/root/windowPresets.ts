@@ -1,15 +1,11 @@
 import { isDesktopHost } from '../../theme/platform';
+import { frameInBrowser, type FrameSize } from '../../host/browserFrame';
 import { getCurrentWindow } from '../../host/window';
 
 // The two sizes of the main window: the small fixed login window and the resizable main one.
+// Outside the host the page lays itself out at the preset instead (no window calls).
 
-export interface WindowPreset {
-  width: number;
-  height: number;
-  minWidth: number;
-  minHeight: number;
-  resizable: boolean;
-}
+export type WindowPreset = FrameSize;
 
 export const WINDOW_PRESETS = {
   login: { width: 340, height: 500, minWidth: 340, minHeight: 500, resizable: false },
@@ -31,7 +27,7 @@ export interface PresetWindow {
  * Resizes one after another, so a quick sign-out after a sign-in always ends at the login
  * size; a preset equal to the last one requested is skipped.
  */
-export function createPresetApplier(inHost: boolean, window: PresetWindow) {
+export function createPresetApplier(inHost: boolean, window: PresetWindow, frame: (preset: WindowPreset) => void = frameInBrowser) {
   let lastRequested: WindowPresetName | undefined;
   let queue: Promise<void> = Promise.resolve();
 
@@ -41,9 +37,13 @@ export function createPresetApplier(inHost: boolean, window: PresetWindow) {
   };
 
   const applyWindowPreset = (name: WindowPresetName): Promise<void> => {
-    if (!inHost || name === lastRequested) return queue;
+    if (name === lastRequested) return queue;
     lastRequested = name;
     const preset = WINDOW_PRESETS[name];
+    if (!inHost) {
+      frame(preset);
+      return queue;
+    }
     return enqueue(async () => {
       try {
         await window.setResizable(preset.resizable);
@@ -61,8 +61,8 @@ export function createPresetApplier(inHost: boolean, window: PresetWindow) {
    * size. Showing takes its place in the queue, so a later resize waits for it.
    */
   const initWindow = (resume: boolean): Promise<void> => {
-    if (!inHost) return queue;
     void applyWindowPreset(resume ? 'main' : 'login');
+    if (!inHost) return queue;
     return enqueue(async () => {
       await window.show().catch(() => undefined);
       await window.setFocus().catch(() => undefined);
