@@ -175,12 +175,13 @@ test('a refused start reports the host refusal and stops the capture', async ({ 
   expect(commandsNamed(host, 'stop_screen_capture')).toHaveLength(1);
 });
 
-test('on a Linux host the page does not use native capture and lists nothing', async ({ page, labUrl }) => {
-  const host = await installFakeHost(page);
+test('on a Linux host the picker lists the host\'s own sources', async ({ page, labUrl }) => {
+  const host = await installFakeHost(page, {}, { commands: { list_capture_sources: () => SOURCES } });
   await page.goto(labUrl);
-  await expect(page.getByTestId('supported')).toHaveText('false');
-  await expect(page.getByRole('dialog', { name: '共享屏幕' })).toContainText('没有可共享的屏幕或窗口');
-  expect(commandsNamed(host, 'list_capture_sources')).toHaveLength(0);
+  await expect(page.getByTestId('supported')).toHaveText('true');
+  const picker = page.getByRole('dialog', { name: '共享屏幕' });
+  for (const { name } of SOURCES) await expect(picker.getByRole('button', { name })).toBeVisible();
+  expect(commandsNamed(host, 'list_capture_sources').length).toBeGreaterThan(0);
 });
 
 test('opening the overlay twice at once creates one always-on-top window', async ({ page, labUrl, clip }) => {

@@ -28,7 +28,10 @@ const readWatch = (page: Page) =>
     return {
       history: w.themeHistory,
       atFirstFrame: w.themeAtFirstFrame,
-      background: getComputedStyle(document.body).backgroundColor,
+      // In a plain browser a fixed-size page draws its window as a box over a backdrop.
+      background: getComputedStyle(
+        document.documentElement.dataset.browserFrame === 'fixed' ? document.getElementById('root')! : document.body,
+      ).backgroundColor,
     };
   });
 
