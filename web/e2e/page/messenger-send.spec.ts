@@ -4,7 +4,7 @@ import { LIN, openSignedIn, row, sessionOf, SETTLE, summaryOf, type Control } fr
 // The composer inside the real messenger: what is typed and sent with Enter reaches the peer.
 
 test.describe('messenger composer', () => {
-  test.describe.configure({ timeout: 90_000 });
+  test.describe.configure({ timeout: 60_000 });
 
   test('typing and Enter send a text that the other user receives', async ({ page, openApp, control, servers }) => {
     await openSignedIn(page, openApp, control, await sessionOf(control, LIN));
