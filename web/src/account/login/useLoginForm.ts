@@ -111,7 +111,15 @@ export function useLoginForm(rootRef: RefObject<HTMLElement | null>) {
     code,
     trustDevice,
 
-    setIdentifier,
+    editIdentifier(next: string) {
+      setIdentifier(next);
+      // A remembered password belongs to the account it was remembered for, never to a name
+      // typed in its place.
+      if (remembered !== null) {
+        setRemembered(null);
+        setPassword('');
+      }
+    },
     editPassword(next: string, caret: number | null) {
       if (remembered !== null) {
         setRemembered(null);
