@@ -11,7 +11,7 @@ export function CredentialsFields({ form }: { form: LoginForm }) {
   const menuRef = useRef<HTMLDivElement>(null);
   const busy = form.phase !== 'idle';
   const hasAccounts = form.accounts.length > 0;
-  useDismiss([fieldRef, menuRef], form.closeMenu, { enabled: form.menuOpen });
+  useDismiss([fieldRef, menuRef], form.closeMenu, { enabled: form.menuOpen, escape: false });
 
   return (
     <>
@@ -25,7 +25,7 @@ export function CredentialsFields({ form }: { form: LoginForm }) {
             autoFocus
             value={form.identifier}
             disabled={busy}
-            onChange={(event) => form.editIdentifier(event.target.value)}
+            onChange={(event) => form.setIdentifier(event.target.value)}
           />
           {hasAccounts && (
             <button

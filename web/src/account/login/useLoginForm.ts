@@ -111,15 +111,7 @@ export function useLoginForm(rootRef: RefObject<HTMLElement | null>) {
     code,
     trustDevice,
 
-    editIdentifier(next: string) {
-      setIdentifier(next);
-      // A remembered password belongs to the account it was remembered for, never to a name
-      // typed in its place.
-      if (remembered !== null) {
-        setRemembered(null);
-        setPassword('');
-      }
-    },
+    setIdentifier,
     editPassword(next: string, caret: number | null) {
       if (remembered !== null) {
         setRemembered(null);
