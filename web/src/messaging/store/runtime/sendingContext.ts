@@ -11,11 +11,9 @@ export interface SendContext {
   readonly runtime: StoreRuntime;
   readonly kept: KeptFiles;
   /** The newest attempt of each client id still running; only it may mark the message failed. */
-  readonly newestAttempt: Map<string, number>;
+  readonly newestAttempt: Map<string, object>;
   emitSendError(convId: string, error: ApiError | Error): void;
 }
-
-let attemptCounter = 0;
 
 export function createSendContext(
   runtime: StoreRuntime,
@@ -104,7 +102,8 @@ export async function sendAndSettle(
   isCurrent: () => boolean,
   uploadBytes = 0,
 ): Promise<boolean> {
-  const attempt = (attemptCounter += 1);
+  // A token of its own per attempt: identity tells the attempts of one client id apart.
+  const attempt = {};
   ctx.newestAttempt.set(clientId, attempt);
   let failed = false;
   const fail = (error: unknown): void => {
