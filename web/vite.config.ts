@@ -1,8 +1,9 @@
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 
-// The built page is embedded in the host executable, so every asset path is absolute
-// from the page's origin root and nothing is split into lazily fetched chunks.
+// The built page is embedded in the host executable and served from the page's origin root,
+// so every asset path is absolute; the host serves every file of the build, the lazily
+// fetched scripts included.
 export default defineConfig({
   plugins: [react()],
   base: '/',

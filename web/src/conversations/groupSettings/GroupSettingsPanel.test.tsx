@@ -601,11 +601,11 @@ describe('join code', () => {
     expect(qrDrawings).toHaveLength(2);
   });
 
-  it('opens the QR dialog of the group from its row', () => {
+  it('opens the QR dialog of the group from its row', async () => {
     qrDrawings.length = 0;
     setup();
     fireEvent.click(screen.getByText('群二维码'));
-    expect(screen.getByRole('dialog', { name: '群二维码' }).textContent).toContain('123456789');
+    expect((await screen.findByRole('dialog', { name: '群二维码' })).textContent).toContain('123456789');
     expect(qrDrawings).toMatchObject([{ options: { data: 'tarvonex:join-group:123456789' } }]);
   });
 
