@@ -92,14 +92,27 @@ async function typeInto(engine: Engine, placeholder: string, text: string): Prom
   await engine.insertText(text);
 }
 
-async function postAsChen(text: string): Promise<void> {
-  const { token } = (await control('POST', 'sessions', { userId: 'u_chen' })) as { token: string };
-  const response = await fetch(`${devserver.messagingUrl}/api/conversations/${CHAT}/messages`, {
-    method: 'POST',
-    headers: { authorization: `Bearer ${token}`, 'content-type': 'application/json' },
-    body: JSON.stringify({ type: 'text', text }),
+/** A request to the messaging server as a user; its JSON answer. */
+async function asUser<T>(userId: string, method: string, path: string, body?: unknown): Promise<T> {
+  const { token } = (await control('POST', 'sessions', { userId })) as { token: string };
+  const response = await fetch(devserver.messagingUrl + path, {
+    method,
+    headers: { authorization: `Bearer ${token}`, ...(body === undefined ? {} : { 'content-type': 'application/json' }) },
+    body: body === undefined ? undefined : JSON.stringify(body),
   });
-  expect(response.ok).toBe(true);
+  expect(response.ok, `${method} ${path}: ${response.status}`).toBe(true);
+  return (await response.json()) as T;
+}
+
+const postAsChen = async (text: string) =>
+  void (await asUser('u_chen', 'POST', `/api/conversations/${CHAT}/messages`, { type: 'text', text }));
+
+/** Reads the conversation up to its end beforehand: two sessions of one user marking it read at
+ * once would leave the unread mark in one list for a while. */
+async function readConversation(): Promise<void> {
+  const path = `/api/conversations/${CHAT}/messages`;
+  const { messages } = await asUser<{ messages: { seq: number }[] }>('u_lin', 'GET', path);
+  await asUser('u_lin', 'POST', `/api/conversations/${CHAT}/read`, { seq: messages.at(-1)!.seq });
 }
 
 interface Screen {
@@ -180,11 +193,24 @@ const SCREENS: readonly Screen[] = [
   },
 ];
 
-/** Where the host draws its window buttons (a plain browser window has none). */
-const WINDOW_BUTTONS = `[...document.querySelectorAll('.tb-window-btn, .login-window-btn')].map((button) => {
-  const { x, y, width, height } = button.getBoundingClientRect();
-  return { x, y, width, height };
-})`;
+/**
+ * What the pixels leave out: the host's window buttons (a plain browser window has none) and
+ * emoji, whose font this machine may or may not have (the engines draw colour glyphs each their
+ * own way).
+ */
+const UNCOMPARED = `(() => {
+  const boxes = [...document.querySelectorAll('.tb-window-btn, .login-window-btn')].map((button) => button.getBoundingClientRect());
+  const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    for (const match of node.textContent.matchAll(/\\p{Extended_Pictographic}/gu)) {
+      const range = document.createRange();
+      range.setStart(node, match.index);
+      range.setEnd(node, match.index + match[0].length);
+      boxes.push(...range.getClientRects());
+    }
+  }
+  return boxes.map(({ x, y, width, height }) => ({ x, y, width, height }));
+})()`;
 
 /** The host window's inner size, once it holds still (a window preset resizes it). */
 async function settledSize(engine: Engine): Promise<{ width: number; height: number }> {
@@ -201,6 +227,7 @@ async function settledSize(engine: Engine): Promise<{ width: number; height: num
 test('the main screens look the same in the host engine as in headless Chromium', async ({}, testInfo) => {
   test.setTimeout(180_000);
   await control('POST', 'reset');
+  await readConversation();
   const [hostSide, browserSide] = await Promise.all([openHost(), openBrowser()]);
   const engines = [hostSide, browserSide.engine];
   const differences: string[] = [];
@@ -223,7 +250,7 @@ test('the main screens look the same in the host engine as in headless Chromium'
       );
       differences.push(...boxDifferences(screen.name, hostBoxes!, browserBoxes!));
 
-      const masks = await hostSide.evaluate<Mask[]>(WINDOW_BUTTONS);
+      const masks = (await Promise.all(engines.map((engine) => engine.evaluate<Mask[]>(UNCOMPARED)))).flat();
       const pixels = await diffScreenshots(browserSide.page, hostShot!, browserShot!, masks);
       if (pixels.sizeMismatch) differences.push(`${screen.name}: the screenshots are ${pixels.sizeMismatch}`);
       const tiles = pixels.tiles.slice(0, 5).map((tile) => `(${tile.x}, ${tile.y}) ${tile.share}`);
