@@ -131,7 +131,7 @@ function UserRow({ user, remark, relation, incomingRequest, rows, onAdd, onAccep
 
   return (
     <div className="afd-row" data-user-id={user.id}>
-      <Avatar name={shownName} color={user.avatarColor} userId={user.id} size={40} online={user.online} />
+      <Avatar name={shownName} ownName={user.name} color={user.avatarColor} userId={user.id} size={40} online={user.online} />
       <div className="afd-info">
         <span className="afd-name">{remark ? `${remark}（${user.name}）` : user.name}</span>
         <span className="afd-sub">{userHandleLine(user)}</span>
