@@ -6,7 +6,7 @@ import { SendCardDialog } from '../contacts/dialogs';
 import { useChatStore } from '../messaging/store';
 import type { Navigate } from '../shell/modules';
 import { ChatWindow } from './chat';
-import type { ChatWindowComposer } from './chat/ChatWindow';
+import type { ChatWindowComposer } from './composer/types';
 import { ForwardDialog, useForwarding } from './forwarding';
 import { ChatList } from './list';
 import { MessengerLoading, MessengerNoConversations, MessengerNothingOpen } from './messenger/MessengerStates';
