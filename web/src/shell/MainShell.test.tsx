@@ -4,7 +4,8 @@ import type { AuthValue } from '../account/AuthProvider';
 import type { ListedAccount } from '../account/savedAccounts';
 import { finishExits, resetMotionStub } from './kit/motionStub.test-support';
 import { MainShell } from './MainShell';
-import { fakeAuth, fakeStore, renderWithStore, savedAccount as account } from './shellFakes.test-support';
+import { fakeStore } from '../messaging/store/fakeStore.test-support';
+import { fakeAuth, renderWithStore, savedAccount as account } from './shellFakes.test-support';
 
 vi.mock('../theme/motion', async () => ({
   ...(await vi.importActual<object>('../theme/motion')),

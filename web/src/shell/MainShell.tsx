@@ -6,7 +6,7 @@ import { MessengerPage } from '../conversations/MessengerPage';
 import { useMessageNotifications, useUnreadBadge } from '../conversations/notifications';
 import { useChatStore } from '../messaging/store';
 import { MomentsPage } from '../moments/MomentsPage';
-import type { ModuleKey } from './modules';
+import type { ModuleKey } from '../navigation';
 import { keepsNativeContextMenu, revealPane } from './moduleSwitch';
 import { railBadges } from './rail/badges';
 import { NavRail } from './rail/NavRail';

@@ -3,7 +3,7 @@ import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react'
 import { createPortal } from 'react-dom';
 import { useChatStore } from '../../messaging/store';
 import { useDismiss } from '../kit';
-import type { Navigate } from '../modules';
+import type { Navigate } from '../../navigation';
 import { chooseRow, stepHighlight } from './chooseRow';
 import { PaletteResults, type PaletteGroup } from './PaletteResults';
 import { matchLocal, messageRows, type PaletteRow } from './rows';

@@ -4,7 +4,7 @@ import { NicknameDialog } from '../../account/profile/NicknameDialog';
 import { SignatureDialog } from '../../account/profile/SignatureDialog';
 import { QrCardDialog } from '../../account/qrcard/QrCardDialog';
 import { businessCard, type AccountIdentity } from '../identity';
-import type { Navigate } from '../modules';
+import type { Navigate } from '../../navigation';
 import { FavoritesDialog } from '../../conversations/favorites';
 import type { AccountDialog } from './AccountMenu';
 

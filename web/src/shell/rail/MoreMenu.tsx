@@ -1,7 +1,8 @@
 import clsx from 'clsx';
 import type { RefObject } from 'react';
 import { useDismiss } from '../kit';
-import { NAV_MODULE_BY_KEY, type ModuleKey } from '../modules';
+import type { ModuleKey } from '../../navigation';
+import { NAV_MODULE_BY_KEY } from '../modules';
 import { usePopover } from './usePopover';
 
 export interface MoreMenuProps {
