@@ -91,7 +91,7 @@ function MomentCardView({ post, meId, getUser, remarks, onToggleLike, onDelete, 
       <div className="moments-actions">
         <button
           type="button"
-          className={clsx('moments-action', post.likedByMe && 'liked')}
+          className={clsx('kit-plain-btn moments-action', post.likedByMe && 'liked')}
           title={post.likedByMe ? '取消点赞' : '点赞'}
           onClick={like}
         >
@@ -100,7 +100,7 @@ function MomentCardView({ post, meId, getUser, remarks, onToggleLike, onDelete, 
         </button>
         <button
           type="button"
-          className={clsx('moments-action', box.open && 'active')}
+          className={clsx('kit-plain-btn moments-action', box.open && 'active')}
           title="评论"
           onClick={box.toggle}
         >

@@ -66,7 +66,7 @@ export function ProfileTextDialog(props: ProfileTextDialogProps) {
         <div className="sig-field">
           <input
             ref={input}
-            className="sig-input"
+            className="kit-input sig-input"
             value={text}
             placeholder={props.placeholder}
             maxLength={max}

@@ -175,7 +175,7 @@ interface GroupHitButtonProps {
 
 function GroupHitButton({ hit, joining, disabled, onJoin }: GroupHitButtonProps) {
   return (
-    <button type="button" className="cdg-pick-row" disabled={disabled} onClick={onJoin}>
+    <button type="button" className="kit-row cdg-pick-row" disabled={disabled} onClick={onJoin}>
       <Avatar
         name={hit.name}
         color={hit.avatarColor || NEUTRAL_GROUP_COLOR}

@@ -42,7 +42,7 @@ export function SendCardDialog({ open, onClose, onPick }: SendCardDialogProps) {
         <label className="cdg-filter">
           <Search size={14} aria-hidden />
           <input
-            className="cdg-filter-input"
+            className="kit-input cdg-filter-input"
             value={filter}
             placeholder="搜索好友"
             onChange={(event) => setFilter(event.target.value)}

@@ -88,7 +88,7 @@ export function ChatSearchPanel({ convId, onJump, onClose }: ChatSearchPanelProp
               );
             })}
             {search.hasMore && (
-              <button type="button" className="msg-search-more" onClick={search.loadMore}>
+              <button type="button" className="kit-link-btn msg-search-more" onClick={search.loadMore}>
                 {moreLinkText(search)}
               </button>
             )}

@@ -41,13 +41,13 @@ export function AddMenu() {
         <Plus size={18} />
       </button>
       {open && (
-        <div className="msg-add-menu" role="menu">
+        <div className="kit-float msg-add-menu" role="menu">
           {ITEMS.map(({ dialog, label, icon: Icon }) => (
             <button
               key={dialog}
               type="button"
               role="menuitem"
-              className="msg-add-menu-item"
+              className="kit-row msg-add-menu-item"
               onClick={() => {
                 setOpen(false);
                 setDialog(dialog, true);

@@ -58,7 +58,7 @@ export function ChatList({ chats, activeId, drafts, onSelect }: ChatListProps) {
   );
 
   return (
-    <aside className="msg-sidebar" ref={columnRef}>
+    <aside className="kit-sidebar msg-sidebar" ref={columnRef}>
       <div className="msg-sidebar-head">
         <span className="msg-sidebar-title">消息</span>
         <button type="button" className="icon-btn" title="消息筛选" aria-label="消息筛选">

@@ -20,7 +20,7 @@ export function PinnedSection({ count, unreadSum, collapsed, onToggle, children 
     <>
       <button
         type="button"
-        className="msg-pin-section-head"
+        className="kit-plain-btn msg-pin-section-head"
         title={pinnedSectionTitle(collapsed)}
         aria-expanded={!collapsed}
         onClick={onToggle}

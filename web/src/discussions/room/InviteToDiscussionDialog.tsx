@@ -77,7 +77,7 @@ export function InviteToDiscussionDialog({ open, onClose }: InviteToDiscussionDi
               <button
                 key={friend.id}
                 type="button"
-                className={clsx('droom-invite-row', chosen && 'is-chosen')}
+                className={clsx('kit-row droom-invite-row', chosen && 'is-chosen')}
                 role="checkbox"
                 aria-checked={chosen}
                 aria-label={name}

@@ -98,7 +98,7 @@ export function ContextMenu({ x, y, items, header, onClose }: ContextMenuProps) 
   return createPortal(
     <div
       ref={menuRef}
-      className={clsx('ctx-menu', closing && 'ctx-menu-closing')}
+      className={clsx('kit-float ctx-menu', closing && 'ctx-menu-closing')}
       role="menu"
       style={
         placement
@@ -118,7 +118,7 @@ export function ContextMenu({ x, y, items, header, onClose }: ContextMenuProps) 
           <button
             type="button"
             role="menuitem"
-            className={clsx('ctx-menu-item', danger && 'danger')}
+            className={clsx('kit-row ctx-menu-item', danger && 'danger')}
             onClick={() => {
               onClick();
               close();

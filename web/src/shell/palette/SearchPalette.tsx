@@ -75,7 +75,7 @@ function PalettePanel({ onClose, onNavigate }: Omit<SearchPaletteProps, 'open'>)
           <Search size={18} aria-hidden="true" />
           <input
             ref={inputRef}
-            className="sp-input"
+            className="kit-input sp-input"
             placeholder="搜索会话、联系人、消息"
             value={query}
             onChange={(event) => {

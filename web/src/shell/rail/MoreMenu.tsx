@@ -32,7 +32,7 @@ export function MoreMenu({ open, onClose, toggleRef, modules, active, onChoose, 
               key={key}
               type="button"
               role="menuitem"
-              className={clsx('ctx-menu-item', key === active && 'nav-more-active')}
+              className={clsx('kit-row ctx-menu-item', key === active && 'nav-more-active')}
               onClick={() => {
                 onChoose(key);
                 onClose();
@@ -48,7 +48,7 @@ export function MoreMenu({ open, onClose, toggleRef, modules, active, onChoose, 
       <button
         type="button"
         role="menuitem"
-        className="ctx-menu-item"
+        className="kit-row ctx-menu-item"
         onClick={() => {
           onClose();
           onManage();
