@@ -4,7 +4,7 @@ import { memo, useCallback, useRef, useState } from 'react';
 import { Avatar } from '../account/avatar/Avatar';
 import type { MomentComment, MomentPost } from '../messaging';
 import { UNKNOWN_USER_COLOR, type UserView } from '../messaging/store';
-import { ContextMenu } from '../shell/kit';
+import { ContextMenu } from '../kit';
 import { formatRelativeTime } from '../theme/format';
 import { actionMenuPosition, authorViewOf, type Remarks } from './cardRules';
 import { MomentImageGrid } from './MomentImageGrid';

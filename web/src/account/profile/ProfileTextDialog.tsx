@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
-import { Modal } from '../../shell/kit';
-import { useLatest } from '../../shell/kit/useLatest';
+import { Modal } from '../../kit';
+import { useLatest } from '../../kit/useLatest';
 import { canSaveText, limitText, saveErrorText } from './profileRules';
 
 export interface ProfileTextDialogProps {

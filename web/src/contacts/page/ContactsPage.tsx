@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent } from 'react';
 import { useChatStore } from '../../messaging/store';
 import type { Navigate } from '../../navigation';
-import { ContextMenu } from '../../shell/kit';
+import { ContextMenu } from '../../kit';
 import { fadeIn } from '../../theme/motion';
 import { CreateGroupDialog } from '../dialogs';
 import { convGroupMenuItems } from '../groups/convGroupMenu';

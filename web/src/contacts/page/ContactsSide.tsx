@@ -1,7 +1,7 @@
 import clsx from 'clsx';
 import { Search, SearchX, UserPlus, Users } from 'lucide-react';
 import { Avatar } from '../../account/avatar/Avatar';
-import { CountBadge } from '../../shell/kit';
+import { CountBadge } from '../../kit';
 import { GroupSection, type GroupSectionProps } from '../groups/GroupSection';
 import type { ContactsView, FriendRow } from './contactsView';
 

@@ -2,7 +2,7 @@ import { BellOff } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { Avatar } from '../../account/avatar/Avatar';
 import { useChatStore } from '../../messaging/store';
-import { useRowActions } from '../../shell/kit';
+import { useRowActions } from '../../kit';
 import { formatListTime } from '../../theme/format';
 import { GroupChatAvatar } from './GroupChatsTable';
 import { RowError } from './RowError';

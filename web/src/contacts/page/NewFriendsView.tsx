@@ -4,7 +4,7 @@ import { useMemo, useRef, type ReactNode } from 'react';
 import { Avatar } from '../../account/avatar/Avatar';
 import type { FriendRequest, User } from '../../messaging/api';
 import { useChatStore } from '../../messaging/store';
-import { useRowActions } from '../../shell/kit';
+import { useRowActions } from '../../kit';
 import { MOTION_DURATIONS, MOTION_EASES, prefersReducedMotion } from '../../theme/motion';
 import { relationOf, userHandleLine } from '../relation';
 import { useUserSearch } from '../useUserSearch';

@@ -4,7 +4,7 @@ import { Search, SearchX } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { Avatar } from '../../account/avatar/Avatar';
 import { useChatStore } from '../../messaging/store';
-import { useAnimatedClose } from '../../shell/kit';
+import { useAnimatedClose } from '../../kit';
 import { formatListTime } from '../../theme/format';
 import { SidePanel } from '../groupSettings/SidePanel';
 import { fadePanelMask, PINNED_PANEL_CLASS } from '../groupSettings/sidePanelMotion';

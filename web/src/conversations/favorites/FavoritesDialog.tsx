@@ -2,7 +2,7 @@ import { Star } from 'lucide-react';
 import { useEffect, useState, type UIEvent } from 'react';
 import { apiDeleteFavorite } from '../../messaging/api';
 import { useChatStore } from '../../messaging/store';
-import { Modal, useRowActions } from '../../shell/kit';
+import { Modal, useRowActions } from '../../kit';
 import type { ViewedImage } from '../forwarding/ItemContent';
 import { ImageViewer } from '../viewers/ImageViewer';
 import { FavoriteRow } from './FavoriteRow';

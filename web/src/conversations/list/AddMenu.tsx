@@ -2,7 +2,7 @@ import clsx from 'clsx';
 import { Hash, Plus, UserPlus, Users } from 'lucide-react';
 import { useCallback, useRef, useState, type ComponentType } from 'react';
 import { AddFriendDialog, CreateGroupDialog, JoinGroupDialog } from '../../contacts/dialogs';
-import { useDismiss } from '../../shell/kit';
+import { useDismiss } from '../../kit';
 
 type AddDialog = 'addFriend' | 'createGroup' | 'joinGroup';
 

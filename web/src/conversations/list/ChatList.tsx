@@ -1,7 +1,7 @@
 import { ListFilter } from 'lucide-react';
 import { useCallback, useRef, useState } from 'react';
 import { useChatStore } from '../../messaging/store';
-import { useBadgePulse } from '../../shell/kit';
+import { useBadgePulse } from '../../kit';
 import { AddMenu } from './AddMenu';
 import type { ChatListEntry } from './chatListEntry';
 import { ChatListItem } from './ChatListItem';

@@ -1,7 +1,7 @@
 import clsx from 'clsx';
 import { ChevronDown, Pin } from 'lucide-react';
 import { useRef, type ReactNode } from 'react';
-import { CountBadge } from '../../shell/kit';
+import { CountBadge } from '../../kit';
 import { PINNED_SUM_BADGE_KEY, pinnedSectionTitle } from './listRules';
 import { useCollapseAnimation } from './useCollapseAnimation';
 

@@ -8,7 +8,7 @@ import {
   type DiscussionMessage,
 } from '../../messaging/api';
 import { useChatStore } from '../../messaging/store';
-import { Modal } from '../../shell/kit';
+import { Modal } from '../../kit';
 import { formatClock, formatListTime } from '../../theme/format';
 import { discussionTypeLabel } from './discussionTypes';
 

@@ -5,7 +5,7 @@ import { Avatar } from '../../account/avatar/Avatar';
 import { failureText, toggleSelection } from '../../contacts/dialogs/dialogRules';
 import type { User, UserRef } from '../../messaging/api';
 import { useChatStore } from '../../messaging/store';
-import { Modal } from '../../shell/kit';
+import { Modal } from '../../kit';
 import { EntryDialogEnd } from '../lobby/EntryDialogEnd';
 import { useDiscussion } from '../provider/useDiscussion';
 

@@ -2,7 +2,7 @@ import { Search } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { createPortal } from 'react-dom';
 import { useChatStore } from '../../messaging/store';
-import { useDismiss } from '../kit';
+import { useDismiss } from '../../kit';
 import type { Navigate } from '../../navigation';
 import { chooseRow, stepHighlight } from './chooseRow';
 import { PaletteResults, type PaletteGroup } from './PaletteResults';

@@ -1,7 +1,7 @@
 import type { RefObject } from 'react';
 import { useAuth } from '../../account/AuthProvider';
 import type { AccountIdentity } from '../identity';
-import { useDismiss } from '../kit';
+import { useDismiss } from '../../kit';
 import { Avatar } from '../../account/avatar/Avatar';
 import { ThemeRow } from './ThemeRow';
 import { SwitchAccountSection } from './SwitchAccountSection';

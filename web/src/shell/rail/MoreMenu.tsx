@@ -1,6 +1,6 @@
 import clsx from 'clsx';
 import type { RefObject } from 'react';
-import { useDismiss } from '../kit';
+import { useDismiss } from '../../kit';
 import type { ModuleKey } from '../../navigation';
 import { NAV_MODULE_BY_KEY } from '../modules';
 import { usePopover } from './usePopover';

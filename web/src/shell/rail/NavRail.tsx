@@ -4,7 +4,7 @@ import { useMemo, useRef, useState } from 'react';
 import { useAuth } from '../../account/AuthProvider';
 import { useChatStore } from '../../messaging/store';
 import { accountIdentity } from '../identity';
-import { CountBadge, useBadgePulse } from '../kit';
+import { CountBadge, useBadgePulse } from '../../kit';
 import type { ModuleKey } from '../../navigation';
 import { NAV_MODULE_BY_KEY } from '../modules';
 import { Avatar } from '../../account/avatar/Avatar';

@@ -2,7 +2,7 @@ import { Check } from 'lucide-react';
 import clsx from 'clsx';
 import { Fragment, useEffect, useLayoutEffect, useRef, useState, type ComponentType, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
-import { popIn, popOut } from '../../theme/motion';
+import { popIn, popOut } from '../theme/motion';
 import { placeMenu, type MenuPlacement } from './menuPlacement';
 import { useAnimatedClose } from './useAnimatedClose';
 import { useDismiss } from './useDismiss';
