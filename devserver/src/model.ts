@@ -83,6 +83,15 @@ export interface SeedData {
   messages: StoredMessage[];
 }
 
+/** The records both servers share, as the messaging world reads them when it rebuilds itself. */
+export interface SharedRecords {
+  readonly users: ReadonlyMap<string, StoredUser>;
+  readonly conversations: ReadonlyMap<string, StoredConversation>;
+  /** Messages of each conversation in `seq` order. */
+  readonly messages: ReadonlyMap<string, readonly StoredMessage[]>;
+  readonly friendships: readonly Friendship[];
+}
+
 export function toUser(stored: StoredUser): User {
   const { passwordHash: _passwordHash, image: _image, ...user } = stored;
   return user;

@@ -1,6 +1,7 @@
 // The servers' whole memory: users, sessions by bearer token, conversations and messages.
 import { randomBytes, randomUUID } from 'node:crypto';
 import { AccountState } from './account/account-state.js';
+import { addDemoExtras } from './messaging/demo-seed.js';
 import { MessagingWorld } from './messaging/world.js';
 import type { Friendship, Session, StoredConversation, StoredMessage, StoredUser } from './model.js';
 import { buildSeed, type SeedName } from './seed.js';
@@ -40,6 +41,7 @@ export class DevState {
     this.friendships = seed.friendships;
     this.account.reset(this.seedName);
     this.messaging.reset();
+    if (this.seedName === 'demo') addDemoExtras(this.messaging);
   }
 
   createSession(userId: string, now = new Date()): Session {

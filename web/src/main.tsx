@@ -2,7 +2,7 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { shouldResumeSession } from './account/resume';
 import { App, isShareOverlay } from './shell/root/App';
-import { loadSignedInApp } from './shell/lazyModules';
+import { loadSignedInApp } from './shell/root/lazySignedInApp';
 import { ShareOverlayPage } from './shell/root/ShareOverlayPage';
 import { initWindow } from './shell/root/windowPresets';
 import { applyStoredTheme } from './theme/theme';

@@ -1,10 +1,10 @@
 // What the demo adds beyond the shared seed: one message of every kind with real small
 // media, reactions and a pin, group roles and settings, a pending friend request, tags,
 // a sticker, a favourite, moments and discussion rooms.
-import { previewText } from './message-content.js';
 import { CLIP_HEIGHT, CLIP_WIDTH, blueClipWebm, gradientPng, toneWav } from './media-samples.js';
+import { previewText } from './preview-text.js';
 import type { StoredConversation, StoredDiscussion, StoredMessage } from './records.js';
-import { storeUpload } from './routes/uploads.js';
+import { storeUpload } from './stored-uploads.js';
 import { contentOf } from './views.js';
 import type { MessagingWorld } from './world.js';
 

@@ -3,29 +3,11 @@
 import type { Messaging } from './context.js';
 import { badRequest, idList, isWholeNumber, optionalText } from './input.js';
 import type { MessageContent, StoredConversation, StoredUpload } from './records.js';
+import { previewText } from './preview-text.js';
 import { displayHandle } from './views.js';
 
 const MAX_TEXT_LENGTH = 5000;
 const SENDABLE_TYPES = ['text', 'image', 'file', 'voice', 'video', 'card'] as const;
-
-export function previewText(type: string, name = ''): string {
-  switch (type) {
-    case 'image':
-      return '[图片]';
-    case 'file':
-      return `[文件] ${name}`;
-    case 'voice':
-      return '[语音]';
-    case 'video':
-      return '[视频]';
-    case 'card':
-      return `[名片] ${name}`;
-    case 'record':
-      return '[聊天记录]';
-    default:
-      return '';
-  }
-}
 
 function uploadOf(messaging: Messaging, value: unknown, key: string): StoredUpload {
   const upload = typeof value === 'string' ? messaging.world.uploads.get(value) : undefined;

@@ -1,9 +1,7 @@
 // The messaging server's memory beside the shared users and sessions. It is rebuilt from
-// the shared seed (and, for the demo, the extras of demo-seed.ts) whenever the state resets.
+// the shared records whenever the state resets.
 import { randomUUID } from 'node:crypto';
-import type { StoredUser } from '../model.js';
-import type { DevState } from '../state.js';
-import { addDemoExtras } from './demo-seed.js';
+import type { SharedRecords, StoredUser } from '../model.js';
 import type {
   StoredCall,
   StoredConversation,
@@ -43,9 +41,9 @@ export class MessagingWorld {
   private counter = 0;
   private lastTime = '';
 
-  constructor(readonly state: DevState) {}
+  constructor(readonly state: SharedRecords) {}
 
-  /** Rebuilds everything from the shared state's seeded records; the shared state calls it last in its own reset. */
+  /** Rebuilds everything from the shared state's seeded records; the shared state calls it late in its own reset, before the demo extras. */
   reset(): void {
     for (const call of this.calls.values()) clearTimeout(call.ringTimer);
     for (const map of [this.conversations, this.friends, this.remarks, this.friendGroups, this.convGroups, this.blocks, this.uploads, this.calls, this.discussions]) {
@@ -92,7 +90,6 @@ export class MessagingWorld {
       }
       this.conversations.set(conversation.id, conversation);
     }
-    if (this.state.seedName === 'demo') addDemoExtras(this);
   }
 
   /** A fresh id; `random` ids are unguessable, for things reachable without a token. */

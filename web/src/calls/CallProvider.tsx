@@ -1,7 +1,7 @@
 import { useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from 'react';
 import { readToken } from '../account/token';
 import { useChatStore } from '../messaging/store';
-import { useLatest } from '../shell/kit/useLatest';
+import { useLatest } from '../kit/useLatest';
 import { browserCallDeps } from './browserCallDeps';
 import { CallInterface } from './CallInterface';
 import { CallSession, type CallSessionDeps } from './callSession';

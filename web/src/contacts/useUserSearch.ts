@@ -2,7 +2,7 @@
 
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { ApiError, type User } from '../messaging/api';
-import { useLatest } from '../shell/kit/useLatest';
+import { useLatest } from '../kit/useLatest';
 
 export const USER_SEARCH_FAILED_TEXT = '搜索失败，请稍后重试';
 

@@ -10,7 +10,7 @@ import { useComposerState } from './messenger/useComposerState';
 
 vi.mock('../theme/motion', async () => ({
   ...(await vi.importActual<object>('../theme/motion')),
-  ...(await import('../shell/kit/motionStub.test-support')).motionStub,
+  ...(await import('../kit/motionStub.test-support')).motionStub,
   prefersReducedMotion: () => true,
 }));
 

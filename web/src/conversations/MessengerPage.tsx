@@ -4,9 +4,9 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { SendCardDialog } from '../contacts/dialogs';
 import { useChatStore } from '../messaging/store';
-import type { Navigate } from '../shell/modules';
+import type { Navigate } from '../navigation';
 import { ChatWindow } from './chat';
-import type { ChatWindowComposer } from './chat/ChatWindow';
+import type { ChatWindowComposer } from './composer/types';
 import { ForwardDialog, useForwarding } from './forwarding';
 import { ChatList } from './list';
 import { MessengerLoading, MessengerNoConversations, MessengerNothingOpen } from './messenger/MessengerStates';

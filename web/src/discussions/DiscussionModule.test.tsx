@@ -4,7 +4,7 @@ import { apiGetDiscussions } from '../messaging/api';
 import { discussion, fakeDiscussion, renderInDiscussion } from './discussionFakes.test-support';
 import { DiscussionModule } from './DiscussionModule';
 
-vi.mock('../theme/motion', async () => (await import('../shell/kit/motionStub.test-support')).motionStub);
+vi.mock('../theme/motion', async () => (await import('../kit/motionStub.test-support')).motionStub);
 vi.mock('../account/avatar/Avatar', () => ({ Avatar: () => <span /> }));
 vi.mock('../messaging/api', async () => ({
   ...(await vi.importActual<object>('../messaging/api')),

@@ -4,7 +4,7 @@ import { memo, useCallback, useRef, useState } from 'react';
 import { Avatar } from '../account/avatar/Avatar';
 import type { MomentComment, MomentPost } from '../messaging';
 import { UNKNOWN_USER_COLOR, type UserView } from '../messaging/store';
-import { ContextMenu } from '../shell/kit';
+import { ContextMenu } from '../kit';
 import { formatRelativeTime } from '../theme/format';
 import { actionMenuPosition, authorViewOf, type Remarks } from './cardRules';
 import { MomentImageGrid } from './MomentImageGrid';
@@ -91,7 +91,7 @@ function MomentCardView({ post, meId, getUser, remarks, onToggleLike, onDelete, 
       <div className="moments-actions">
         <button
           type="button"
-          className={clsx('moments-action', post.likedByMe && 'liked')}
+          className={clsx('kit-plain-btn moments-action', post.likedByMe && 'liked')}
           title={post.likedByMe ? '取消点赞' : '点赞'}
           onClick={like}
         >
@@ -100,7 +100,7 @@ function MomentCardView({ post, meId, getUser, remarks, onToggleLike, onDelete, 
         </button>
         <button
           type="button"
-          className={clsx('moments-action', box.open && 'active')}
+          className={clsx('kit-plain-btn moments-action', box.open && 'active')}
           title="评论"
           onClick={box.toggle}
         >

@@ -8,7 +8,7 @@ import { fakeMomentsStore } from './momentsFakes.test-support';
 
 vi.mock('../theme/motion', async () => ({
   ...(await vi.importActual<object>('../theme/motion')),
-  ...(await import('../shell/kit/motionStub.test-support')).motionStub,
+  ...(await import('../kit/motionStub.test-support')).motionStub,
 }));
 vi.mock('../account/avatar/Avatar', () => ({ Avatar: ({ name }: { name: string }) => <span>{name}</span> }));
 

@@ -3,7 +3,7 @@ import { useLayoutEffect, useRef, useState, type ChangeEvent } from 'react';
 import { Avatar } from '../account/avatar/Avatar';
 import { apiCreateMoment, apiUpload, type MomentPost } from '../messaging';
 import { useChatStore } from '../messaging/store';
-import { limitCharacters } from '../shell/kit/characterLimit';
+import { limitCharacters } from '../kit/characterLimit';
 import { popIn } from '../theme/motion';
 import {
   addPictureTitle,

@@ -1,7 +1,7 @@
 import { Heart } from 'lucide-react';
 import type { MomentComment, MomentPost } from '../messaging';
 import { canDeleteComment, commentPlaceholder, COMMENT_MAX_LENGTH, personName, repliedToName, type Remarks } from './cardRules';
-import { limitCharacters } from '../shell/kit/characterLimit';
+import { limitCharacters } from '../kit/characterLimit';
 import type { CommentBox } from './useCommentBox';
 
 export interface MomentSocialProps {

@@ -2,7 +2,7 @@ import { act, cleanup, fireEvent, screen, waitFor, within } from '@testing-libra
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { renderInStore } from '../conversations/storeFakes.test-support';
 import { ApiError, type MomentPost } from '../messaging';
-import { finishExits, resetMotionStub } from '../shell/kit/motionStub.test-support';
+import { finishExits, resetMotionStub } from '../kit/motionStub.test-support';
 import { CHEN, comment, ME_REF, post, ZHOU } from './fixtures.test-support';
 import { fakeMomentsStore, type FakeMomentsStore } from './momentsFakes.test-support';
 import { MomentsPage } from './MomentsPage';
@@ -11,7 +11,7 @@ import { deferred } from '../deferred.test-support';
 const motion = vi.hoisted(() => ({ slideUp: vi.fn() }));
 vi.mock('../theme/motion', async () => ({
   ...(await vi.importActual<object>('../theme/motion')),
-  ...(await import('../shell/kit/motionStub.test-support')).motionStub,
+  ...(await import('../kit/motionStub.test-support')).motionStub,
   slideUp: motion.slideUp,
   prefersReducedMotion: () => true,
 }));

@@ -27,9 +27,9 @@ export function MomentsPage({ active }: MomentsPageProps) {
   }, [active, momentsBadge, clearMomentsBadge]);
 
   return (
-    <div className="moments-root">
-      <div className="moments-head">
-        <span className="moments-title">朋友圈</span>
+    <div className="kit-pane moments-root">
+      <div className="kit-pane-head moments-head">
+        <span className="kit-pane-title moments-title">朋友圈</span>
         <button
           type="button"
           className={clsx('icon-btn', feed.refreshing && 'moments-refreshing')}

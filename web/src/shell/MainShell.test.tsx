@@ -2,13 +2,14 @@ import { act, cleanup, fireEvent, screen, within } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { AuthValue } from '../account/AuthProvider';
 import type { ListedAccount } from '../account/savedAccounts';
-import { finishExits, resetMotionStub } from './kit/motionStub.test-support';
+import { finishExits, resetMotionStub } from '../kit/motionStub.test-support';
 import { MainShell } from './MainShell';
-import { fakeAuth, fakeStore, renderWithStore, savedAccount as account } from './shellFakes.test-support';
+import { fakeStore } from '../messaging/store/fakeStore.test-support';
+import { fakeAuth, renderWithStore, savedAccount as account } from './shellFakes.test-support';
 
 vi.mock('../theme/motion', async () => ({
   ...(await vi.importActual<object>('../theme/motion')),
-  ...(await import('./kit/motionStub.test-support')).motionStub,
+  ...(await import('../kit/motionStub.test-support')).motionStub,
 }));
 // Held outside the mock: the store imports this module too, so the factory must not import back.
 const auth = vi.hoisted(() => ({ current: null as unknown as AuthValue }));

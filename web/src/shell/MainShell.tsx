@@ -3,7 +3,7 @@ import { DiscussionProvider } from '../discussions/provider/DiscussionProvider';
 import { MessengerPage } from '../conversations/MessengerPage';
 import { useMessageNotifications, useUnreadBadge } from '../conversations/notifications';
 import { useChatStore } from '../messaging/store';
-import type { ModuleKey } from './modules';
+import type { ModuleKey } from '../navigation';
 import { ContactsPage, DiscussionModule, MomentsPage } from './lazyModules';
 import { keepsNativeContextMenu, revealPane } from './moduleSwitch';
 import { railBadges } from './rail/badges';

@@ -1,12 +1,7 @@
 import { lazy } from 'react';
 
-// The sign-in screen loads only what it draws; the signed-in tree and the module pages
-// are separate scripts. A loader fetches and runs its script once, so calling it ahead
-// of use is the prefetch.
-
-export const loadSignedInApp = () => import('./root/SignedInApp');
-
-export const SignedInApp = lazy(loadSignedInApp);
+// The module pages are scripts apart from the shell; the shell mounts every pane at once, so
+// each is fetched as soon as the shell is drawn.
 
 export const ContactsPage = lazy(() => import('../contacts/ContactsPage').then((m) => ({ default: m.ContactsPage })));
 

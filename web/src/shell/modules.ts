@@ -1,9 +1,8 @@
 import { Aperture, BookUser, MessageCircle, MessagesSquare, type LucideIcon } from 'lucide-react';
+import type { ModuleKey } from '../navigation';
 
 // The modules the rail switches between. The required ones always stand first, in this order;
 // the optional ones are the user's to pin and order.
-
-export type ModuleKey = 'messenger' | 'contacts' | 'moments' | 'discussion';
 
 export interface NavModule {
   key: ModuleKey;
@@ -20,8 +19,6 @@ export const NAV_MODULES: readonly NavModule[] = [
 
 export const REQUIRED_MODULES: readonly ModuleKey[] = ['messenger', 'contacts', 'moments'];
 export const OPTIONAL_MODULES: readonly ModuleKey[] = ['discussion'];
-
-export type Navigate = (module: ModuleKey) => void;
 
 export const NAV_MODULE_BY_KEY: Readonly<Record<ModuleKey, NavModule>> = {
   messenger: NAV_MODULES[0]!,

@@ -4,10 +4,9 @@ import { vi } from 'vitest';
 import type { AccountUser } from '../account/accountUser';
 import type { AuthValue } from '../account/AuthProvider';
 import type { ListedAccount } from '../account/savedAccounts';
-import type { Conversation, User } from '../messaging';
-import { ChatStoreContext, userViewOf, type ChatStoreValue } from '../messaging/store';
+import { ChatStoreContext, type ChatStoreValue } from '../messaging/store';
 
-// Small stand-ins for the sign-in state and the chat store, for the shell's component tests.
+// Small stand-ins for the sign-in state and saved accounts, for the shell's component tests.
 
 export const ACCOUNT_USER: AccountUser = {
   id: 'acc_lin',
@@ -17,8 +16,6 @@ export const ACCOUNT_USER: AccountUser = {
   email: 'lin@example.com',
   image: null,
 };
-
-export const ME: User = { id: 'u_lin', name: '林小雨', avatarColor: '#3370ff', online: true, signature: '保持好奇' };
 
 export function fakeAuth(overrides: Partial<AuthValue> = {}): AuthValue {
   return {
@@ -30,33 +27,6 @@ export function fakeAuth(overrides: Partial<AuthValue> = {}): AuthValue {
     patchUser: vi.fn(),
     ...overrides,
   };
-}
-
-export function fakeStore(overrides: Partial<ChatStoreValue> = {}): ChatStoreValue {
-  const users: Record<string, User> = { [ME.id]: ME };
-  for (const friend of overrides.friends ?? []) users[friend.id] = friend;
-  for (const conversation of overrides.conversations ?? []) {
-    if (conversation.peer) users[conversation.peer.id] = conversation.peer;
-  }
-  const value: Partial<ChatStoreValue> = {
-    ready: true,
-    meId: ME.id,
-    me: ME,
-    friends: [],
-    conversations: [] as Conversation[],
-    totalUnread: 0,
-    pendingIncomingCount: 0,
-    joinReqBadgeTotal: 0,
-    momentsBadge: 0,
-    getUser: (id: string) => userViewOf(users, {}, id),
-    selectConversation: vi.fn(),
-    jumpToMessage: vi.fn(async () => undefined),
-    openConversationWith: vi.fn(async () => 'c_new'),
-    blocks: [],
-    onWsEvent: vi.fn(() => () => undefined),
-    ...overrides,
-  };
-  return value as ChatStoreValue;
 }
 
 export function renderWithStore(ui: ReactElement, store: ChatStoreValue) {

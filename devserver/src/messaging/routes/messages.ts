@@ -2,7 +2,8 @@
 import { jsonReply, type RequestContext } from '../../http.js';
 import { conversationOfPath, memberConversation, signedIn, type Messaging, type SectionRoutes } from '../context.js';
 import { badRequest, bodyOf, idList, optionalText, pageLimit, queryNumber, requiredText } from '../input.js';
-import { previewText, readSentContent } from '../message-content.js';
+import { readSentContent } from '../message-content.js';
+import { previewText } from '../preview-text.js';
 import { pageOf, type PagePosition } from '../paging.js';
 import type { ChatRecordItem, MessageContent, StoredConversation, StoredMessage } from '../records.js';
 import { assertMaySpeak } from '../speaking.js';

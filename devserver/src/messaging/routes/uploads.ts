@@ -5,13 +5,12 @@ import { signedIn, type SectionRoutes } from '../context.js';
 import { rangeOf } from '../byte-range.js';
 import { badRequest, notFound } from '../input.js';
 import { parseMultipart } from '../multipart.js';
+import { MEDIA_PREFIX, storeUpload } from '../stored-uploads.js';
 import type { StoredUpload } from '../records.js';
 import { uploadView } from '../views.js';
-import type { MessagingWorld } from '../world.js';
 
 export const UPLOAD_PATH = '/api/uploads';
 export const MAX_UPLOAD_BYTES = 64 * 1024 * 1024;
-export const MEDIA_PREFIX = '/media/';
 const MAX_NAME_LENGTH = 200;
 const MAX_PIXELS_SIDE = 100_000;
 
@@ -27,20 +26,6 @@ function dimension(value: string | undefined, key: string): number | null {
   const text = value.trim();
   if (!/^\d{1,6}$/.test(text) || Number(text) > MAX_PIXELS_SIDE) throw badRequest('INVALID_UPLOAD', `${key} 必须是像素数`);
   return Number(text) === 0 ? null : Number(text);
-}
-
-/** Stores bytes as an upload of this user; the demo seed uses it for its media too. */
-export function storeUpload(world: MessagingWorld, fields: Pick<StoredUpload, 'ownerId' | 'name' | 'mime' | 'data' | 'width' | 'height'>): StoredUpload {
-  const id = world.newId('up', true);
-  const upload: StoredUpload = {
-    id,
-    ...fields,
-    size: fields.data.length,
-    url: `${MEDIA_PREFIX}${id}/${encodeURIComponent(fields.name)}`,
-    createdAt: world.now(),
-  };
-  world.uploads.set(id, upload);
-  return upload;
 }
 
 // Only media types that a browser shows without running anything are served as themselves;

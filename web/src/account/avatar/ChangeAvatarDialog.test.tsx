@@ -5,7 +5,7 @@ import type { CroppedAvatar } from './cropAvatar';
 import { ChangeAvatarDialog } from './ChangeAvatarDialog';
 import { deferred } from '../../deferred.test-support';
 
-vi.mock('../../theme/motion', async () => (await import('../../shell/kit/motionStub.test-support')).motionStub);
+vi.mock('../../theme/motion', async () => (await import('../../kit/motionStub.test-support')).motionStub);
 
 const fakes = vi.hoisted(() => ({
   user: null as AccountUser | null,

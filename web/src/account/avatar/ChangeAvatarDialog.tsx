@@ -1,6 +1,6 @@
 import { ArrowRight, ImagePlus } from 'lucide-react';
 import { useEffect, useRef, useState, type ChangeEvent } from 'react';
-import { Modal } from '../../shell/kit';
+import { Modal } from '../../kit';
 import { avatarColorFor } from '../../theme/format';
 import { useAuth } from '../AuthProvider';
 import {

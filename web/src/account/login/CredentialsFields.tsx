@@ -1,6 +1,6 @@
 import { ChevronDown, Eye, EyeOff, Lock, User } from 'lucide-react';
 import { useRef } from 'react';
-import { useDismiss } from '../../shell/kit';
+import { useDismiss } from '../../kit';
 import { LoginCheck } from './LoginCheck';
 import { SavedAccountMenu } from './SavedAccountMenu';
 import type { LoginForm } from './useLoginForm';

@@ -5,7 +5,7 @@ import { fakeChatStore, renderInStore } from '../../conversations/storeFakes.tes
 import { ApiError, type User } from '../../messaging';
 import { BlocklistDialog } from './BlocklistDialog';
 
-vi.mock('../../theme/motion', async () => (await import('../../shell/kit/motionStub.test-support')).motionStub);
+vi.mock('../../theme/motion', async () => (await import('../../kit/motionStub.test-support')).motionStub);
 
 afterEach(cleanup);
 

@@ -1,8 +1,8 @@
 import { UserX } from 'lucide-react';
 import { useEffect } from 'react';
 import { useChatStore } from '../../messaging/store';
-import { Modal, useRowActions } from '../../shell/kit';
-import { useLatest } from '../../shell/kit/useLatest';
+import { Modal, useRowActions } from '../../kit';
+import { useLatest } from '../../kit/useLatest';
 import { Avatar } from '../avatar/Avatar';
 
 export interface BlocklistDialogProps {

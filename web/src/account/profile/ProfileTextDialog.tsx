@@ -1,6 +1,6 @@
 import { useEffect, useState, type KeyboardEvent } from 'react';
-import { Modal } from '../../shell/kit';
-import { useLatest } from '../../shell/kit/useLatest';
+import { Modal } from '../../kit';
+import { useLatest } from '../../kit/useLatest';
 import { canSaveText, limitText, saveErrorText } from './profileRules';
 
 export interface ProfileTextDialogProps {
@@ -62,7 +62,7 @@ export function ProfileTextDialog(props: ProfileTextDialogProps) {
       <div className="sig-body">
         <div className="sig-field">
           <input
-            className="sig-input"
+            className="kit-input sig-input"
             value={text}
             placeholder={props.placeholder}
             maxLength={max}

@@ -7,7 +7,7 @@ import { ContactCardBubble } from './ContactCardBubble';
 import { CARD_FRIEND_GREETING } from './profileRules';
 import { UserProfileDialog } from './UserProfileDialog';
 
-vi.mock('../../theme/motion', async () => (await import('../../shell/kit/motionStub.test-support')).motionStub);
+vi.mock('../../theme/motion', async () => (await import('../../kit/motionStub.test-support')).motionStub);
 
 const fakes = vi.hoisted(() => ({ getUser: vi.fn() }));
 vi.mock('../../messaging/api/endpoints/users', async (original) => ({

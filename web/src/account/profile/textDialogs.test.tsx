@@ -8,7 +8,7 @@ import { NicknameDialog } from './NicknameDialog';
 import { SAVE_FALLBACK_TEXT } from './profileRules';
 import { SignatureDialog } from './SignatureDialog';
 
-vi.mock('../../theme/motion', async () => (await import('../../shell/kit/motionStub.test-support')).motionStub);
+vi.mock('../../theme/motion', async () => (await import('../../kit/motionStub.test-support')).motionStub);
 
 
 const ME: User = { id: 'u_me', name: '林晓雨', avatarColor: '#3370ff', online: true, signature: '今天也要加油' };

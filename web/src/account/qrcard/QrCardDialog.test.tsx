@@ -4,7 +4,7 @@ import { deferred } from '../../deferred.test-support';
 import { QR_STYLE_KEY } from './qrChoice';
 import { QrCardDialog, type QrCardDialogProps } from './QrCardDialog';
 
-vi.mock('../../theme/motion', async () => (await import('../../shell/kit/motionStub.test-support')).motionStub);
+vi.mock('../../theme/motion', async () => (await import('../../kit/motionStub.test-support')).motionStub);
 
 const fakes = vi.hoisted(() => ({
   inHost: false,

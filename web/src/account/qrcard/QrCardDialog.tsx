@@ -1,7 +1,7 @@
 import clsx from 'clsx';
 import { Download } from 'lucide-react';
 import { useRef, useState } from 'react';
-import { Modal } from '../../shell/kit';
+import { Modal } from '../../kit';
 import { readQrLayout, readQrStyle, storeQrLayout, storeQrStyle } from './qrChoice';
 import { QrCard } from './QrCard';
 import { QR_LAYOUTS, type QrLayoutKey } from './qrLayouts';

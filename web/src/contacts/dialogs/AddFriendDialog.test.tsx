@@ -6,7 +6,7 @@ import type { ChatStoreValue } from '../../messaging/store';
 import { request, user } from '../../messaging/store/fixtures.test-support';
 import { AddFriendDialog } from './AddFriendDialog';
 
-vi.mock('../../theme/motion', async () => (await import('../../shell/kit/motionStub.test-support')).motionStub);
+vi.mock('../../theme/motion', async () => (await import('../../kit/motionStub.test-support')).motionStub);
 vi.mock('../../account/avatar/Avatar', () => ({
   Avatar: ({ name, ownName }: { name: string; ownName?: string }) => <span data-avatar={name} data-own-name={ownName} />,
 }));

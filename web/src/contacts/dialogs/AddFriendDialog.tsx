@@ -3,7 +3,7 @@ import { useMemo } from 'react';
 import { Avatar } from '../../account/avatar/Avatar';
 import type { FriendRequest, User } from '../../messaging/api';
 import { useChatStore } from '../../messaging/store';
-import { Modal, useRowActions, type RowActions } from '../../shell/kit';
+import { Modal, useRowActions, type RowActions } from '../../kit';
 import { relationOf, userHandleLine, type Relation } from '../relation';
 import { useUserSearch } from '../useUserSearch';
 import { isConfirmingEnter } from './dialogRules';

@@ -5,7 +5,7 @@ import { ApiError } from '../../messaging/api';
 import { user } from '../../messaging/store/fixtures.test-support';
 import { CreateGroupDialog } from './CreateGroupDialog';
 
-vi.mock('../../theme/motion', async () => (await import('../../shell/kit/motionStub.test-support')).motionStub);
+vi.mock('../../theme/motion', async () => (await import('../../kit/motionStub.test-support')).motionStub);
 vi.mock('../../account/avatar/Avatar', () => ({ Avatar: () => <span /> }));
 
 afterEach(cleanup);

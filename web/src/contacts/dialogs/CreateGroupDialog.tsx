@@ -1,6 +1,6 @@
 import { useMemo, useState } from 'react';
 import { useChatStore } from '../../messaging/store';
-import { Modal } from '../../shell/kit';
+import { Modal } from '../../kit';
 import { failureText, toggleSelection } from './dialogRules';
 import { FriendPicker } from './FriendPicker';
 import {

@@ -5,7 +5,7 @@ import { ApiError, apiSearchGroups, type Conversation, type GroupSearchHit } fro
 import { conv } from '../../messaging/store/fixtures.test-support';
 import { JoinGroupDialog } from './JoinGroupDialog';
 
-vi.mock('../../theme/motion', async () => (await import('../../shell/kit/motionStub.test-support')).motionStub);
+vi.mock('../../theme/motion', async () => (await import('../../kit/motionStub.test-support')).motionStub);
 vi.mock('../../account/avatar/Avatar', () => ({ Avatar: () => <span /> }));
 vi.mock('../../messaging/api', async () => ({
   ...(await vi.importActual<object>('../../messaging/api')),

@@ -3,7 +3,7 @@ import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from
 import { Avatar } from '../../account/avatar/Avatar';
 import type { GroupSearchHit } from '../../messaging/api';
 import { useChatStore } from '../../messaging/store';
-import { Modal } from '../../shell/kit';
+import { Modal } from '../../kit';
 import { groupGlyph } from '../../theme/format';
 import { failureText, isConfirmingEnter } from './dialogRules';
 import { JOIN_FAILED_TEXT, JOIN_FIELD_MAX_LENGTH, JOIN_NOTE_MAX_LENGTH, readJoinInput } from './groupRules';
@@ -170,7 +170,7 @@ interface GroupHitButtonProps {
 
 function GroupHitButton({ hit, joining, disabled, onJoin }: GroupHitButtonProps) {
   return (
-    <button type="button" className="cdg-pick-row" disabled={disabled} onClick={onJoin}>
+    <button type="button" className="kit-row cdg-pick-row" disabled={disabled} onClick={onJoin}>
       <Avatar
         name={hit.name}
         color={hit.avatarColor || NEUTRAL_GROUP_COLOR}

@@ -17,7 +17,7 @@ export interface PickRowProps {
 /** One friend in a pick list: avatar, name and a circular tick that fills when chosen. */
 export function PickRow({ userId, name, ownName, avatarColor, online, chosen, onClick }: PickRowProps) {
   return (
-    <button type="button" className={clsx('cdg-pick-row', chosen && 'is-chosen')} aria-pressed={chosen} onClick={onClick}>
+    <button type="button" className={clsx('kit-row cdg-pick-row', chosen && 'is-chosen')} aria-pressed={chosen} onClick={onClick}>
       <Avatar name={name} ownName={ownName} color={avatarColor} userId={userId} size={34} online={online} />
       <span className="cdg-pick-name">{name}</span>
       <span className="cdg-tick" aria-hidden>

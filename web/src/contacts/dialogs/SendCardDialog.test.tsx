@@ -5,7 +5,7 @@ import { user } from '../../messaging/store/fixtures.test-support';
 import { userViewOf } from '../../messaging/store';
 import { SendCardDialog } from './SendCardDialog';
 
-vi.mock('../../theme/motion', async () => (await import('../../shell/kit/motionStub.test-support')).motionStub);
+vi.mock('../../theme/motion', async () => (await import('../../kit/motionStub.test-support')).motionStub);
 vi.mock('../../account/avatar/Avatar', () => ({ Avatar: () => <span /> }));
 
 afterEach(cleanup);

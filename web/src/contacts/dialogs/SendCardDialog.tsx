@@ -1,7 +1,7 @@
 import { Search } from 'lucide-react';
 import { useLayoutEffect, useMemo, useState } from 'react';
 import { useChatStore } from '../../messaging/store';
-import { Modal } from '../../shell/kit';
+import { Modal } from '../../kit';
 import { filterFriends } from './dialogRules';
 import { PickRow } from './PickRow';
 
@@ -42,7 +42,7 @@ export function SendCardDialog({ open, onClose, onPick }: SendCardDialogProps) {
         <label className="cdg-filter">
           <Search size={14} aria-hidden />
           <input
-            className="cdg-filter-input"
+            className="kit-input cdg-filter-input"
             value={filter}
             placeholder="搜索好友"
             onChange={(event) => setFilter(event.target.value)}

@@ -70,7 +70,7 @@ export function GroupList({
     <div className="ct-group-list">
       <button
         type="button"
-        className={clsx('ct-side-item', allSelected && 'is-active')}
+        className={clsx('kit-row ct-side-item', allSelected && 'is-active')}
         onClick={onSelectAll}
         {...allHandlers}
       >
@@ -86,7 +86,7 @@ export function GroupList({
             key={group.id}
             data-group-id={group.id}
             className={clsx(
-              'ct-side-item ct-group-row',
+              'kit-row ct-side-item ct-group-row',
               selectedId === group.id && 'is-active',
               drag?.draggedId === group.id && 'is-dragging',
               slot === index && 'drop-before',

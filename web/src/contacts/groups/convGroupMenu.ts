@@ -1,5 +1,5 @@
 import type { ConversationGroup } from '../../messaging/api';
-import type { ContextMenuItem } from '../../shell/kit';
+import type { ContextMenuItem } from '../../kit';
 
 export interface ConvGroupMenuHandlers {
   /** `carried`: the chat carries the group now, so choosing it takes the group off. */

@@ -1,4 +1,4 @@
-import { ConfirmDialog } from '../../shell/kit';
+import { ConfirmDialog } from '../../kit';
 import { deleteGroupMessage, type GroupKind } from '../groups/groupRows';
 import type { ConfirmedDeletion } from '../groups/useConfirmedDeletion';
 import type { FriendRow } from './contactsView';

@@ -4,12 +4,12 @@ import { ApiError, type ConversationGroup } from '../../messaging/api';
 import { userViewOf, type ChatStoreValue, type FriendGroupView } from '../../messaging/store';
 import { conv, user } from '../../messaging/store/fixtures.test-support';
 import { fakeChatStore, renderInStore } from '../../conversations/storeFakes.test-support';
-import { finishExits } from '../../shell/kit/motionStub.test-support';
+import { finishExits } from '../../kit/motionStub.test-support';
 import { ContactsPage } from './ContactsPage';
 
 vi.mock('../../theme/motion', async () => ({
   ...(await vi.importActual<object>('../../theme/motion')),
-  ...(await import('../../shell/kit/motionStub.test-support')).motionStub,
+  ...(await import('../../kit/motionStub.test-support')).motionStub,
   prefersReducedMotion: () => true,
 }));
 

@@ -3,8 +3,8 @@
 
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent } from 'react';
 import { useChatStore } from '../../messaging/store';
-import type { Navigate } from '../../shell/modules';
-import { ContextMenu } from '../../shell/kit';
+import type { Navigate } from '../../navigation';
+import { ContextMenu } from '../../kit';
 import { fadeIn } from '../../theme/motion';
 import { CreateGroupDialog } from '../dialogs';
 import { convGroupMenuItems } from '../groups/convGroupMenu';

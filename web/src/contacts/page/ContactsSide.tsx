@@ -1,7 +1,7 @@
 import clsx from 'clsx';
 import { Search, SearchX, UserPlus, Users } from 'lucide-react';
 import { Avatar } from '../../account/avatar/Avatar';
-import { CountBadge } from '../../shell/kit';
+import { CountBadge } from '../../kit';
 import { GroupSection, type GroupSectionProps } from '../groups/GroupSection';
 import type { ContactsView, FriendRow } from './contactsView';
 
@@ -22,12 +22,12 @@ export interface ContactsSideProps {
 export function ContactsSide(props: ContactsSideProps) {
   const { view, searchResults } = props;
   return (
-    <div className="ct-side">
+    <div className="kit-sidebar ct-side">
       <div className="ct-side-head">
         <div className="ct-side-heading">通讯录</div>
         <label className="ct-search-field">
           <Search size={14} />
-          <input placeholder="搜索" value={props.searchText} onChange={(event) => props.onSearchText(event.target.value)} />
+          <input className="kit-input" placeholder="搜索" value={props.searchText} onChange={(event) => props.onSearchText(event.target.value)} />
         </label>
       </div>
       <div className="ct-side-body">
@@ -41,7 +41,7 @@ export function ContactsSide(props: ContactsSideProps) {
               </div>
               <button
                 type="button"
-                className={clsx('ct-side-item', view.kind === 'friend-requests' && 'is-active')}
+                className={clsx('kit-row ct-side-item', view.kind === 'friend-requests' && 'is-active')}
                 onClick={() => props.onSwitch({ kind: 'friend-requests' })}
               >
                 <UserPlus size={15} className="ct-group-icon" />
@@ -50,7 +50,7 @@ export function ContactsSide(props: ContactsSideProps) {
               </button>
               <button
                 type="button"
-                className={clsx('ct-side-item', view.kind === 'group-notices' && 'is-active')}
+                className={clsx('kit-row ct-side-item', view.kind === 'group-notices' && 'is-active')}
                 onClick={() => props.onSwitch({ kind: 'group-notices' })}
               >
                 <Users size={15} className="ct-group-icon" />
@@ -70,7 +70,7 @@ export function ContactsSide(props: ContactsSideProps) {
 function SearchResults({ results, onOpenFriend }: { results: readonly FriendRow[]; onOpenFriend: (id: string) => void }) {
   if (results.length === 0) {
     return (
-      <div className="ct-empty ct-empty-small">
+      <div className="kit-empty ct-empty ct-empty-small">
         <SearchX size={32} className="ct-empty-icon" />
         <div>未找到相关联系人</div>
       </div>
@@ -82,7 +82,7 @@ function SearchResults({ results, onOpenFriend }: { results: readonly FriendRow[
         <button
           type="button"
           key={friend.id}
-          className="ct-search-hit"
+          className="kit-row ct-search-hit"
           data-friend-id={friend.id}
           onClick={() => onOpenFriend(friend.id)}
         >

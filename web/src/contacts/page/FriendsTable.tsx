@@ -17,7 +17,7 @@ const orDash = (value: string | null | undefined) => value || '-';
 export function FriendsTable({ friends, selectedId, onSelect, onCtxMenu, emptyText }: FriendsTableProps) {
   if (friends.length === 0) {
     return (
-      <div className="ct-empty">
+      <div className="kit-empty ct-empty">
         <UserRound size={40} className="ct-empty-icon" />
         <div>{emptyText}</div>
       </div>

@@ -41,7 +41,7 @@ export function GroupChatsTable({
 }: GroupChatsTableProps) {
   if (chats.length === 0) {
     return (
-      <div className="ct-empty">
+      <div className="kit-empty ct-empty">
         <Users size={40} className="ct-empty-icon" />
         {groupName === null ? (
           <>
@@ -79,7 +79,7 @@ export function GroupChatsTable({
             <span role="cell" className="ct-person">
               <GroupChatAvatar chat={chat} size={36} />
               <span className="ct-person-name">{chat.name}</span>
-              {meId !== null && chat.ownerId === meId ? <span className="ct-tag">群主</span> : null}
+              {meId !== null && chat.ownerId === meId ? <span className="kit-tag ct-tag">群主</span> : null}
             </span>
             <span role="cell">{chat.memberCount ?? 0} 人</span>
             <span role="cell">{chat.lastMessage ? formatListTime(chat.lastMessage.at) : '暂无消息'}</span>

@@ -2,7 +2,7 @@ import { BellOff } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { Avatar } from '../../account/avatar/Avatar';
 import { useChatStore } from '../../messaging/store';
-import { useRowActions } from '../../shell/kit';
+import { useRowActions } from '../../kit';
 import { formatListTime } from '../../theme/format';
 import { GroupChatAvatar } from './GroupChatsTable';
 import { RowError } from './RowError';
@@ -41,7 +41,7 @@ export function GroupNoticesView() {
   if (groupNotices === null) {
     if (failed) {
       return (
-        <div className="ct-empty">
+        <div className="kit-empty ct-empty">
           <div>加载失败，请检查网络后重试</div>
           <button type="button" className="btn-plain" disabled={loading} onClick={reload}>
             重试
@@ -49,7 +49,7 @@ export function GroupNoticesView() {
         </div>
       );
     }
-    return <div className="ct-empty">加载中…</div>;
+    return <div className="kit-empty ct-empty">加载中…</div>;
   }
 
   return (
@@ -58,7 +58,7 @@ export function GroupNoticesView() {
         入群申请{groupNotices.length > 0 ? `（${groupNotices.length}）` : ''}
       </div>
       {groupNotices.length === 0 ? (
-        <div className="ct-empty">
+        <div className="kit-empty ct-empty">
           <BellOff size={40} className="ct-empty-icon" />
           <div>暂无群通知</div>
         </div>

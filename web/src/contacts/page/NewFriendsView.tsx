@@ -4,7 +4,7 @@ import { useMemo, useRef, type ReactNode } from 'react';
 import { Avatar } from '../../account/avatar/Avatar';
 import type { FriendRequest, User } from '../../messaging/api';
 import { useChatStore } from '../../messaging/store';
-import { useRowActions } from '../../shell/kit';
+import { useRowActions } from '../../kit';
 import { MOTION_DURATIONS, MOTION_EASES, prefersReducedMotion } from '../../theme/motion';
 import { relationOf, userHandleLine } from '../relation';
 import { useUserSearch } from '../useUserSearch';
@@ -72,11 +72,11 @@ export function NewFriendsView() {
     const rowBusy = busy[rowId] === true;
     switch (relationOf(user, meId, friendIds, incoming, outgoing)) {
       case 'self':
-        return <span className="ct-tag">这是你自己</span>;
+        return <span className="kit-tag ct-tag">这是你自己</span>;
       case 'friend':
-        return <span className="ct-tag">已是好友</span>;
+        return <span className="kit-tag ct-tag">已是好友</span>;
       case 'outgoing':
-        return <span className="ct-tag">已发送</span>;
+        return <span className="kit-tag ct-tag">已发送</span>;
       case 'incoming': {
         const request = incoming.find((candidate) => candidate.from.id === user.id);
         return (
@@ -111,7 +111,7 @@ export function NewFriendsView() {
   else if (search.error) results = <RowError text={search.error} />;
   else if (search.hits?.length === 0) {
     results = (
-      <div className="ct-empty ct-empty-small">
+      <div className="kit-empty ct-empty ct-empty-small">
         <UserRoundX size={32} className="ct-empty-icon" />
         <div>未找到匹配的用户</div>
       </div>
@@ -133,6 +133,7 @@ export function NewFriendsView() {
           {/* The view is where 添加好友 leads: the keyboard starts in the search. */}
           <input
             autoFocus
+            className="kit-input"
             placeholder="输入用户名 / 邮箱，回车搜索"
             value={search.query}
             onChange={(event) => {
@@ -194,7 +195,7 @@ export function NewFriendsView() {
             <div key={request.id} className="ct-request-row" data-request-id={request.id}>
               <PersonCells user={request.to} />
               <div className="ct-request-actions">
-                <span className="ct-tag">等待验证</span>
+                <span className="kit-tag ct-tag">等待验证</span>
               </div>
             </div>
           ))

@@ -9,7 +9,7 @@ import { NewFriendsView } from './NewFriendsView';
 
 vi.mock('../../theme/motion', async () => ({
   ...(await vi.importActual<object>('../../theme/motion')),
-  ...(await import('../../shell/kit/motionStub.test-support')).motionStub,
+  ...(await import('../../kit/motionStub.test-support')).motionStub,
   prefersReducedMotion: () => true,
 }));
 

@@ -5,11 +5,10 @@ import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { ApiError, apiAddSticker } from '../../messaging';
 import { MessageList, useChatStore } from '../../messaging/store';
 import { dayDividers } from '../../theme/format';
-import type { ReplyTarget } from '../composer/types';
+import type { ChatWindowComposer } from '../composer/types';
 import { saveToFavorites } from '../favorites';
 import type { ChatForwarding } from '../forwarding';
 import { createMessageViewBuilder } from '../message/messageView';
-import type { ComposerActions } from '../messenger/useComposerState';
 import {
   chatEntityOf,
   isInputMuted,
@@ -21,14 +20,6 @@ import {
 } from './chatWindowData';
 import { ChatWindowView, type ChatNotice } from './ChatWindowView';
 import { isSelectable } from './windowRules';
-
-/** The open conversation's composer state; a new object only when its draft or reply target changes. */
-export interface ChatWindowComposer {
-  draft: string;
-  replyTo: ReplyTarget | null;
-  /** Stable for the page's life; `onReply` answers a message from its row's menu. */
-  actions: ComposerActions;
-}
 
 export interface ChatWindowProps {
   conversationId: string;

@@ -175,7 +175,7 @@ export function ChatWindowView(props: ChatWindowViewProps) {
           ) : (
             <>
               {props.hasMore && (
-                <button type="button" className="msg-load-older" onClick={props.onLoadOlder}>
+                <button type="button" className="kit-link-btn msg-load-older" onClick={props.onLoadOlder}>
                   查看更早消息
                 </button>
               )}
@@ -201,7 +201,7 @@ export function ChatWindowView(props: ChatWindowViewProps) {
                 ),
               )}
               {props.hasMoreAfter && (
-                <button type="button" className="msg-load-older" onClick={props.onLoadNewer}>
+                <button type="button" className="kit-link-btn msg-load-older" onClick={props.onLoadNewer}>
                   查看更新的消息
                 </button>
               )}

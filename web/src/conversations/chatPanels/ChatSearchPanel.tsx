@@ -4,7 +4,7 @@ import { Search, SearchX } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { Avatar } from '../../account/avatar/Avatar';
 import { useChatStore } from '../../messaging/store';
-import { useAnimatedClose } from '../../shell/kit';
+import { useAnimatedClose } from '../../kit';
 import { formatListTime } from '../../theme/format';
 import { SidePanel } from '../groupSettings/SidePanel';
 import { fadePanelMask, PINNED_PANEL_CLASS } from '../groupSettings/sidePanelMotion';
@@ -94,7 +94,7 @@ export function ChatSearchPanel({ convId, onJump, onClose }: ChatSearchPanelProp
               );
             })}
             {search.hasMore && (
-              <button type="button" className="msg-search-more" onClick={search.loadMore}>
+              <button type="button" className="kit-link-btn msg-search-more" onClick={search.loadMore}>
                 {moreLinkText(search)}
               </button>
             )}

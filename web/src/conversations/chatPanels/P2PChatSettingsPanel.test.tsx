@@ -3,13 +3,13 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError, type Conversation, type User } from '../../messaging';
 import { userViewOf, type ChatStoreValue } from '../../messaging/store';
 import { conv, user } from '../../messaging/store/fixtures.test-support';
-import { resetMotionStub } from '../../shell/kit/motionStub.test-support';
+import { resetMotionStub } from '../../kit/motionStub.test-support';
 import { fakeChatStore, renderInStore } from '../storeFakes.test-support';
 import { P2PChatSettingsPanel } from './P2PChatSettingsPanel';
 
 vi.mock('../../theme/motion', async () => ({
   ...(await vi.importActual<object>('../../theme/motion')),
-  ...(await import('../../shell/kit/motionStub.test-support')).motionStub,
+  ...(await import('../../kit/motionStub.test-support')).motionStub,
   prefersReducedMotion: () => true,
 }));
 vi.mock('../../account/avatar/Avatar', () => ({

@@ -7,7 +7,7 @@ import { useRef, useState, type KeyboardEvent } from 'react';
 import { Avatar } from '../../account/avatar/Avatar';
 import type { Conversation, User } from '../../messaging';
 import { useChatStore } from '../../messaging/store';
-import { ConfirmDialog, useAnimatedClose } from '../../shell/kit';
+import { ConfirmDialog, useAnimatedClose } from '../../kit';
 import { failureText } from '../groupSettings/failure';
 import { SidePanel } from '../groupSettings/SidePanel';
 import { fadePanelMask } from '../groupSettings/sidePanelMotion';

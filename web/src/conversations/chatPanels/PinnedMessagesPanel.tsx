@@ -5,7 +5,7 @@ import { useEffect, useState, type KeyboardEvent } from 'react';
 import { Avatar } from '../../account/avatar/Avatar';
 import { resolveMediaUrl, type Message } from '../../messaging';
 import { useChatStore, type UserView } from '../../messaging/store';
-import { useAnimatedClose } from '../../shell/kit';
+import { useAnimatedClose } from '../../kit';
 import { formatListTime } from '../../theme/format';
 import { SidePanel } from '../groupSettings/SidePanel';
 import { fadePanelMask, PINNED_PANEL_CLASS } from '../groupSettings/sidePanelMotion';

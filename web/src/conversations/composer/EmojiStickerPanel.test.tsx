@@ -2,11 +2,11 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import { createRef } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError, type Sticker } from '../../messaging/api';
-import { resetMotionStub } from '../../shell/kit/motionStub.test-support';
+import { resetMotionStub } from '../../kit/motionStub.test-support';
 import { EmojiStickerPanel } from './EmojiStickerPanel';
 import { EMOJI_GROUPS } from './emoji';
 
-vi.mock('../../theme/motion', async () => (await import('../../shell/kit/motionStub.test-support')).motionStub);
+vi.mock('../../theme/motion', async () => (await import('../../kit/motionStub.test-support')).motionStub);
 
 const api = vi.hoisted(() => ({
   apiGetStickers: vi.fn(),

@@ -1,7 +1,7 @@
 import clsx from 'clsx';
 import { useRef, useState, type Ref, type RefObject } from 'react';
 import type { Sticker } from '../../messaging/api';
-import { useDismiss } from '../../shell/kit';
+import { useDismiss } from '../../kit';
 import { EMOJI_GROUPS } from './emoji';
 import { StickerGrid } from './StickerGrid';
 import { useStickers } from './useStickers';

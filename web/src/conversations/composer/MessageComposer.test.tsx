@@ -1,12 +1,12 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useDismiss } from '../../shell/kit';
-import { finishExits, resetMotionStub } from '../../shell/kit/motionStub.test-support';
+import { useDismiss } from '../../kit';
+import { finishExits, resetMotionStub } from '../../kit/motionStub.test-support';
 import { MessageComposer, type MessageComposerProps } from './MessageComposer';
 import type { VideoProbe } from './probeVideo';
 
-vi.mock('../../theme/motion', async () => (await import('../../shell/kit/motionStub.test-support')).motionStub);
+vi.mock('../../theme/motion', async () => (await import('../../kit/motionStub.test-support')).motionStub);
 
 const probeVideo = vi.fn<(file: File) => Promise<VideoProbe>>();
 vi.mock('./probeVideo', () => ({ probeVideo: (file: File) => probeVideo(file) }));

@@ -1,7 +1,7 @@
 import { Plus } from 'lucide-react';
 import { useRef, useState } from 'react';
 import { resolveMediaUrl, type Sticker } from '../../messaging/api';
-import { ContextMenu } from '../../shell/kit';
+import { ContextMenu } from '../../kit';
 import type { StickerList } from './useStickers';
 
 export interface StickerGridProps {

@@ -2,7 +2,7 @@
 
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { ApiError, apiAddSticker, apiDeleteSticker, apiGetStickers, apiUpload, type Sticker } from '../../messaging/api';
-import { useLatest } from '../../shell/kit/useLatest';
+import { useLatest } from '../../kit/useLatest';
 import { probeImageSize } from '../../messaging/store/runtime/sendingImageSize';
 import {
   STICKER_ADD_FAILED_TEXT,

@@ -2,7 +2,7 @@
 // a switch of conversation or by unmounting, sent by itself at the voice limit.
 
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { useLatest } from '../../shell/kit/useLatest';
+import { useLatest } from '../../kit/useLatest';
 import { VOICE_MAX_SEC } from './limits';
 import {
   FALLBACK_RECORDING_TYPE,

@@ -12,7 +12,7 @@ vi.mock('../../messaging/api', async (importOriginal) => ({
 }));
 vi.mock('../../theme/motion', async (importOriginal) => ({
   ...(await importOriginal<object>()),
-  ...(await import('../../shell/kit/motionStub.test-support')).motionStub,
+  ...(await import('../../kit/motionStub.test-support')).motionStub,
 }));
 vi.mock('../../account/avatar/Avatar', () => ({ Avatar: ({ name }: { name: string }) => <span>{name}</span> }));
 

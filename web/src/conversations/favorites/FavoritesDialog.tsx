@@ -2,7 +2,7 @@ import { Star } from 'lucide-react';
 import { useEffect, useState, type UIEvent } from 'react';
 import { apiDeleteFavorite } from '../../messaging/api';
 import { useChatStore } from '../../messaging/store';
-import { Modal, useRowActions } from '../../shell/kit';
+import { Modal, useRowActions } from '../../kit';
 import type { ViewedImage } from '../forwarding/ItemContent';
 import { ImageViewer } from '../viewers/ImageViewer';
 import { FavoriteRow } from './FavoriteRow';
@@ -51,7 +51,7 @@ export function FavoritesDialog({ open, onClose, onOpenChat }: FavoritesDialogPr
           {list === null ? (
             <div className="afd-empty">
               {pages.failed ? (
-                <button type="button" className="fav-more" onClick={() => load()}>
+                <button type="button" className="kit-link-btn fav-more" onClick={() => load()}>
                   加载失败，点击重试
                 </button>
               ) : (
@@ -79,7 +79,7 @@ export function FavoritesDialog({ open, onClose, onOpenChat }: FavoritesDialogPr
                 />
               ))}
               {pages.hasMore && (
-                <button type="button" className="fav-more" disabled={pages.loading} onClick={loadNext}>
+                <button type="button" className="kit-link-btn fav-more" disabled={pages.loading} onClick={loadNext}>
                   {moreLinkText(pages)}
                 </button>
               )}

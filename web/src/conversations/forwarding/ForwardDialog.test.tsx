@@ -9,7 +9,7 @@ import type { ForwardSource } from './forwardRules';
 
 vi.mock('../../theme/motion', async (importOriginal) => ({
   ...(await importOriginal<object>()),
-  ...(await import('../../shell/kit/motionStub.test-support')).motionStub,
+  ...(await import('../../kit/motionStub.test-support')).motionStub,
 }));
 vi.mock('../../account/avatar/Avatar', () => ({ Avatar: ({ name }: { name: string }) => <span>{name}</span> }));
 

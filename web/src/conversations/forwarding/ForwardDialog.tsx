@@ -1,7 +1,7 @@
 import { Search } from 'lucide-react';
 import { useMemo, useRef, useState } from 'react';
 import { useChatStore } from '../../messaging/store';
-import { Modal } from '../../shell/kit';
+import { Modal } from '../../kit';
 import {
   emptyListText,
   filterTargets,

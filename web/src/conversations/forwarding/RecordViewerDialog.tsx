@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { Avatar } from '../../account/avatar/Avatar';
 import type { MessageRecord } from '../../messaging/api';
-import { Modal } from '../../shell/kit';
+import { Modal } from '../../kit';
 import { avatarColorFor, formatListTime } from '../../theme/format';
 import { ImageViewer } from '../viewers/ImageViewer';
 import { ItemContent, type ViewedImage } from './ItemContent';

@@ -72,7 +72,7 @@ export function AnnouncementSection({ convId, announcement, manager }: Announcem
       <div className="msg-group-label-row">
         <span className="msg-group-label">群公告</span>
         {manager && !editing && (
-          <button type="button" className="msg-group-ann-action" onClick={openEditor}>
+          <button type="button" className="kit-link-btn msg-group-ann-action" onClick={openEditor}>
             {text !== '' ? '编辑' : '添加'}
           </button>
         )}
@@ -108,7 +108,7 @@ export function AnnouncementSection({ convId, announcement, manager }: Announcem
           {(overflows || expanded) && (
             <button
               type="button"
-              className="msg-group-ann-toggle"
+              className="kit-link-btn msg-group-ann-toggle"
               onClick={() => setExpandedText(expanded ? null : text)}
             >
               {expanded ? '收起' : '展开'}

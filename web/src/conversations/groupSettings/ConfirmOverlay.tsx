@@ -3,7 +3,7 @@
 
 import clsx from 'clsx';
 import { useRef, useState } from 'react';
-import { useDismiss } from '../../shell/kit';
+import { useDismiss } from '../../kit';
 import type { ConfirmationContent } from './confirmations';
 import { ACTION_FAILED, failureText } from './failure';
 import { useLiveFlag } from './useLiveFlag';

@@ -3,7 +3,7 @@
 import { Check, Copy } from 'lucide-react';
 import QRCodeStyling from 'qr-code-styling';
 import { useEffect, useRef } from 'react';
-import { Modal } from '../../shell/kit';
+import { Modal } from '../../kit';
 import { GroupAvatar } from './GroupAvatar';
 import { joinGroupQrData } from './joinQr';
 import { useCopiedFlag } from './useCopiedFlag';

@@ -2,14 +2,14 @@ import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testi
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError, type Conversation, type JoinRequest, type Member, type MemberRole, type User } from '../../messaging';
 import { userViewOf, type ChatStoreValue } from '../../messaging/store';
-import { finishExits, resetMotionStub } from '../../shell/kit/motionStub.test-support';
+import { finishExits, resetMotionStub } from '../../kit/motionStub.test-support';
 import { renderInStore } from '../storeFakes.test-support';
 import { GroupQrDialog } from './GroupQrDialog';
 import { GroupSettingsPanel } from './GroupSettingsPanel';
 
 vi.mock('../../theme/motion', async () => ({
   ...(await vi.importActual<object>('../../theme/motion')),
-  ...(await import('../../shell/kit/motionStub.test-support')).motionStub,
+  ...(await import('../../kit/motionStub.test-support')).motionStub,
   prefersReducedMotion: () => true,
 }));
 vi.mock('../../account/avatar/Avatar', () => ({

@@ -5,7 +5,7 @@ import { ChevronLeft, LogOut, Trash2 } from 'lucide-react';
 import { lazy, Suspense, useEffect, useMemo, useState } from 'react';
 import type { Conversation } from '../../messaging';
 import { useChatStore } from '../../messaging/store';
-import { useAnimatedClose, useOpenedOnce } from '../../shell/kit';
+import { useAnimatedClose, useOpenedOnce } from '../../kit';
 import { AnnouncementSection } from './AnnouncementSection';
 import { confirmationContent, type Confirmation } from './confirmations';
 import { ConfirmOverlay } from './ConfirmOverlay';

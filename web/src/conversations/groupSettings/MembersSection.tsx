@@ -7,7 +7,7 @@ import { useState, type MouseEvent } from 'react';
 import { Avatar } from '../../account/avatar/Avatar';
 import type { Member, MemberRole } from '../../messaging';
 import { useChatStore, type ChatStoreValue } from '../../messaging/store';
-import { ContextMenu, type ContextMenuItem } from '../../shell/kit';
+import { ContextMenu, type ContextMenuItem } from '../../kit';
 import { ACTION_FAILED, failureText } from './failure';
 import { isMutedNow, MUTE_DURATIONS, muteEndLabel } from './muting';
 import { displayNameOf } from './people';

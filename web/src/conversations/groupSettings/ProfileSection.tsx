@@ -5,7 +5,7 @@ import clsx from 'clsx';
 import { useLayoutEffect, useRef, useState, type ChangeEvent, type KeyboardEvent } from 'react';
 import { apiUpload, type Conversation } from '../../messaging';
 import { useChatStore } from '../../messaging/store';
-import { ContextMenu, type ContextMenuItem } from '../../shell/kit';
+import { ContextMenu, type ContextMenuItem } from '../../kit';
 import { avatarFileRefusal, GROUP_NAME_MAX_CHARS, nameToSave } from './edits';
 import { ACTION_FAILED, failureText } from './failure';
 import { GroupAvatar } from './GroupAvatar';

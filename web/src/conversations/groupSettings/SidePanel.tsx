@@ -4,7 +4,7 @@
 import { X } from 'lucide-react';
 import clsx from 'clsx';
 import { useLayoutEffect, useRef, type ReactNode } from 'react';
-import { useDismiss } from '../../shell/kit';
+import { useDismiss } from '../../kit';
 import { slidePanelIn } from './sidePanelMotion';
 
 export interface SidePanelProps {

@@ -2,7 +2,7 @@ import clsx from 'clsx';
 import { Hash, Plus, UserPlus, Users } from 'lucide-react';
 import { useCallback, useRef, useState, type ComponentType } from 'react';
 import { AddFriendDialog, CreateGroupDialog, JoinGroupDialog } from '../../contacts/dialogs';
-import { useDismiss } from '../../shell/kit';
+import { useDismiss } from '../../kit';
 
 type AddDialog = 'addFriend' | 'createGroup' | 'joinGroup';
 
@@ -41,13 +41,13 @@ export function AddMenu() {
         <Plus size={18} />
       </button>
       {open && (
-        <div className="msg-add-menu" role="menu">
+        <div className="kit-float msg-add-menu" role="menu">
           {ITEMS.map(({ dialog, label, icon: Icon }) => (
             <button
               key={dialog}
               type="button"
               role="menuitem"
-              className="msg-add-menu-item"
+              className="kit-row msg-add-menu-item"
               onClick={() => {
                 setOpen(false);
                 setDialog(dialog, true);

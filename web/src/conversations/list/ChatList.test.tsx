@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fakeChatStore as fakeStore, renderInStore } from '../storeFakes.test-support';
-import { motionStub, resetMotionStub } from '../../shell/kit/motionStub.test-support';
+import { motionStub, resetMotionStub } from '../../kit/motionStub.test-support';
 import type { ChatListEntry } from './chatListEntry';
 import { ChatList } from './ChatList';
 import { PINNED_COLLAPSED_KEY } from './listRules';
@@ -12,7 +12,7 @@ import { useChatListEntries } from '../messenger/useChatListEntries';
 
 vi.mock('../../theme/motion', async () => ({
   ...(await vi.importActual<object>('../../theme/motion')),
-  ...(await import('../../shell/kit/motionStub.test-support')).motionStub,
+  ...(await import('../../kit/motionStub.test-support')).motionStub,
   prefersReducedMotion: () => true,
 }));
 

@@ -1,7 +1,7 @@
 import { ListFilter } from 'lucide-react';
 import { useCallback, useRef, useState } from 'react';
 import { useChatStore } from '../../messaging/store';
-import { useBadgePulse } from '../../shell/kit';
+import { useBadgePulse } from '../../kit';
 import { AddMenu } from './AddMenu';
 import type { ChatListEntry } from './chatListEntry';
 import { ChatListItem } from './ChatListItem';
@@ -58,7 +58,7 @@ export function ChatList({ chats, activeId, drafts, onSelect }: ChatListProps) {
   );
 
   return (
-    <aside className="msg-sidebar" ref={columnRef}>
+    <aside className="kit-sidebar msg-sidebar" ref={columnRef}>
       <div className="msg-sidebar-head">
         <span className="msg-sidebar-title">消息</span>
         <button type="button" className="icon-btn" title="消息筛选" aria-label="消息筛选">

@@ -1,7 +1,7 @@
 import clsx from 'clsx';
 import { BellOff, Pin } from 'lucide-react';
 import { memo } from 'react';
-import { CountBadge } from '../../shell/kit';
+import { CountBadge } from '../../kit';
 import type { ChatListEntry } from './chatListEntry';
 import { ConversationAvatar } from './ConversationAvatar';
 import { summaryOf } from './listRules';

@@ -1,7 +1,7 @@
 import clsx from 'clsx';
 import { ChevronDown, Pin } from 'lucide-react';
 import { useRef, type ReactNode } from 'react';
-import { CountBadge } from '../../shell/kit';
+import { CountBadge } from '../../kit';
 import { PINNED_SUM_BADGE_KEY, pinnedSectionTitle } from './listRules';
 import { useCollapseAnimation } from './useCollapseAnimation';
 
@@ -20,7 +20,7 @@ export function PinnedSection({ count, unreadSum, collapsed, onToggle, children 
     <>
       <button
         type="button"
-        className="msg-pin-section-head"
+        className="kit-plain-btn msg-pin-section-head"
         title={pinnedSectionTitle(collapsed)}
         aria-expanded={!collapsed}
         onClick={onToggle}

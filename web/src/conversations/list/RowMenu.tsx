@@ -1,7 +1,7 @@
 import { Bell, BellOff, Pin, PinOff } from 'lucide-react';
 import { useMemo } from 'react';
 import { useChatStore } from '../../messaging/store';
-import { ContextMenu, type ContextMenuItem } from '../../shell/kit';
+import { ContextMenu, type ContextMenuItem } from '../../kit';
 import { rowMenuChoices, type RowMenuAction } from './listRules';
 
 /** Where the menu opened and the conversation's flags at that moment. */

@@ -2,7 +2,7 @@ import { Copy, Forward, ListChecks, Pin, PinOff, Reply, SmilePlus, Star, Undo2 }
 import clsx from 'clsx';
 import { memo, useState, type MouseEvent } from 'react';
 import { Avatar } from '../../account/avatar/Avatar';
-import { ContextMenu, type ContextMenuItem } from '../../shell/kit';
+import { ContextMenu, type ContextMenuItem } from '../../kit';
 import type { StartCall } from '../../calls';
 import { MessageBody } from './MessageBody';
 import { messageMenu, opensRowMenu, QUICK_REACTIONS, type MenuAction, type MenuItemKey } from './messageMenu';

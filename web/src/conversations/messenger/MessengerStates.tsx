@@ -4,7 +4,7 @@ import { MessageCircle, MessageSquare, UserPlus } from 'lucide-react';
 
 export function MessengerLoading() {
   return (
-    <div className="msgr-state">
+    <div className="kit-empty msgr-state">
       <MessageCircle size={40} className="msgr-state-icon" />
       <span>正在加载会话…</span>
     </div>
@@ -13,7 +13,7 @@ export function MessengerLoading() {
 
 export function MessengerNoConversations({ onAddFriend }: { onAddFriend: () => void }) {
   return (
-    <div className="msgr-state">
+    <div className="kit-empty msgr-state">
       <MessageSquare size={40} className="msgr-state-icon" />
       <span>还没有会话，添加好友后即可开始聊天</span>
       <button type="button" className="btn-primary msgr-state-action" onClick={onAddFriend}>
@@ -26,7 +26,7 @@ export function MessengerNoConversations({ onAddFriend }: { onAddFriend: () => v
 
 export function MessengerNothingOpen() {
   return (
-    <div className="msgr-state">
+    <div className="kit-empty msgr-state">
       <MessageSquare size={40} className="msgr-state-icon" />
       <span>选择一个会话开始聊天</span>
     </div>

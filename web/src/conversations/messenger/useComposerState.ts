@@ -1,11 +1,9 @@
 // Per-conversation composer state and the composer's actions on the open conversation.
 
 import { useEffect, useMemo, useRef, useState } from 'react';
-import type { Sticker } from '../../messaging';
-import type { ChatStoreValue, VideoMeta } from '../../messaging/store';
-import type { ChatWindowComposer } from '../chat/ChatWindow';
+import type { ChatStoreValue } from '../../messaging/store';
 import { isSendBlocked } from '../chat/chatWindowData';
-import type { ReplyTarget } from '../composer/types';
+import type { ChatWindowComposer, ComposerActions, ReplyTarget } from '../composer/types';
 import type { MentionPick } from '../message/mentions';
 import {
   afterSend,
@@ -18,19 +16,6 @@ import {
   withReply,
   type ComposerState,
 } from './composerState';
-
-export interface ComposerActions {
-  onDraftChange: (text: string) => void;
-  onSend: (text: string) => void;
-  onSendImage: (file: File) => void;
-  onSendFile: (file: File) => void;
-  onSendVoice: (file: File, seconds: number) => void;
-  onSendVideo: (file: File, meta: VideoMeta) => void;
-  onSendSticker: (sticker: Sticker) => void;
-  onReply: (messageId: string) => void;
-  onCancelReply: () => void;
-  onPickMention: (member: MentionPick) => void;
-}
 
 export interface OpenComposer {
   state: ComposerState;

@@ -4,7 +4,7 @@
 import { gsap } from 'gsap';
 import { useLayoutEffect, useRef, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
-import { useAnimatedClose, useDismiss } from '../../shell/kit';
+import { useAnimatedClose, useDismiss } from '../../kit';
 import { fadeIn, fadeOut, MOTION_DURATIONS, MOTION_EASES, runMotion } from '../../theme/motion';
 
 export interface LightboxProps {

@@ -2,7 +2,7 @@ import clsx from 'clsx';
 import { useLayoutEffect, useState, type KeyboardEvent } from 'react';
 import { isConfirmingEnter } from '../../contacts/dialogs/dialogRules';
 import { apiCreateDiscussion, type DiscussionType, type DiscussionVisibility } from '../../messaging/api';
-import { Modal } from '../../shell/kit';
+import { Modal } from '../../kit';
 import { DISCUSSION_TYPES, limitDiscussionTitle } from './discussionTypes';
 import { EntryDialogEnd } from './EntryDialogEnd';
 import { useRoomEntry } from './useRoomEntry';

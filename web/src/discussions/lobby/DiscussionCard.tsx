@@ -21,7 +21,7 @@ export function DiscussionCard({ discussion, onJoin }: DiscussionCardProps) {
       <span className="dlob-card-body">
         <span className="dlob-card-title-line">
           <span className="dlob-card-title">{discussion.title}</span>
-          <span className="dlob-type-tag">{discussionTypeLabel(discussion.type)}</span>
+          <span className="kit-tag dlob-type-tag">{discussionTypeLabel(discussion.type)}</span>
           {discussion.visibility === 'private' && <Lock className="dlob-lock" size={13} aria-label="私密" />}
         </span>
         <span className="dlob-card-host">{host.name}发起</span>

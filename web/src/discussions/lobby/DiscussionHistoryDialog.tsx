@@ -8,7 +8,7 @@ import {
   type DiscussionMessage,
 } from '../../messaging/api';
 import { useChatStore } from '../../messaging/store';
-import { Modal } from '../../shell/kit';
+import { Modal } from '../../kit';
 import { formatClock, formatListTime } from '../../theme/format';
 import { discussionTypeLabel } from './discussionTypes';
 
@@ -89,7 +89,7 @@ function HistoryList({
           <span className="dlob-card-body">
             <span className="dlob-card-title-line">
               <span className="dlob-card-title">{discussion.title}</span>
-              <span className="dlob-type-tag">{discussionTypeLabel(discussion.type)}</span>
+              <span className="kit-tag dlob-type-tag">{discussionTypeLabel(discussion.type)}</span>
             </span>
             <span className="dlob-card-host">
               {discussion.host.name}发起 · {endedTime(discussion)}结束

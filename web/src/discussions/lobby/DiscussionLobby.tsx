@@ -43,9 +43,9 @@ export function DiscussionLobby({ active }: DiscussionLobbyProps) {
   };
 
   return (
-    <div className="dlob-root">
-      <div className="dlob-head">
-        <span className="dlob-title">讨论</span>
+    <div className="kit-pane dlob-root">
+      <div className="kit-pane-head dlob-head">
+        <span className="kit-pane-title dlob-title">讨论</span>
         <span className="dlob-head-actions">
           <button type="button" className="btn-plain dlob-history-btn" onClick={() => setDialog('history')}>
             <History size={15} aria-hidden />

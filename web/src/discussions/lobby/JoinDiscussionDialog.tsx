@@ -1,7 +1,7 @@
 import { useLayoutEffect, useState, type KeyboardEvent } from 'react';
 import { isConfirmingEnter } from '../../contacts/dialogs/dialogRules';
 import { apiJoinDiscussionByCode } from '../../messaging/api';
-import { Modal } from '../../shell/kit';
+import { Modal } from '../../kit';
 import { readDiscussionCode } from './discussionTypes';
 import { EntryDialogEnd } from './EntryDialogEnd';
 import { useRoomEntry } from './useRoomEntry';

@@ -1,7 +1,7 @@
 // The kinds of discussion, the lobby's filter and the limits of the create and join-by-code fields.
 
 import type { Discussion, DiscussionType } from '../../messaging/api';
-import { limitCharacters } from '../../shell/kit/characterLimit';
+import { limitCharacters } from '../../kit/characterLimit';
 
 export interface DiscussionTypeEntry {
   key: DiscussionType;

@@ -2,8 +2,8 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { WsEvent } from '../../messaging/events';
 import { ChatStoreContext } from '../../messaging/store';
-import { fakeStore } from '../../shell/shellFakes.test-support';
-import type { ModuleKey } from '../../shell/modules';
+import { fakeStore } from '../../messaging/store/fakeStore.test-support';
+import type { ModuleKey } from '../../navigation';
 import { DiscussionProviderWith } from './DiscussionProvider';
 import { deferred, fakeWorld, GUEST, HOST, settle, type FakeWorld } from './fakes.test-support';
 import { useDiscussion } from './useDiscussion';

@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore, type ReactNode } from 'react';
 import { prefetchIceServers } from '../../calls/iceServers';
 import { useChatStore } from '../../messaging/store';
-import type { ModuleKey, Navigate } from '../../shell/modules';
+import type { ModuleKey, Navigate } from '../../navigation';
 import { isDesktopHost } from '../../theme/platform';
 import { ScreenSourcePicker } from '../screenShare';
 import { DiscussionContext, type DiscussionContextValue } from './context';

@@ -5,7 +5,7 @@ import { failureText, toggleSelection } from '../../contacts/dialogs/dialogRules
 import { FriendAvatar } from '../../contacts/page/FriendAvatar';
 import type { User, UserRef } from '../../messaging/api';
 import { useChatStore } from '../../messaging/store';
-import { Modal } from '../../shell/kit';
+import { Modal } from '../../kit';
 import { EntryDialogEnd } from '../lobby/EntryDialogEnd';
 import { useDiscussion } from '../provider/useDiscussion';
 
@@ -77,7 +77,7 @@ export function InviteToDiscussionDialog({ open, onClose }: InviteToDiscussionDi
               <button
                 key={friend.id}
                 type="button"
-                className={clsx('droom-invite-row', chosen && 'is-chosen')}
+                className={clsx('kit-row droom-invite-row', chosen && 'is-chosen')}
                 role="checkbox"
                 aria-checked={chosen}
                 aria-label={name}

@@ -33,7 +33,7 @@ function Control({ icon: Icon, label, title, active = false, disabled = false, o
   return (
     <button
       type="button"
-      className={clsx('droom-control', active && 'is-active')}
+      className={clsx('kit-plain-btn droom-control', active && 'is-active')}
       title={title}
       aria-pressed={active}
       disabled={disabled}

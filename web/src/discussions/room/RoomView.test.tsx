@@ -5,11 +5,11 @@ import { deferred } from '../../deferred.test-support';
 import { ApiError, type DiscussionMessage, type PeerAppState, type User, type UserRef } from '../../messaging/api';
 import type { DiscussionContextValue } from '../provider/useDiscussion';
 import { discussion, fakeDiscussion, renderInDiscussion } from '../discussionFakes.test-support';
-import { finishExits, pendingExits, resetMotionStub } from '../../shell/kit/motionStub.test-support';
+import { finishExits, pendingExits, resetMotionStub } from '../../kit/motionStub.test-support';
 import { RoomView } from './RoomView';
 import { PIP_STORAGE_KEY } from './pipPosition';
 
-vi.mock('../../theme/motion', async () => (await import('../../shell/kit/motionStub.test-support')).motionStub);
+vi.mock('../../theme/motion', async () => (await import('../../kit/motionStub.test-support')).motionStub);
 vi.mock('../../account/avatar/Avatar', () => ({ Avatar: () => <span /> }));
 
 const peer = (id: string, name: string): UserRef => ({ id, name, avatarColor: '#14a9ff' });

@@ -1,12 +1,12 @@
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { finishExits, resetMotionStub } from '../../shell/kit/motionStub.test-support';
+import { finishExits, resetMotionStub } from '../../kit/motionStub.test-support';
 import { ScreenSourcePicker } from './ScreenSourcePicker';
 import type { CaptureSource } from './types';
 import type { CaptureSourceFetchers } from './useCaptureSources';
 import { deferred } from '../../deferred.test-support';
 
-vi.mock('../../theme/motion', async () => (await import('../../shell/kit/motionStub.test-support')).motionStub);
+vi.mock('../../theme/motion', async () => (await import('../../kit/motionStub.test-support')).motionStub);
 
 const screenSource: CaptureSource = { id: 'display:1', name: '整个屏幕 · 1', kind: 'monitor' };
 const editor: CaptureSource = { id: 'window:11', name: '窗口 · 一个名字很长很长的编辑器窗口', kind: 'window' };

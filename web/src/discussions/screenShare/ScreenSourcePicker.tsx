@@ -1,5 +1,5 @@
 import { AppWindow, Monitor } from 'lucide-react';
-import { Modal } from '../../shell/kit';
+import { Modal } from '../../kit';
 import { THUMBNAIL_FAILED, type ThumbnailMap } from './thumbnailWorkers';
 import { useCaptureSources, type CaptureSourceFetchers } from './useCaptureSources';
 import type { CaptureSource } from './types';

@@ -3,7 +3,8 @@
 
 import type { Conversation, ConversationGroup, User } from '../api';
 import { totalUnread } from './rules/reading';
-import type { ChatState, Table } from './state';
+import type { ChatState } from './state';
+import type { Table } from './table';
 
 export const UNKNOWN_USER_NAME = '未知用户';
 export const UNKNOWN_USER_COLOR = '#646a73';

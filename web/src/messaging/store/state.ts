@@ -12,10 +12,9 @@ import type {
   User,
 } from '../api';
 import { MessageList } from './messageList';
+import type { Table } from './table';
 
 export type ConnectionStatus = 'connecting' | 'online' | 'offline';
-
-export type Table<T> = Readonly<Record<string, T>>;
 
 /** A message the chat window is to scroll to; `nonce` changes with every jump. */
 export interface PendingJump {

@@ -2,7 +2,8 @@ import { act, cleanup, fireEvent, screen, waitFor, within } from '@testing-libra
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { AuthValue } from '../../account/AuthProvider';
 import type { Conversation, Message, User } from '../../messaging';
-import { fakeAuth, fakeStore, renderWithStore } from '../shellFakes.test-support';
+import { fakeStore } from '../../messaging/store/fakeStore.test-support';
+import { fakeAuth, renderWithStore } from '../shellFakes.test-support';
 import { TitleBar } from '../titlebar/TitleBar';
 
 // Held outside the mock: the store imports this module too, so the factory must not import back.

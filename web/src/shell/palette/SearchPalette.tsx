@@ -2,8 +2,8 @@ import { Search } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { createPortal } from 'react-dom';
 import { useChatStore } from '../../messaging/store';
-import { useDismiss } from '../kit';
-import type { Navigate } from '../modules';
+import { useDismiss } from '../../kit';
+import type { Navigate } from '../../navigation';
 import { chooseRow, stepHighlight } from './chooseRow';
 import { PaletteResults, type PaletteGroup } from './PaletteResults';
 import { matchLocal, messageRows, type PaletteRow } from './rows';
@@ -75,7 +75,7 @@ function PalettePanel({ onClose, onNavigate }: Omit<SearchPaletteProps, 'open'>)
           <Search size={18} aria-hidden="true" />
           <input
             ref={inputRef}
-            className="sp-input"
+            className="kit-input sp-input"
             placeholder="搜索会话、联系人、消息"
             value={query}
             onChange={(event) => {

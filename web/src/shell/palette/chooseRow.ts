@@ -1,4 +1,4 @@
-import type { Navigate } from '../modules';
+import type { Navigate } from '../../navigation';
 import type { PaletteRow } from './rows';
 
 export interface ChooseRowActions {

@@ -4,9 +4,9 @@ import { NicknameDialog } from '../../account/profile/NicknameDialog';
 import { SignatureDialog } from '../../account/profile/SignatureDialog';
 import { lazy, Suspense } from 'react';
 import { businessCard, type AccountIdentity } from '../identity';
-import type { Navigate } from '../modules';
+import type { Navigate } from '../../navigation';
 import { FavoritesDialog } from '../../conversations/favorites';
-import { useOpenedOnce } from '../kit';
+import { useOpenedOnce } from '../../kit';
 import type { AccountDialog } from './AccountMenu';
 
 // The card's QR and picture libraries are fetched when the card is first opened.

@@ -1,7 +1,7 @@
 import type { RefObject } from 'react';
 import { useAuth } from '../../account/AuthProvider';
 import type { AccountIdentity } from '../identity';
-import { useDismiss } from '../kit';
+import { useDismiss } from '../../kit';
 import { Avatar } from '../../account/avatar/Avatar';
 import { ThemeRow } from './ThemeRow';
 import { SwitchAccountSection } from './SwitchAccountSection';
@@ -61,7 +61,7 @@ export function AccountMenu({ open, onClose, toggleRef, identity, accountUserId,
           <span className="acct-tag">纽维统一账号</span>
         </div>
       </div>
-      <button type="button" className="acct-signature" title="编辑个性签名" onClick={() => openDialog('signature')}>
+      <button type="button" className="kit-plain-btn acct-signature" title="编辑个性签名" onClick={() => openDialog('signature')}>
         {identity.signature !== '' ? (
           <span className="ellipsis">{identity.signature}</span>
         ) : (
@@ -70,7 +70,7 @@ export function AccountMenu({ open, onClose, toggleRef, identity, accountUserId,
       </button>
       <div className="ctx-menu-sep" />
       {ITEMS.map(({ dialog, label }) => (
-        <button key={dialog} type="button" role="menuitem" className="ctx-menu-item" onClick={() => openDialog(dialog)}>
+        <button key={dialog} type="button" role="menuitem" className="kit-row ctx-menu-item" onClick={() => openDialog(dialog)}>
           {label}
         </button>
       ))}
@@ -81,7 +81,7 @@ export function AccountMenu({ open, onClose, toggleRef, identity, accountUserId,
       <button
         type="button"
         role="menuitem"
-        className="ctx-menu-item danger"
+        className="kit-row ctx-menu-item danger"
         disabled={accountSwitch.switching !== null}
         onClick={() => {
           onClose();

@@ -1,7 +1,8 @@
 import clsx from 'clsx';
 import type { RefObject } from 'react';
-import { useDismiss } from '../kit';
-import { NAV_MODULE_BY_KEY, type ModuleKey } from '../modules';
+import { useDismiss } from '../../kit';
+import type { ModuleKey } from '../../navigation';
+import { NAV_MODULE_BY_KEY } from '../modules';
 import { usePopover } from './usePopover';
 
 export interface MoreMenuProps {
@@ -31,7 +32,7 @@ export function MoreMenu({ open, onClose, toggleRef, modules, active, onChoose, 
               key={key}
               type="button"
               role="menuitem"
-              className={clsx('ctx-menu-item', key === active && 'nav-more-active')}
+              className={clsx('kit-row ctx-menu-item', key === active && 'nav-more-active')}
               onClick={() => {
                 onChoose(key);
                 onClose();
@@ -47,7 +48,7 @@ export function MoreMenu({ open, onClose, toggleRef, modules, active, onChoose, 
       <button
         type="button"
         role="menuitem"
-        className="ctx-menu-item"
+        className="kit-row ctx-menu-item"
         onClick={() => {
           onClose();
           onManage();

@@ -1,6 +1,6 @@
 import clsx from 'clsx';
 import { ChevronDown, ChevronUp, Lock } from 'lucide-react';
-import { Modal } from '../kit';
+import { Modal } from '../../kit';
 import { NAV_MODULE_BY_KEY, REQUIRED_MODULES } from '../modules';
 import type { NavPrefs } from './useNavPrefs';
 

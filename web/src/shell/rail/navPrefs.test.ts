@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { ModuleKey } from '../modules';
+import type { ModuleKey } from '../../navigation';
 import {
   effectiveOrder,
   moreModules,

@@ -1,4 +1,5 @@
-import { OPTIONAL_MODULES, REQUIRED_MODULES, type ModuleKey } from '../modules';
+import type { ModuleKey } from '../../navigation';
+import { OPTIONAL_MODULES, REQUIRED_MODULES } from '../modules';
 import { parseStoredList } from '../../storedJson';
 
 // Which optional modules sit on the rail and in which order: two lists of module keys in

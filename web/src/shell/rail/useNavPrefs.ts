@@ -1,5 +1,5 @@
 import { useCallback, useState } from 'react';
-import type { ModuleKey } from '../modules';
+import type { ModuleKey } from '../../navigation';
 import {
   effectiveOrder,
   moveModule,

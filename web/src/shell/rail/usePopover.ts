@@ -1,6 +1,6 @@
 import { useLayoutEffect, useRef } from 'react';
 import { popIn, popOut } from '../../theme/motion';
-import { usePresence } from '../kit';
+import { usePresence } from '../../kit';
 
 /** A rail menu: pops in when it opens, pops out and stays mounted while it closes. */
 export function usePopover<T extends HTMLElement>(open: boolean) {

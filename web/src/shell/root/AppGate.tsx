@@ -1,7 +1,7 @@
 import { Suspense, useDeferredValue, useEffect, useMemo } from 'react';
 import { useAuth } from '../../account/AuthProvider';
 import { LoginPage } from '../../account/login/LoginPage';
-import { SignedInApp } from '../lazyModules';
+import { SignedInApp } from './lazySignedInApp';
 import { SplashScreen } from './SplashScreen';
 import { applyWindowPreset } from './windowPresets';
 

@@ -4,7 +4,7 @@ import { useAuth } from '../../account/AuthProvider';
 import { useChatStore } from '../../messaging/store';
 import { isDesktopHost } from '../../theme/platform';
 import { accountIdentity, titleNickname } from '../identity';
-import type { Navigate } from '../modules';
+import type { Navigate } from '../../navigation';
 import { SearchPalette } from '../palette/SearchPalette';
 import { usePaletteShortcut } from './usePaletteShortcut';
 import { WindowButtons } from './WindowButtons';

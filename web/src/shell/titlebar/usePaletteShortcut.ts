@@ -1,5 +1,5 @@
 import { useEffect } from 'react';
-import { useLatest } from '../kit/useLatest';
+import { useLatest } from '../../kit/useLatest';
 
 /** Ctrl+K or Meta+K is the palette's own key: it opens the palette, never the browser's action. */
 export function isPaletteShortcut(event: Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'metaKey'>): boolean {

@@ -11,7 +11,8 @@ import {
   type GroupIndex,
 } from '../rules/groups';
 import { cleanAssignments } from '../rules/users';
-import type { ChatState, Table } from '../state';
+import type { ChatState } from '../state';
+import type { Table } from '../table';
 import { removeEntry, type Handlers } from './tables';
 
 interface GroupTables<G> {

@@ -5,7 +5,8 @@ import type { ActionOf, ChatActionType } from '../actions';
 import type { MessageList } from '../messageList';
 import { placeConversation } from '../rules/ordering';
 import { upsertUsers } from '../rules/users';
-import { messagesOf, type ChatState, type Table } from '../state';
+import { messagesOf, type ChatState } from '../state';
+import type { Table } from '../table';
 
 export type Handlers<T extends ChatActionType> = {
   [K in T]: (state: ChatState, action: ActionOf<K>) => ChatState;

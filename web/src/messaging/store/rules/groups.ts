@@ -2,7 +2,7 @@
 // assignment table (member id -> group ids, never an empty list).
 
 import type { ConversationGroup, FriendGroup } from '../../api';
-import type { Table } from '../state';
+import type { Table } from '../table';
 
 type Assignments = Table<readonly string[]>;
 

@@ -1,7 +1,7 @@
 // Sort orders of messages and conversations.
 
 import type { Conversation, Message } from '../../api';
-import type { Table } from '../state';
+import type { Table } from '../table';
 
 /** By seq, equal seqs by creation time (ISO texts compare as times). */
 export function compareMessages(a: Message, b: Message): number {

@@ -3,7 +3,7 @@
 
 import type { Conversation } from '../../api';
 import { isConfirmed, type MessageList } from '../messageList';
-import type { Table } from '../state';
+import type { Table } from '../table';
 
 /** The seq of the last message that is neither pending nor failed. */
 export function latestConfirmedSeq(list: MessageList | undefined): number | null {

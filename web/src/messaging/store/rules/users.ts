@@ -1,7 +1,7 @@
 // User records and the friend list's derived tables.
 
 import type { User } from '../../api';
-import type { Table } from '../state';
+import type { Table } from '../table';
 
 /** Each present record replaces the held one whole; the same table when none is given. */
 export function upsertUsers(users: Table<User>, records: ReadonlyArray<User | null | undefined>): Table<User> {

@@ -3,7 +3,7 @@ import { X } from 'lucide-react';
 import clsx from 'clsx';
 import { useCallback, useLayoutEffect, useRef, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
-import { fadeIn, fadeOut, popIn, popOut } from '../../theme/motion';
+import { fadeIn, fadeOut, popIn, popOut } from '../theme/motion';
 import { useDismiss } from './useDismiss';
 import { useFocusReturn } from './useFocusReturn';
 import { usePresence } from './usePresence';

@@ -5,7 +5,7 @@ import { CountBadge } from './CountBadge';
 import { useBadgePulse } from './useBadgePulse';
 import { motionStub, resetMotionStub } from './motionStub.test-support';
 
-vi.mock('../../theme/motion', async () => (await import('./motionStub.test-support')).motionStub);
+vi.mock('../theme/motion', async () => (await import('./motionStub.test-support')).motionStub);
 
 beforeEach(resetMotionStub);
 afterEach(cleanup);

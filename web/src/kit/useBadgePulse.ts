@@ -1,5 +1,5 @@
 import { useLayoutEffect, useRef, type RefObject } from 'react';
-import { popIn } from '../../theme/motion';
+import { popIn } from '../theme/motion';
 import { badgeCountsSignature, grownBadgeKeys } from './badgeCounts';
 import { useLatest } from './useLatest';
 

@@ -2,7 +2,7 @@ import { Check } from 'lucide-react';
 import clsx from 'clsx';
 import { Fragment, useEffect, useLayoutEffect, useRef, useState, type ComponentType, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
-import { popIn, popOut } from '../../theme/motion';
+import { popIn, popOut } from '../theme/motion';
 import { placeMenu, type MenuPlacement } from './menuPlacement';
 import { useAnimatedClose } from './useAnimatedClose';
 import { useDismiss } from './useDismiss';
@@ -98,7 +98,7 @@ export function ContextMenu({ x, y, items, header, onClose }: ContextMenuProps) 
   return createPortal(
     <div
       ref={menuRef}
-      className={clsx('ctx-menu', closing && 'ctx-menu-closing')}
+      className={clsx('kit-float ctx-menu', closing && 'ctx-menu-closing')}
       role="menu"
       style={
         placement
@@ -118,7 +118,7 @@ export function ContextMenu({ x, y, items, header, onClose }: ContextMenuProps) 
           <button
             type="button"
             role="menuitem"
-            className={clsx('ctx-menu-item', danger && 'danger')}
+            className={clsx('kit-row ctx-menu-item', danger && 'danger')}
             onClick={() => {
               onClick();
               close();

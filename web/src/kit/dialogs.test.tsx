@@ -5,7 +5,7 @@ import { ConfirmDialog } from './ConfirmDialog';
 import { Modal } from './Modal';
 import { finishExits, motionStub, pendingExits, resetMotionStub } from './motionStub.test-support';
 
-vi.mock('../../theme/motion', async () => (await import('./motionStub.test-support')).motionStub);
+vi.mock('../theme/motion', async () => (await import('./motionStub.test-support')).motionStub);
 
 beforeEach(resetMotionStub);
 afterEach(() => {

@@ -1,7 +1,7 @@
 import { act, renderHook } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import { useRowActions } from './useRowActions';
-import { deferred } from '../../deferred.test-support';
+import { deferred } from '../deferred.test-support';
 
 const apiError = (message: string) => Object.assign(new Error(message), { name: 'ApiError', status: 403 });
 

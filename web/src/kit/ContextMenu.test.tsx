@@ -6,7 +6,7 @@ import { ContextMenu, type ContextMenuItem } from './ContextMenu';
 import { Modal } from './Modal';
 import { finishExits, motionStub, resetMotionStub } from './motionStub.test-support';
 
-vi.mock('../../theme/motion', async () => (await import('./motionStub.test-support')).motionStub);
+vi.mock('../theme/motion', async () => (await import('./motionStub.test-support')).motionStub);
 
 const MENU_SIZE = { width: 160, height: 90 };
 
