@@ -1,0 +1,181 @@
+#include "mf_encoder/row_kernels.hpp"
+
+#include <immintrin.h>
+
+namespace nuvik::row_kernels {
+
+void luma_row_scalar(const LumaMatrix& matrix, const std::uint8_t* bgra, std::size_t width, std::uint8_t* y) {
+  for (std::size_t x = 0; x < width; ++x) {
+    const std::uint8_t* p = bgra + x * 4;
+    const int sum = matrix.r * p[2] + matrix.g * p[1] + matrix.b * p[0];
+    y[x] = static_cast<std::uint8_t>(((sum >> 8) * matrix.scale) / 256 + 16);
+  }
+}
+
+void nv12_chroma_row_scalar(const std::uint8_t* bgra, std::size_t width, std::uint8_t* uv) {
+  for (std::size_t x = 0; x + 1 < width; x += 2) {
+    const std::uint8_t* p = bgra + x * 4;
+    const int b = p[0];
+    const int g = p[1];
+    const int r = p[2];
+    uv[x] = static_cast<std::uint8_t>(((127 * b - 84 * g - 43 * r) >> 8) + 128);
+    uv[x + 1] = static_cast<std::uint8_t>(((127 * r - 106 * g - 21 * b) >> 8) + 128);
+  }
+}
+
+// The weights are over 256 and the sums are four times the block means, hence >> 10, with
+// 128 × 1024 folded in; every result lies inside 16..240, so nothing needs clamping.
+void i420_chroma_row_scalar(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t width, std::uint8_t* u,
+                            std::uint8_t* v) {
+  for (std::size_t x = 0; x < width / 2; ++x) {
+    const std::size_t o = x * 8;
+    const int b = top[o] + top[o + 4] + bottom[o] + bottom[o + 4];
+    const int g = top[o + 1] + top[o + 5] + bottom[o + 1] + bottom[o + 5];
+    const int r = top[o + 2] + top[o + 6] + bottom[o + 2] + bottom[o + 6];
+    u[x] = static_cast<std::uint8_t>((-38 * r - 74 * g + 112 * b + 131072) >> 10);
+    v[x] = static_cast<std::uint8_t>((112 * r - 94 * g - 18 * b + 131072) >> 10);
+  }
+}
+
+bool avx2_available() { return __builtin_cpu_supports("avx2"); }
+
+namespace {
+
+// maddubs multiplies unsigned bytes by signed ones. With the weights (up to 255) as the
+// unsigned side and the pixels less 128 as the signed side, no weight needs splitting:
+// sum' = sum - 128·(r + g + b) lies within -32768..32512, and sum >> 8 is sum' >> 8 plus
+// half the (even) weight total.
+struct Halves {
+  __m256i first;
+  __m256i second;
+};
+
+// sum' >> 8 of 32 pixels as two sets of 16-bit lanes, in the lane order of hadd.
+__attribute__((target("avx2"))) Halves shifted_luma32(__m256i weights, const std::uint8_t* bgra) {
+  const auto* source = reinterpret_cast<const __m256i*>(bgra);
+  const __m256i sign = _mm256_set1_epi8(static_cast<char>(0x80));
+  const auto sums = [&](int i) __attribute__((target("avx2"))) {
+    return _mm256_maddubs_epi16(weights, _mm256_xor_si256(_mm256_loadu_si256(source + i), sign));
+  };
+  return {_mm256_srai_epi16(_mm256_hadd_epi16(sums(0), sums(1)), 8),
+          _mm256_srai_epi16(_mm256_hadd_epi16(sums(2), sums(3)), 8)};
+}
+
+// hadd and the packs work within 128-bit lanes; the permute restores pixel order.
+__attribute__((target("avx2"))) void store_in_order(std::uint8_t* y, __m256i packed) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(y),
+                      _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
+}
+
+// ((sum >> 8) × scale >> 8) + 16 as 16-bit lanes; the product stays below 65536.
+__attribute__((target("avx2"))) __m256i scaled(__m256i shifted, __m256i offset, __m256i scale) {
+  const __m256i product = _mm256_mullo_epi16(_mm256_add_epi16(shifted, offset), scale);
+  return _mm256_add_epi16(_mm256_srli_epi16(product, 8), _mm256_set1_epi16(16));
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) void luma_row_avx2(const LumaMatrix& matrix, const std::uint8_t* bgra,
+                                                   std::size_t width, std::uint8_t* y) {
+  const LumaMatrix m = matrix;
+  const __m256i weights = _mm256_set1_epi32(m.b | m.g << 8 | m.r << 16);
+  const int offset = (m.r + m.g + m.b) / 2;
+  std::size_t x = 0;
+  if (m.scale == 256) {
+    // Both offsets after the signed pack, which is exact for -128..127; the byte add
+    // wraps into the unsigned result.
+    const __m256i bias = _mm256_set1_epi8(static_cast<char>(offset + 16));
+    for (; x + 32 <= width; x += 32) {
+      const Halves h = shifted_luma32(weights, bgra + x * 4);
+      store_in_order(y + x, _mm256_add_epi8(_mm256_packs_epi16(h.first, h.second), bias));
+    }
+  } else {
+    const __m256i offset16 = _mm256_set1_epi16(static_cast<short>(offset));
+    const __m256i scale = _mm256_set1_epi16(static_cast<short>(m.scale));
+    for (; x + 32 <= width; x += 32) {
+      const Halves h = shifted_luma32(weights, bgra + x * 4);
+      store_in_order(y + x, _mm256_packus_epi16(scaled(h.first, offset16, scale), scaled(h.second, offset16, scale)));
+    }
+  }
+  luma_row_scalar(m, bgra + x * 4, width - x, y + x);
+}
+
+__attribute__((target("avx2"))) void nv12_chroma_row_avx2(const std::uint8_t* bgra, std::size_t width,
+                                                          std::uint8_t* uv) {
+  const __m256i weights_u = _mm256_set1_epi32(static_cast<int>(0x00D5AC7Fu));  // 127, -84, -43, 0
+  const __m256i weights_v = _mm256_set1_epi32(static_cast<int>(0x007F96EBu));  // -21, -106, 127, 0
+  const __m256i interleave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15,  //
+                                              0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+  std::size_t x = 0;
+  for (; x + 16 <= width; x += 16) {
+    const auto* source = reinterpret_cast<const __m256i*>(bgra + x * 4);
+    const __m256 a = _mm256_castsi256_ps(_mm256_loadu_si256(source));
+    const __m256 b = _mm256_castsi256_ps(_mm256_loadu_si256(source + 1));
+    // The even pixels (block top-left corners): lanes hold pixels 0,2,8,10 | 4,6,12,14.
+    const __m256i corners = _mm256_castps_si256(_mm256_shuffle_ps(a, b, 0x88));
+    // Every pair sum and the final sums stay within -32385..32385, so nothing saturates.
+    const __m256i sums = _mm256_hadd_epi16(_mm256_maddubs_epi16(corners, weights_u),
+                                           _mm256_maddubs_epi16(corners, weights_v));
+    const __m256i values = _mm256_add_epi16(_mm256_srai_epi16(sums, 8), _mm256_set1_epi16(128));
+    // Bytes per lane: U of four pixels then V of the same four; interleave to U,V pairs.
+    const __m256i pairs = _mm256_shuffle_epi8(_mm256_packus_epi16(values, values), interleave);
+    const __m256i ordered = _mm256_permutevar8x32_epi32(pairs, _mm256_setr_epi32(0, 4, 1, 5, 0, 0, 0, 0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(uv + x), _mm256_castsi256_si128(ordered));
+  }
+  nv12_chroma_row_scalar(bgra + x * 4, width - x, uv + x);
+}
+
+namespace {
+
+// Per 2x2 block of 8 pixels of each row, the channel sums [B, G, R, A] as 16-bit lanes
+// (at most 1020 each): one block per 64 bits, blocks 0,1 | 2,3.
+__attribute__((target("avx2"))) __m256i block_sums(const std::uint8_t* top, const std::uint8_t* bottom) {
+  const __m256i pair_channels = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15,  //
+                                                 0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+  const __m256i ones = _mm256_set1_epi8(1);
+  const __m256i t = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(top)), pair_channels);
+  const __m256i b = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom)), pair_channels);
+  return _mm256_add_epi16(_mm256_maddubs_epi16(t, ones), _mm256_maddubs_epi16(b, ones));
+}
+
+// (weights · sums) >> 10 of four blocks per register, as 32-bit lanes: madd leaves two
+// partial sums per block, which hadd adds; lanes U or V of blocks 0 1 4 5 | 2 3 6 7 of
+// the two registers' blocks 0-3 and 4-7.
+__attribute__((target("avx2"))) __m256i block_chroma8(__m256i weights, __m256i sums_first, __m256i sums_second) {
+  return _mm256_srai_epi32(
+      _mm256_hadd_epi32(_mm256_madd_epi16(sums_first, weights), _mm256_madd_epi16(sums_second, weights)), 10);
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) void i420_chroma_row_avx2(const std::uint8_t* top, const std::uint8_t* bottom,
+                                                          std::size_t width, std::uint8_t* u, std::uint8_t* v) {
+  const __m256i weights_u = _mm256_setr_epi16(112, -74, -38, 0, 112, -74, -38, 0, 112, -74, -38, 0, 112, -74, -38, 0);
+  const __m256i weights_v = _mm256_setr_epi16(-18, -94, 112, 0, -18, -94, 112, 0, -18, -94, 112, 0, -18, -94, 112, 0);
+  const __m256i sign = _mm256_set1_epi8(static_cast<char>(0x80));
+  const __m256i in_order = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,  //
+                                            0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+  std::size_t x = 0;
+  for (; x + 32 <= width; x += 32) {
+    const std::uint8_t* t = top + x * 4;
+    const std::uint8_t* b = bottom + x * 4;
+    const __m256i s0 = block_sums(t, b);
+    const __m256i s1 = block_sums(t + 32, b + 32);
+    const __m256i s2 = block_sums(t + 64, b + 64);
+    const __m256i s3 = block_sums(t + 96, b + 96);
+    // Each result is (value - 128) within -112..112, so the signed packs are exact and
+    // flipping the top bit adds the 128. Bytes per lane: U 0 1 4 5 8 9 12 13, then V of
+    // the same blocks | U 2 3 6 7 10 11 14 15, then V.
+    const __m256i us = _mm256_packs_epi32(block_chroma8(weights_u, s0, s1), block_chroma8(weights_u, s2, s3));
+    const __m256i vs = _mm256_packs_epi32(block_chroma8(weights_v, s0, s1), block_chroma8(weights_v, s2, s3));
+    const __m256i bytes = _mm256_xor_si256(_mm256_packs_epi16(us, vs), sign);
+    // The U halves of both lanes to the low lane, the V halves to the high one, then each
+    // lane in block order.
+    const __m256i ordered = _mm256_shuffle_epi8(_mm256_permute4x64_epi64(bytes, 0xD8), in_order);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(u + x / 2), _mm256_castsi256_si128(ordered));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(v + x / 2), _mm256_extracti128_si256(ordered, 1));
+  }
+  i420_chroma_row_scalar(top + x * 4, bottom + x * 4, width - x, u + x / 2, v + x / 2);
+}
+
+}  // namespace nuvik::row_kernels
