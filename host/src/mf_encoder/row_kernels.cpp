@@ -127,31 +127,33 @@ __attribute__((target("avx2"))) void nv12_chroma_row_avx2(const std::uint8_t* bg
 
 namespace {
 
-// Per 2x2 block of 8 pixels of each row, the channel sums [B, G, R, A] as 16-bit lanes
-// (at most 1020 each): one block per 64 bits, blocks 0,1 | 2,3.
-__attribute__((target("avx2"))) __m256i block_sums(const std::uint8_t* top, const std::uint8_t* bottom) {
-  const __m256i pair_channels = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15,  //
-                                                 0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
-  const __m256i ones = _mm256_set1_epi8(1);
-  const __m256i t = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(top)), pair_channels);
-  const __m256i b = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom)), pair_channels);
-  return _mm256_add_epi16(_mm256_maddubs_epi16(t, ones), _mm256_maddubs_epi16(b, ones));
+// Half the weights fit signed bytes, so maddubs weighs each pixel's (B, G) and (R, A) with
+// unsigned pixels, and the halves keep the doubled sums of a column of two pixels within
+// -28560..28560, 16 bits. Halving is exact: every weight is even, and (2W + 131072) >> 10
+// is (W >> 9) + 128.
+__attribute__((target("avx2"))) __m256i column_pairs(__m256i weights, const std::uint8_t* top,
+                                                     const std::uint8_t* bottom) {
+  const auto weigh = [&](const std::uint8_t* row) __attribute__((target("avx2"))) {
+    return _mm256_maddubs_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row)), weights);
+  };
+  return _mm256_add_epi16(weigh(top), weigh(bottom));
 }
 
-// (weights · sums) >> 10 of four blocks per register, as 32-bit lanes: madd leaves two
-// partial sums per block, which hadd adds; lanes U or V of blocks 0 1 4 5 | 2 3 6 7 of
-// the two registers' blocks 0-3 and 4-7.
-__attribute__((target("avx2"))) __m256i block_chroma8(__m256i weights, __m256i sums_first, __m256i sums_second) {
-  return _mm256_srai_epi32(
-      _mm256_hadd_epi32(_mm256_madd_epi16(sums_first, weights), _mm256_madd_epi16(sums_second, weights)), 10);
+// W >> 9 of eight blocks as 32-bit lanes: hadd sums each column, madd each block's two
+// columns (the block sums need 17 bits); blocks 0 1 4 5 | 2 3 6 7.
+__attribute__((target("avx2"))) __m256i block_chroma8(__m256i weights, const std::uint8_t* top,
+                                                     const std::uint8_t* bottom) {
+  const __m256i columns =
+      _mm256_hadd_epi16(column_pairs(weights, top, bottom), column_pairs(weights, top + 32, bottom + 32));
+  return _mm256_srai_epi32(_mm256_madd_epi16(columns, _mm256_set1_epi16(1)), 9);
 }
 
 }  // namespace
 
 __attribute__((target("avx2"))) void i420_chroma_row_avx2(const std::uint8_t* top, const std::uint8_t* bottom,
                                                           std::size_t width, std::uint8_t* u, std::uint8_t* v) {
-  const __m256i weights_u = _mm256_setr_epi16(112, -74, -38, 0, 112, -74, -38, 0, 112, -74, -38, 0, 112, -74, -38, 0);
-  const __m256i weights_v = _mm256_setr_epi16(-18, -94, 112, 0, -18, -94, 112, 0, -18, -94, 112, 0, -18, -94, 112, 0);
+  const __m256i weights_u = _mm256_set1_epi32(static_cast<int>(0x00EDDB38u));  // 56, -37, -19, 0
+  const __m256i weights_v = _mm256_set1_epi32(static_cast<int>(0x0038D1F7u));  // -9, -47, 56, 0
   const __m256i sign = _mm256_set1_epi8(static_cast<char>(0x80));
   const __m256i in_order = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,  //
                                             0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
@@ -159,15 +161,11 @@ __attribute__((target("avx2"))) void i420_chroma_row_avx2(const std::uint8_t* to
   for (; x + 32 <= width; x += 32) {
     const std::uint8_t* t = top + x * 4;
     const std::uint8_t* b = bottom + x * 4;
-    const __m256i s0 = block_sums(t, b);
-    const __m256i s1 = block_sums(t + 32, b + 32);
-    const __m256i s2 = block_sums(t + 64, b + 64);
-    const __m256i s3 = block_sums(t + 96, b + 96);
     // Each result is (value - 128) within -112..112, so the signed packs are exact and
     // flipping the top bit adds the 128. Bytes per lane: U 0 1 4 5 8 9 12 13, then V of
     // the same blocks | U 2 3 6 7 10 11 14 15, then V.
-    const __m256i us = _mm256_packs_epi32(block_chroma8(weights_u, s0, s1), block_chroma8(weights_u, s2, s3));
-    const __m256i vs = _mm256_packs_epi32(block_chroma8(weights_v, s0, s1), block_chroma8(weights_v, s2, s3));
+    const __m256i us = _mm256_packs_epi32(block_chroma8(weights_u, t, b), block_chroma8(weights_u, t + 64, b + 64));
+    const __m256i vs = _mm256_packs_epi32(block_chroma8(weights_v, t, b), block_chroma8(weights_v, t + 64, b + 64));
     const __m256i bytes = _mm256_xor_si256(_mm256_packs_epi16(us, vs), sign);
     // The U halves of both lanes to the low lane, the V halves to the high one, then each
     // lane in block order.
