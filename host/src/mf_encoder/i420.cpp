@@ -39,7 +39,9 @@ void bgra_to_i420_rows_scalar(std::span<const std::uint8_t> bgra, std::uint32_t 
 void bgra_to_i420_rows(std::span<const std::uint8_t> bgra, std::uint32_t width, RowBand band, std::span<std::uint8_t> y,
                        std::span<std::uint8_t> u, std::span<std::uint8_t> v) {
   if (row_kernels::avx2_available()) {
-    convert_band(row_kernels::luma_row_avx2, row_kernels::i420_chroma_row_avx2, bgra, width, band, y, u, v);
+    const ChromaKernel chroma = row_kernels::avx_vnni_available() ? row_kernels::i420_chroma_row_avx_vnni
+                                                                   : row_kernels::i420_chroma_row_avx2;
+    convert_band(row_kernels::luma_row_avx2, chroma, bgra, width, band, y, u, v);
   } else {
     bgra_to_i420_rows_scalar(bgra, width, band, y, u, v);
   }

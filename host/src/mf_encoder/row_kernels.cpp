@@ -148,32 +148,76 @@ __attribute__((target("avx2"))) __m256i block_chroma8(__m256i weights, const std
   return _mm256_srai_epi32(_mm256_madd_epi16(columns, _mm256_set1_epi16(1)), 9);
 }
 
+// Each result is (value - 128) within -112..112, so the signed packs are exact and
+// flipping the top bit adds the 128. `us` and `vs` hold blocks 0 1 4 5 8 9 12 13 | 2 3 6 7
+// 10 11 14 15 as 16-bit lanes.
+__attribute__((target("avx2"))) void store_chroma16(__m256i us, __m256i vs, std::uint8_t* u, std::uint8_t* v) {
+  const __m256i in_order = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,  //
+                                            0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+  const __m256i bytes = _mm256_xor_si256(_mm256_packs_epi16(us, vs), _mm256_set1_epi8(static_cast<char>(0x80)));
+  // The U halves of both lanes to the low lane, the V halves to the high one, then each
+  // lane in block order.
+  const __m256i ordered = _mm256_shuffle_epi8(_mm256_permute4x64_epi64(bytes, 0xD8), in_order);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(u), _mm256_castsi256_si128(ordered));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(v), _mm256_extracti128_si256(ordered, 1));
+}
+
+// 16 blocks per step from `block`, which gives (value - 128) of eight blocks as
+// block_chroma8 does; inlined into each kernel, which sets the instruction set.
+template <auto block>
+__attribute__((target("avx2"), always_inline)) inline void i420_chroma_row(__m256i weights_u, __m256i weights_v,
+                                                                           const std::uint8_t* top,
+                                                                           const std::uint8_t* bottom,
+                                                                           std::size_t width, std::uint8_t* u,
+                                                                           std::uint8_t* v) {
+  std::size_t x = 0;
+  for (; x + 32 <= width; x += 32) {
+    const std::uint8_t* t = top + x * 4;
+    const std::uint8_t* b = bottom + x * 4;
+    const __m256i us = _mm256_packs_epi32(block(weights_u, t, b), block(weights_u, t + 64, b + 64));
+    const __m256i vs = _mm256_packs_epi32(block(weights_v, t, b), block(weights_v, t + 64, b + 64));
+    store_chroma16(us, vs, u + x / 2, v + x / 2);
+  }
+  i420_chroma_row_scalar(top + x * 4, bottom + x * 4, width - x, u + x / 2, v + x / 2);
+}
+
 }  // namespace
 
 __attribute__((target("avx2"))) void i420_chroma_row_avx2(const std::uint8_t* top, const std::uint8_t* bottom,
                                                           std::size_t width, std::uint8_t* u, std::uint8_t* v) {
   const __m256i weights_u = _mm256_set1_epi32(static_cast<int>(0x00EDDB38u));  // 56, -37, -19, 0
   const __m256i weights_v = _mm256_set1_epi32(static_cast<int>(0x0038D1F7u));  // -9, -47, 56, 0
-  const __m256i sign = _mm256_set1_epi8(static_cast<char>(0x80));
-  const __m256i in_order = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,  //
-                                            0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
-  std::size_t x = 0;
-  for (; x + 32 <= width; x += 32) {
-    const std::uint8_t* t = top + x * 4;
-    const std::uint8_t* b = bottom + x * 4;
-    // Each result is (value - 128) within -112..112, so the signed packs are exact and
-    // flipping the top bit adds the 128. Bytes per lane: U 0 1 4 5 8 9 12 13, then V of
-    // the same blocks | U 2 3 6 7 10 11 14 15, then V.
-    const __m256i us = _mm256_packs_epi32(block_chroma8(weights_u, t, b), block_chroma8(weights_u, t + 64, b + 64));
-    const __m256i vs = _mm256_packs_epi32(block_chroma8(weights_v, t, b), block_chroma8(weights_v, t + 64, b + 64));
-    const __m256i bytes = _mm256_xor_si256(_mm256_packs_epi16(us, vs), sign);
-    // The U halves of both lanes to the low lane, the V halves to the high one, then each
-    // lane in block order.
-    const __m256i ordered = _mm256_shuffle_epi8(_mm256_permute4x64_epi64(bytes, 0xD8), in_order);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(u + x / 2), _mm256_castsi256_si128(ordered));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(v + x / 2), _mm256_extracti128_si256(ordered, 1));
-  }
-  i420_chroma_row_scalar(top + x * 4, bottom + x * 4, width - x, u + x / 2, v + x / 2);
+  i420_chroma_row<block_chroma8>(weights_u, weights_v, top, bottom, width, u, v);
+}
+
+bool avx_vnni_available() { return avx2_available() && __builtin_cpu_supports("avxvnni"); }
+
+namespace {
+
+// dpbusd weighs the four bytes of each pixel and adds them to the sum in one step, so the
+// full weights apply and a column of two pixels needs two steps; hadd adds the columns
+// of each block. Blocks 0 1 4 5 | 2 3 6 7, as block_chroma8.
+__attribute__((target("avx2,avxvnni"))) __m256i block_chroma8_vnni(__m256i weights, const std::uint8_t* top,
+                                                                   const std::uint8_t* bottom) {
+  const auto column = [&](std::size_t offset) __attribute__((target("avx2,avxvnni"))) {
+    const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + offset));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + offset));
+    return _mm256_dpbusd_avx_epi32(_mm256_dpbusd_avx_epi32(_mm256_setzero_si256(), t, weights), b, weights);
+  };
+  return _mm256_srai_epi32(_mm256_hadd_epi32(column(0), column(32)), 10);
+}
+
+}  // namespace
+
+// Flattened: the compiler would not inline the blocks into the shared loop, whose
+// instruction set is a subset of theirs.
+__attribute__((target("avx2,avxvnni"), flatten)) void i420_chroma_row_avx_vnni(const std::uint8_t* top,
+                                                                               const std::uint8_t* bottom,
+                                                                               std::size_t width, std::uint8_t* u,
+                                                                               std::uint8_t* v) {
+  const __m256i weights_u = _mm256_set1_epi32(static_cast<int>(0x00DAB670u));  // 112, -74, -38, 0
+  const __m256i weights_v = _mm256_set1_epi32(static_cast<int>(0x0070A2EEu));  // -18, -94, 112, 0
+  i420_chroma_row<block_chroma8_vnni>(weights_u, weights_v, top, bottom, width, u, v);
 }
 
 }  // namespace nuvik::row_kernels

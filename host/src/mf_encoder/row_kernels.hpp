@@ -40,4 +40,10 @@ void nv12_chroma_row_avx2(const std::uint8_t* bgra, std::size_t width, std::uint
 void i420_chroma_row_avx2(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t width, std::uint8_t* u,
                           std::uint8_t* v);
 
+// AVX2 with the VEX dot-product extension, which folds weighing and summing into one step.
+bool avx_vnni_available();
+// Same steps as i420_chroma_row_avx2, callable only where avx_vnni_available().
+void i420_chroma_row_avx_vnni(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t width, std::uint8_t* u,
+                              std::uint8_t* v);
+
 }  // namespace nuvik::row_kernels

@@ -50,6 +50,8 @@ std::vector<Input> inputs() {
   const Fill black = [](auto, auto, int, auto&) { return std::uint8_t{0}; };
   const Fill white = [](auto, auto, int, auto&) { return std::uint8_t{255}; };
   const Fill noise = [](auto, auto, int, std::mt19937& random) { return byte(random()); };
+  // Every channel 0 or 255, which reaches both ends of each weighted block sum.
+  const Fill extremes = [](auto, auto, int, std::mt19937& random) { return byte(random() % 2 * 255); };
   const Fill ramp_across = [](std::uint32_t x, auto, int c, auto&) { return byte(c == 1 ? 255 - x : x); };
   const Fill ramp_down = [](auto, std::uint32_t y, int c, auto&) { return byte(y * 37 + static_cast<unsigned>(c) * 85); };
   std::vector<Input> list = {
@@ -61,6 +63,7 @@ std::vector<Input> inputs() {
       {"gradient down", picture(96, 14, 0, ramp_down)},
       {"random padded rows", picture(1602, 4, 13, noise)},
       {"white padded rows", picture(70, 4, 40, white)},
+      {"random extremes", picture(256, 4, 0, extremes)},
   };
   // One channel through all its values while the others are noise.
   for (int channel = 0; channel < 4; ++channel) {
@@ -103,16 +106,22 @@ RowsOf nv12_chroma_rows(bool vector) {
   };
 }
 
-// The U rows, then the V rows.
-RowsOf i420_chroma_rows(bool vector) {
-  return [vector](const Picture& p, std::uint8_t* out, std::size_t stride) {
+using I420ChromaKernel = void (*)(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t width,
+                                   std::uint8_t* u, std::uint8_t* v);
+
+// The U rows, then the V rows, of `kernel`, or of the scalar kernel.
+RowsOf i420_chroma_rows(I420ChromaKernel kernel, bool vector) {
+  return [kernel, vector](const Picture& p, std::uint8_t* out, std::size_t stride) {
     const std::size_t pairs = p.height / 2;
     for (std::uint32_t y = 0; y + 1 < p.height; y += 2) {
       std::uint8_t* u = out + y / 2 * stride;
-      (vector ? i420_chroma_row_avx2 : i420_chroma_row_scalar)(p.row(y), p.row(y + 1), p.width, u, u + pairs * stride);
+      (vector ? kernel : i420_chroma_row_scalar)(p.row(y), p.row(y + 1), p.width, u, u + pairs * stride);
     }
   };
 }
+
+const auto u_and_v_rows = [](const Picture& p) { return std::size_t{p.height / 2 * 2}; };
+const auto half_width = [](const Picture& p) { return std::size_t{p.width / 2}; };
 
 TEST(RowKernels, VectorKernelsEqualTheScalarFormulaOnEveryInputClass) {
   if (!avx2_available()) GTEST_SKIP() << "no AVX2 on this CPU: the conversions run the scalar code only";
@@ -123,16 +132,15 @@ TEST(RowKernels, VectorKernelsEqualTheScalarFormulaOnEveryInputClass) {
     std::function<std::size_t(const Picture&)> row_bytes;
   };
   const auto all_rows = [](const Picture& p) { return std::size_t{p.height}; };
-  const auto u_and_v_rows = [](const Picture& p) { return std::size_t{p.height / 2 * 2}; };
   const auto top_rows = [](const Picture& p) { return std::size_t{(p.height + 1) / 2}; };
   const auto width = [](const Picture& p) { return std::size_t{p.width}; };
   const auto pair_bytes = [](const Picture& p) { return std::size_t{p.width / 2 * 2}; };
-  const auto half_width = [](const Picture& p) { return std::size_t{p.width / 2}; };
   const Kernel kernels[] = {
       {"NV12 luma", [](bool vector) { return luma_rows(kNv12Luma, vector); }, all_rows, width},
       {"I420 luma", [](bool vector) { return luma_rows(kI420Luma, vector); }, all_rows, width},
       {"NV12 chroma", nv12_chroma_rows, top_rows, pair_bytes},
-      {"I420 chroma", i420_chroma_rows, u_and_v_rows, half_width},
+      {"I420 chroma", [](bool vector) { return i420_chroma_rows(i420_chroma_row_avx2, vector); }, u_and_v_rows,
+       half_width},
   };
   for (const Input& input : inputs()) {
     for (const Kernel& kernel : kernels) {
@@ -142,6 +150,17 @@ TEST(RowKernels, VectorKernelsEqualTheScalarFormulaOnEveryInputClass) {
                 run_rows(input.picture, rows, bytes, kernel.rows(false)))
           << kernel.name << ", " << input.name;
     }
+  }
+}
+
+TEST(RowKernels, DotProductChromaKernelEqualsTheScalarFormulaOnEveryInputClass) {
+  if (!avx_vnni_available()) GTEST_SKIP() << "no AVX-VNNI on this CPU: I420 chroma runs the AVX2 kernel";
+  for (const Input& input : inputs()) {
+    const std::size_t rows = u_and_v_rows(input.picture);
+    const std::size_t bytes = half_width(input.picture);
+    ASSERT_EQ(run_rows(input.picture, rows, bytes, i420_chroma_rows(i420_chroma_row_avx_vnni, true)),
+              run_rows(input.picture, rows, bytes, i420_chroma_rows(i420_chroma_row_avx_vnni, false)))
+        << input.name;
   }
 }
 
