@@ -84,8 +84,10 @@ void BM_libx264_ultrafast_zerolatency(benchmark::State& state) {
   AVPacket* packet = av_packet_alloc();
   std::uint64_t count = 0;
   std::uint64_t bytes = 0;
+  RowWorkerPool pool(1);
+  std::vector<std::uint8_t> i420;
   for (auto _ : state) {
-    std::vector<std::uint8_t> i420 = bgra_to_i420(width, height, frames[count % kClipFrames]).value();
+    if (!bgra_to_i420(width, height, frames[count % kClipFrames], pool, i420)) state.SkipWithError("frame refused");
     frame->data[0] = i420.data();
     frame->data[1] = i420.data() + std::size_t{width} * height;
     frame->data[2] = frame->data[1] + std::size_t{width} * height / 4;

@@ -1,49 +1,70 @@
 #include "mf_encoder/i420.hpp"
 
 #include "mf_encoder/packed_bgra.hpp"
+#include "mf_encoder/row_kernels.hpp"
 
 namespace nuvik {
 
-// The matrix weights are multiples of 1/256 and the block means multiples of 1/4, so
-// the single-precision results are exact; the integer forms below give the same bytes
-// (every result lies inside 0..255 and is non-negative, so truncation is a shift).
-Result<std::vector<std::uint8_t>> bgra_to_i420(std::uint32_t width, std::uint32_t height,
-                                               std::span<const std::uint8_t> bgra) {
-  if (auto packed = check_packed_bgra(width, height, bgra.size()); !packed) return error(packed.error());
-  const std::size_t w = width;
-  const std::size_t luma_size = w * height;
-  const std::size_t chroma_width = w / 2;
-  const std::size_t chroma_size = chroma_width * (height / 2);
-  std::vector<std::uint8_t> i420(luma_size + 2 * chroma_size);
-  std::uint8_t* y_plane = i420.data();
-  std::uint8_t* u_plane = y_plane + luma_size;
-  std::uint8_t* v_plane = u_plane + chroma_size;
-  const std::uint8_t* source = bgra.data();
+namespace {
 
-  for (std::size_t row = 0; row < height; ++row) {
-    const std::uint8_t* p = source + row * w * 4;
-    std::uint8_t* y = y_plane + row * w;
-    for (std::size_t x = 0; x < w; ++x) {
-      const unsigned sum = 66u * p[x * 4 + 2] + 129u * p[x * 4 + 1] + 25u * p[x * 4];
-      y[x] = static_cast<std::uint8_t>((sum >> 8) + 16);
+using LumaKernel = void (*)(const row_kernels::LumaMatrix& matrix, const std::uint8_t* bgra, std::size_t width,
+                            std::uint8_t* y);
+using ChromaKernel = void (*)(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t width, std::uint8_t* u,
+                              std::uint8_t* v);
+
+// The matrix weights are multiples of 1/256 and the block means multiples of 1/4, so
+// the single-precision results are exact; the integer kernels give the same bytes.
+void convert_band(LumaKernel luma, ChromaKernel chroma, std::span<const std::uint8_t> bgra, std::uint32_t width,
+                  RowBand band, std::span<std::uint8_t> y, std::span<std::uint8_t> u, std::span<std::uint8_t> v) {
+  const std::size_t stride = std::size_t{width} * 4;
+  const std::size_t chroma_width = width / 2;
+  for (std::uint32_t r = 0; r < band.rows; ++r) {
+    const std::uint8_t* source = bgra.data() + (std::size_t{band.first_row} + r) * stride;
+    luma(row_kernels::kI420Luma, source, width, y.data() + std::size_t{r} * width);
+    // Each second row closes a block row, while the pair is still in the cache.
+    if (r % 2 == 1) {
+      const std::size_t offset = std::size_t{r / 2} * chroma_width;
+      chroma(source - stride, source, width, u.data() + offset, v.data() + offset);
     }
   }
-  for (std::size_t row = 0; row < height / 2; ++row) {
-    const std::uint8_t* top = source + row * 2 * w * 4;
-    const std::uint8_t* bottom = top + w * 4;
-    std::uint8_t* u = u_plane + row * chroma_width;
-    std::uint8_t* v = v_plane + row * chroma_width;
-    for (std::size_t x = 0; x < chroma_width; ++x) {
-      const std::size_t o = x * 8;
-      const int b = top[o] + top[o + 4] + bottom[o] + bottom[o + 4];
-      const int g = top[o + 1] + top[o + 5] + bottom[o + 1] + bottom[o + 5];
-      const int r = top[o + 2] + top[o + 6] + bottom[o + 2] + bottom[o + 6];
-      // (weights over 256) x (sums over 4) + 128, with 128 * 1024 folded in.
-      u[x] = static_cast<std::uint8_t>((-38 * r - 74 * g + 112 * b + 131072) >> 10);
-      v[x] = static_cast<std::uint8_t>((112 * r - 94 * g - 18 * b + 131072) >> 10);
-    }
+}
+
+}  // namespace
+
+void bgra_to_i420_rows_scalar(std::span<const std::uint8_t> bgra, std::uint32_t width, RowBand band,
+                              std::span<std::uint8_t> y, std::span<std::uint8_t> u, std::span<std::uint8_t> v) {
+  convert_band(row_kernels::luma_row_scalar, row_kernels::i420_chroma_row_scalar, bgra, width, band, y, u, v);
+}
+
+void bgra_to_i420_rows(std::span<const std::uint8_t> bgra, std::uint32_t width, RowBand band, std::span<std::uint8_t> y,
+                       std::span<std::uint8_t> u, std::span<std::uint8_t> v) {
+  if (row_kernels::avx2_available()) {
+    const ChromaKernel chroma = row_kernels::avx_vnni_available() ? row_kernels::i420_chroma_row_avx_vnni
+                                                                   : row_kernels::i420_chroma_row_avx2;
+    convert_band(row_kernels::luma_row_avx2, chroma, bgra, width, band, y, u, v);
+  } else {
+    bgra_to_i420_rows_scalar(bgra, width, band, y, u, v);
   }
-  return i420;
+}
+
+Result<Unit> bgra_to_i420(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> bgra,
+                          RowWorkerPool& pool, std::vector<std::uint8_t>& i420) {
+  if (auto packed = check_packed_bgra(width, height, bgra.size()); !packed) return packed;
+  const std::size_t luma_size = std::size_t{width} * height;
+  const std::size_t chroma_size = luma_size / 4;
+  i420.resize(luma_size + 2 * chroma_size);
+  const std::span<std::uint8_t> y_plane(i420.data(), luma_size);
+  const std::span<std::uint8_t> u_plane(i420.data() + luma_size, chroma_size);
+  const std::span<std::uint8_t> v_plane(i420.data() + luma_size + chroma_size, chroma_size);
+  const std::size_t chroma_width = width / 2;
+  convert_in_bands(pool, height, [&](RowBand band) {
+    const std::size_t chroma_first = std::size_t{band.first_row / 2} * chroma_width;
+    const std::size_t chroma_bytes = std::size_t{band.rows / 2} * chroma_width;
+    bgra_to_i420_rows(bgra, width, band,
+                      y_plane.subspan(std::size_t{band.first_row} * width, std::size_t{band.rows} * width),
+                      u_plane.subspan(chroma_first, chroma_bytes), v_plane.subspan(chroma_first, chroma_bytes));
+  });
+  return Unit{};
 }
 
 }  // namespace nuvik

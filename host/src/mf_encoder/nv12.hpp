@@ -9,22 +9,12 @@
 
 namespace nuvik {
 
-// One horizontal band of the picture that one worker converts.
-struct Nv12Band {
-  std::uint32_t first_row = 0;
-  std::uint32_t rows = 0;
-};
-
-// Band height is height / workers rounded up, then up to even; the last band takes
-// what is left, so fewer bands than workers may come out.
-std::vector<Nv12Band> nv12_bands(std::uint32_t height, unsigned workers);
-
 // Converts the rows of one band. `y` is the band's slice of the Y plane, `uv` its slice
 // of the interleaved UV plane; `bgra` is the whole packed source picture.
-void bgra_to_nv12_rows(std::span<const std::uint8_t> bgra, std::uint32_t width, Nv12Band band,
+void bgra_to_nv12_rows(std::span<const std::uint8_t> bgra, std::uint32_t width, RowBand band,
                        std::span<std::uint8_t> y, std::span<std::uint8_t> uv);
 // The same with plain scalar code only: the reference the vector code must equal.
-void bgra_to_nv12_rows_scalar(std::span<const std::uint8_t> bgra, std::uint32_t width, Nv12Band band,
+void bgra_to_nv12_rows_scalar(std::span<const std::uint8_t> bgra, std::uint32_t width, RowBand band,
                               std::span<std::uint8_t> y, std::span<std::uint8_t> uv);
 
 // Packed BGRA (width and height even, at least 2, stride width * 4) to NV12 in `nv12`,

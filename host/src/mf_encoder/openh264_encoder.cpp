@@ -27,9 +27,9 @@ class OpenH264Encoder final : public SoftwareH264Encoder {
   Result<SoftwareEncodedFrame> encode(std::uint32_t width, std::uint32_t height,
                                       std::span<const std::uint8_t> bgra) override {
     // Converted first, so a frame that does not match its size never sizes the encoder.
-    auto converted = bgra_to_i420(width, height, bgra);
-    if (!converted) return error(converted.error());
-    std::vector<std::uint8_t>& i420 = converted.value();
+    if (auto converted = bgra_to_i420(width, height, bgra, conversion_pool_, i420_); !converted) {
+      return error(converted.error());
+    }
     if (!initialised_) {
       if (auto initialised = initialise(width, height); !initialised) return error(initialised.error());
     }
@@ -42,8 +42,8 @@ class OpenH264Encoder final : public SoftwareH264Encoder {
     picture.iStride[0] = w;
     picture.iStride[1] = w / 2;
     picture.iStride[2] = w / 2;
-    picture.pData[0] = i420.data();
-    picture.pData[1] = i420.data() + std::size_t{width} * height;
+    picture.pData[0] = i420_.data();
+    picture.pData[1] = i420_.data() + std::size_t{width} * height;
     picture.pData[2] = picture.pData[1] + std::size_t{width / 2} * (height / 2);
     picture.uiTimeStamp = 0;
 
@@ -105,6 +105,10 @@ class OpenH264Encoder final : public SoftwareH264Encoder {
   ISVCEncoder* encoder_;
   SoftwareEncoderConfig config_;
   bool initialised_ = false;
+  // One worker: the encoder runs threads of its own, and the conversion of a 1600 x 900
+  // frame takes about 0.2 ms on one.
+  RowWorkerPool conversion_pool_{1};
+  std::vector<std::uint8_t> i420_;
 };
 
 }  // namespace

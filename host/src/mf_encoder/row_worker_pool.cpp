@@ -55,6 +55,23 @@ void RowWorkerPool::run(std::size_t tasks, const std::function<void(std::size_t)
   task_ = nullptr;
 }
 
+std::vector<RowBand> row_bands(std::uint32_t height, unsigned workers) {
+  const std::uint32_t count = workers == 0 ? 1 : workers;
+  std::uint32_t band_rows = (height + count - 1) / count;
+  band_rows += band_rows % 2;
+  std::vector<RowBand> bands;
+  if (band_rows == 0) return bands;
+  for (std::uint32_t row = 0; row < height; row += band_rows) {
+    bands.push_back({row, std::min(band_rows, height - row)});
+  }
+  return bands;
+}
+
+void convert_in_bands(RowWorkerPool& pool, std::uint32_t height, const std::function<void(RowBand)>& convert) {
+  const auto bands = row_bands(height, pool.workers());
+  pool.run(bands.size(), [&](std::size_t index) { convert(bands[index]); });
+}
+
 unsigned conversion_worker_count() {
   const unsigned reported = std::thread::hardware_concurrency();
   return reported == 0 ? 4 : std::min(reported, 8u);

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -41,5 +42,19 @@ class RowWorkerPool {
 
 // The number of processors capped at 8; 4 when the system cannot tell.
 unsigned conversion_worker_count();
+
+// One horizontal band of a picture that one worker converts.
+struct RowBand {
+  std::uint32_t first_row = 0;
+  std::uint32_t rows = 0;
+};
+
+// Band height is height / workers rounded up, then up to even; the last band takes
+// what is left, so fewer bands than workers may come out.
+std::vector<RowBand> row_bands(std::uint32_t height, unsigned workers);
+
+// Cuts a picture of `height` rows into the bands of the pool's workers and converts them
+// on the pool, returning when every band is done.
+void convert_in_bands(RowWorkerPool& pool, std::uint32_t height, const std::function<void(RowBand)>& convert);
 
 }  // namespace nuvik

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 
+#include "bgra_pictures.hpp"
 #include "mf_encoder/i420.hpp"
 
 namespace nuvik {
@@ -36,21 +37,54 @@ std::vector<std::uint8_t> float_reference(std::uint32_t width, std::uint32_t hei
   return out;
 }
 
+std::vector<std::uint8_t> converted(std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& bgra,
+                                    unsigned workers = 1) {
+  RowWorkerPool pool(workers);
+  std::vector<std::uint8_t> i420;
+  EXPECT_TRUE(bgra_to_i420(width, height, bgra, pool, i420));
+  return i420;
+}
+
+std::vector<std::uint8_t> scalar_reference(std::uint32_t width, std::uint32_t height,
+                                           const std::vector<std::uint8_t>& bgra) {
+  const std::size_t luma = std::size_t{width} * height;
+  std::vector<std::uint8_t> i420(luma + luma / 2);
+  const std::span<std::uint8_t> planes(i420);
+  bgra_to_i420_rows_scalar(bgra, width, {0, height}, planes.first(luma), planes.subspan(luma, luma / 4),
+                           planes.subspan(luma + luma / 4));
+  return i420;
+}
+
 TEST(I420, MatchesTheFloatFormulaExactly) {
   std::mt19937 random(3);
-  for (const auto& [width, height] : {std::pair{2u, 2u}, std::pair{18u, 6u}, std::pair{256u, 256u}}) {
+  // 66 and 1602 wide leave rows that the vector steps do not fill.
+  for (const auto& [width, height] :
+       {std::pair{2u, 2u}, std::pair{18u, 6u}, std::pair{66u, 4u}, std::pair{256u, 256u}, std::pair{1602u, 4u}}) {
     std::vector<std::uint8_t> bgra(width * height * 4);
     for (auto& byte : bgra) byte = static_cast<std::uint8_t>(random());
-    EXPECT_EQ(bgra_to_i420(width, height, bgra).value(), float_reference(width, height, bgra)) << width;
+    EXPECT_EQ(converted(width, height, bgra), float_reference(width, height, bgra)) << width;
   }
   std::vector<std::uint8_t> extremes(4 * 4 * 4);
   for (std::size_t i = 0; i < extremes.size(); ++i) extremes[i] = (i / 3) % 2 ? 255 : 0;
-  EXPECT_EQ(bgra_to_i420(4, 4, extremes).value(), float_reference(4, 4, extremes));
+  EXPECT_EQ(converted(4, 4, extremes), float_reference(4, 4, extremes));
 }
 
 TEST(I420, BlackIsStudioBlack) {
   const std::vector<std::uint8_t> black(4 * 2 * 4, 0);
-  EXPECT_EQ(bgra_to_i420(4, 2, black).value(), (std::vector<std::uint8_t>{16, 16, 16, 16, 16, 16, 16, 16, 128, 128, 128, 128}));
+  EXPECT_EQ(converted(4, 2, black), (std::vector<std::uint8_t>{16, 16, 16, 16, 16, 16, 16, 16, 128, 128, 128, 128}));
+}
+
+TEST(I420, PoolConversionEqualsOneScalarBand) {
+  const auto bgra = testing::random_bgra(1602, 902, 5);
+  for (const unsigned workers : {1u, 3u, 8u}) {
+    EXPECT_EQ(converted(1602, 902, bgra, workers), scalar_reference(1602, 902, bgra)) << workers;
+  }
+  // A kept buffer takes the next frame whatever it held, also a smaller one.
+  RowWorkerPool pool(8);
+  std::vector<std::uint8_t> kept(5'000'000, 0xEE);
+  const auto small = testing::random_bgra(34, 10, 6);
+  ASSERT_TRUE(bgra_to_i420(34, 10, small, pool, kept));
+  EXPECT_EQ(kept, scalar_reference(34, 10, small));
 }
 
 }  // namespace

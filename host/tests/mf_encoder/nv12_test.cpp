@@ -1,36 +1,20 @@
 #include <gtest/gtest.h>
 
-#include <random>
-
+#include "bgra_pictures.hpp"
 #include "mf_encoder/nv12.hpp"
+#include "mf_encoder/row_kernels.hpp"
 
 namespace nuvik {
 namespace {
 
-std::vector<std::uint8_t> solid_bgra(std::uint32_t width, std::uint32_t height, std::uint8_t r, std::uint8_t g,
-                                     std::uint8_t b) {
-  std::vector<std::uint8_t> pixels(std::size_t{width} * height * 4);
-  for (std::size_t i = 0; i < pixels.size(); i += 4) {
-    pixels[i] = b;
-    pixels[i + 1] = g;
-    pixels[i + 2] = r;
-    pixels[i + 3] = 255;
-  }
-  return pixels;
-}
-
-std::vector<std::uint8_t> random_bgra(std::uint32_t width, std::uint32_t height, unsigned seed) {
-  std::mt19937 random(seed);
-  std::vector<std::uint8_t> pixels(std::size_t{width} * height * 4);
-  for (auto& byte : pixels) byte = static_cast<std::uint8_t>(random());
-  return pixels;
-}
+using testing::random_bgra;
+using testing::solid_bgra;
 
 std::vector<std::uint8_t> convert_with(bool scalar, std::uint32_t width, std::uint32_t height,
                                        const std::vector<std::uint8_t>& bgra) {
   const std::size_t luma = std::size_t{width} * height;
   std::vector<std::uint8_t> nv12(luma + luma / 2);
-  const Nv12Band band{0, height};
+  const RowBand band{0, height};
   const std::span<std::uint8_t> y(nv12.data(), luma);
   const std::span<std::uint8_t> uv(nv12.data() + luma, luma / 2);
   scalar ? bgra_to_nv12_rows_scalar(bgra, width, band, y, uv) : bgra_to_nv12_rows(bgra, width, band, y, uv);
@@ -61,6 +45,7 @@ TEST(Nv12, ReferenceColours) {
 }
 
 TEST(Nv12, VectorCodeEqualsScalarCode) {
+  if (!row_kernels::avx2_available()) GTEST_SKIP() << "no AVX2 on this CPU: the conversion runs the scalar code only";
   for (const std::uint32_t width : {2u, 18u, 34u, 1602u}) {
     const auto bgra = random_bgra(width, 6, width);
     EXPECT_EQ(convert_with(false, width, 6, bgra), convert_with(true, width, 6, bgra)) << width;
@@ -108,7 +93,7 @@ TEST(Nv12, BandsSplitTheHeightEvenlyInEvenRows) {
   for (const Case& c : cases) {
     std::vector<std::uint32_t> rows;
     std::uint32_t next_row = 0;
-    for (const Nv12Band band : nv12_bands(c.height, c.workers)) {
+    for (const RowBand band : row_bands(c.height, c.workers)) {
       EXPECT_EQ(band.first_row, next_row);
       next_row += band.rows;
       rows.push_back(band.rows);

@@ -34,16 +34,20 @@ TEST(PackedBgra, ConversionsRefuseFramesThatDoNotMatchTheirSize) {
     ASSERT_FALSE(converted) << c.error;
     EXPECT_EQ(converted.error(), c.error);
     EXPECT_EQ(nv12, std::vector<std::uint8_t>(6, 7)) << c.error;
-    const auto planar = bgra_to_i420(c.width, c.height, bgra);
+    std::vector<std::uint8_t> i420(6, 7);
+    const Result<Unit> planar = bgra_to_i420(c.width, c.height, bgra, pool, i420);
     ASSERT_FALSE(planar) << c.error;
     EXPECT_EQ(planar.error(), c.error);
+    EXPECT_EQ(i420, std::vector<std::uint8_t>(6, 7)) << c.error;
   }
   // The smallest frame that fits is taken by both.
   const std::vector<std::uint8_t> smallest(2 * 2 * 4, 0);
   std::vector<std::uint8_t> nv12;
   EXPECT_TRUE(bgra_to_nv12(2, 2, smallest, pool, nv12));
   EXPECT_EQ(nv12.size(), 6U);
-  EXPECT_EQ(bgra_to_i420(2, 2, smallest).value().size(), 6U);
+  std::vector<std::uint8_t> i420;
+  EXPECT_TRUE(bgra_to_i420(2, 2, smallest, pool, i420));
+  EXPECT_EQ(i420.size(), 6U);
 }
 
 }  // namespace
