@@ -72,7 +72,7 @@ export function ForwardDialog({ source, onClose, onDone }: ForwardDialogProps) {
   const targets = useMemo(() => forwardTargetsOf(conversations, getUser), [conversations, getUser]);
   const visibleTargets = useMemo(() => filterTargets(targets, state.searchText), [targets, state.searchText]);
   const sourceLine = shown
-    ? sourceLineOf(shown, (messageId) => messages[shown.convId]?.get(messageId), targets, getUser)
+    ? sourceLineOf(shown, (messageId) => messages.get(shown.convId)?.get(messageId), targets, getUser)
     : null;
   const selectedIds = state.selected.map((target) => target.id);
   // Only conversations still in the list count as chosen; the others fail when sent to.

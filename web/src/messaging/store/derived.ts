@@ -2,6 +2,7 @@
 // comes from changed identity.
 
 import type { Conversation, ConversationGroup, User } from '../api';
+import type { KeyedTable } from './keyedTable';
 import { totalUnread } from './rules/reading';
 import type { ChatState, Table } from './state';
 
@@ -96,8 +97,8 @@ export function createDerivations(): (state: ChatState) => DerivedValues {
   const convGroups = memo((meta: Table<ConversationGroup>, order: readonly string[]) =>
     order.flatMap((id) => (meta[id] ? [meta[id]] : [])),
   );
-  const conversations = memo((table: Table<Conversation>, order: readonly string[]) =>
-    order.flatMap((id) => (table[id] ? [table[id]] : [])),
+  const conversations = memo((table: KeyedTable<Conversation>, order: readonly string[]) =>
+    order.flatMap((id) => table.get(id) ?? []),
   );
   const unread = memo(totalUnread);
   const badgeTotal = memo((badges: Table<number>) => Object.values(badges).reduce((sum, count) => sum + count, 0));

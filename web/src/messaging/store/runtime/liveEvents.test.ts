@@ -40,7 +40,7 @@ describe('live events become state', () => {
     [
       'conversation.upsert replaces a held one whole',
       [{ type: 'conversation.upsert', conversation: group({ name: '改名了', unread: 3 }) }],
-      (state) => [state.conversations.g1?.name, state.conversations.g1?.unread],
+      (state) => [state.conversations.get('g1')?.name, state.conversations.get('g1')?.unread],
       ['改名了', 3],
     ],
     [
@@ -52,7 +52,7 @@ describe('live events become state', () => {
     [
       'friend.accepted adds the friend and the conversation and drops their requests',
       [{ type: 'friend.accepted', friend: user('u4'), conversation: conv('c4', { peer: user('u4') }) }],
-      (state) => [state.friendIds.includes('u4'), state.incoming.length, 'c4' in state.conversations],
+      (state) => [state.friendIds.includes('u4'), state.incoming.length, state.conversations.has('c4')],
       [true, 0, true],
     ],
     [
@@ -64,7 +64,7 @@ describe('live events become state', () => {
     [
       'presence updates the user and the peer of their conversation',
       [{ type: 'presence', userId: 'u2', online: true }],
-      (state) => [state.users.u2?.online, state.conversations.c1?.peer?.online],
+      (state) => [state.users.u2?.online, state.conversations.get('c1')?.peer?.online],
       [true, true],
     ],
     [
