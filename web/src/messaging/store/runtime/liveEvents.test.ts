@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { WsEvent } from '../../events';
 import { at, conv, msg, request, user } from '../fixtures.test-support';
 import { messagesOf, type ChatState } from '../state';
@@ -110,6 +110,7 @@ describe('live events become state', () => {
   ])('%s', async (_case, events, read, expected) => {
     const s = await loaded();
     for (const event of events) s.socket().emit(event);
+    s.runFrame();
     expect(read(s.state())).toEqual(expected);
   });
 
@@ -123,5 +124,53 @@ describe('live events become state', () => {
     s.socket().emit({ type: 'conversation.upsert', conversation: convId === 'g1' ? group() : conv('c1', { peer: user('u2') }) });
     await flush();
     expect(s.fake.count(key) - before).toBe(requests);
+  });
+});
+
+describe('per-user events wait for the next frame', () => {
+  const presence = (online: boolean): WsEvent => ({ type: 'presence', userId: 'u2', online });
+
+  it('a burst is applied at the next frame as one change, in the order it came', async () => {
+    const s = await loaded();
+    const before = s.state();
+    const told = vi.fn();
+    s.store.subscribe(told);
+    for (let k = 0; k < 100; k++) s.socket().emit(presence(k % 2 === 0));
+    s.socket().emit({ type: 'user.updated', user: user('u3', { name: '新名字' }) });
+    expect(s.state()).toBe(before);
+    expect(s.runFrame()).toBe(1);
+    expect(told).toHaveBeenCalledTimes(1);
+    expect([s.state().users.u2?.online, s.state().conversations.get('c1')?.peer?.online, s.state().users.u3?.name]).toEqual([
+      false,
+      false,
+      '新名字',
+    ]);
+    expect(s.runFrame()).toBe(0);
+  });
+
+  it('reaches the listeners at once', async () => {
+    const s = await loaded();
+    const seen = vi.fn();
+    s.actions.onWsEvent(seen);
+    s.socket().emit(presence(true));
+    expect(seen).toHaveBeenCalledWith(presence(true));
+  });
+
+  it('another event applies the held ones first', async () => {
+    const s = await loaded();
+    s.socket().emit(presence(true));
+    s.socket().emit({ type: 'conversation.upsert', conversation: conv('c1', { peer: user('u2', { online: false }) }) });
+    expect([s.state().users.u2?.online, s.state().conversations.get('c1')?.peer?.online]).toEqual([false, false]);
+    s.runFrame();
+    expect(s.state().conversations.get('c1')?.peer?.online).toBe(false);
+  });
+
+  it('a stopped store drops what it held', async () => {
+    const s = await loaded();
+    const before = s.state();
+    s.socket().emit(presence(true));
+    s.controller.stop();
+    s.runFrame();
+    expect(s.state().users.u2).toBe(before.users.u2);
   });
 });
