@@ -1,6 +1,6 @@
 import { Search } from 'lucide-react';
 import { useMemo, useRef, useState } from 'react';
-import { useChatStore } from '../../messaging/store';
+import { useChatSelector } from '../../messaging/store';
 import { Modal } from '../../shell/kit';
 import {
   emptyListText,
@@ -59,7 +59,7 @@ function sameSource(a: ForwardSource | null, b: ForwardSource | null): boolean {
 }
 
 export function ForwardDialog({ source, onClose, onDone }: ForwardDialogProps) {
-  const { conversations, getUser, messages, forwardMessage, mergeForwardMessages } = useChatStore();
+  const { conversations, getUser, messages, forwardMessage, mergeForwardMessages } = useChatSelector((s) => ({ conversations: s.conversations, getUser: s.getUser, messages: s.messages, forwardMessage: s.forwardMessage, mergeForwardMessages: s.mergeForwardMessages }));
   const [running] = useState(() => new RunningForwards());
   const [state, setState] = useState(() => freshState(source, running));
   if (source !== null && (!state.open || !sameSource(source, state.source))) setState(freshState(source, running));

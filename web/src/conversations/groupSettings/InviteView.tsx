@@ -2,7 +2,7 @@
 
 import { useState } from 'react';
 import type { User } from '../../messaging';
-import { useChatStore } from '../../messaging/store';
+import { useChatSelector } from '../../messaging/store';
 import { FriendPicker } from '../../contacts/dialogs/FriendPicker';
 import { failureText } from './failure';
 import { useLiveFlag } from './useLiveFlag';
@@ -16,7 +16,7 @@ export interface InviteViewProps {
 }
 
 export function InviteView({ convId, candidates, loadFailed, onDone }: InviteViewProps) {
-  const { inviteMembers } = useChatStore();
+  const { inviteMembers } = useChatSelector((s) => ({ inviteMembers: s.inviteMembers }));
   const live = useLiveFlag();
   const [selected, setSelected] = useState<string[]>([]);
   const [busy, setBusy] = useState(false);
