@@ -23,7 +23,7 @@ up_to_date() { [[ -f $STAMPS/$1 && -e $2 && $(cat "$STAMPS/$1") == "$3" ]]; }
 mark_built() { mkdir -p "$STAMPS" && echo "$2" >"$STAMPS/$1"; }
 
 page_inputs=$(inputs_of "$PROFILE $(env | grep '^VITE_' | LC_ALL=C sort | tr '\n' ' ')" \
-  web/src web/styles web/index.html web/vite.config.ts web/tsconfig.json web/package.json web/.env.* package-lock.json)
+  web/src web/styles web/tooling web/index.html web/vite.config.ts web/tsconfig.json web/package.json web/.env.* package-lock.json)
 if up_to_date page web/dist/index.html "$page_inputs"; then
   echo "build: page ($PROFILE profile) is up to date"
 else

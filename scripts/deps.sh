@@ -18,7 +18,7 @@ DEBIAN_PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth x11-utils dbus dbus-x11 gnome-keyring libsecret-tools libglib2.0-bin
-  chromium fonts-noto-cjk ffmpeg
+  chromium fonts-noto-cjk fonts-noto-color-emoji ffmpeg
 )
 
 # One dpkg query for the whole list: a query per package costs seconds on every run.

@@ -54,6 +54,8 @@ expect_steps "first run builds everything" "cmake×1 ninja×1 npx×3"
 expect_steps "second run only asks ninja" "ninja×1"
 touch -d '+1 second' web/src/main.tsx
 expect_steps "a changed page file rebuilds the page" "ninja×1 npx×2"
+mkdir -p web/tooling && echo "export {}" >web/tooling/check.ts
+expect_steps "a changed build check rebuilds the page" "ninja×1 npx×2"
 echo "export {}" >devserver/src/added.ts
 expect_steps "a new devserver file rebuilds the devserver" "ninja×1 npx×1"
 VITE_STUN_HOST=stun.example expect_steps "a changed page setting rebuilds the page" "ninja×1 npx×2"

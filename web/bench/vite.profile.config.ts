@@ -1,7 +1,7 @@
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { defineConfig, mergeConfig } from 'vite';
-import base from '../vite.config';
+import base from '../vite.config.ts';
 
 // The page as the devserver profile builds it, but on React's profiling build with the root
 // wrapped in a <Profiler> (profiled-root.js stands in for react-dom/client). Names are kept

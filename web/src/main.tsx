@@ -2,6 +2,7 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { shouldResumeSession } from './account/resume';
 import { App, isShareOverlay } from './shell/root/App';
+import { loadSignedInApp } from './shell/lazyModules';
 import { ShareOverlayPage } from './shell/root/ShareOverlayPage';
 import { initWindow } from './shell/root/windowPresets';
 import { applyStoredTheme } from './theme/theme';
@@ -23,6 +24,9 @@ if (container) {
         <App />
       </StrictMode>,
     );
-    void initWindow(shouldResumeSession());
+    const resume = shouldResumeSession();
+    // A resumed session needs the signed-in tree at once: fetch it while the session is checked.
+    if (resume) void loadSignedInApp();
+    void initWindow(resume);
   }
 }

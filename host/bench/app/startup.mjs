@@ -1,18 +1,25 @@
 // Start-up benchmark of the real binary (not a test): time from process start to the
-// page's DOMContentLoaded, and resident memory of the process tree after load; median
-// of 5 runs. Run under a display and a session bus:
-//   xvfb-run -a dbus-run-session -- node host/bench/app/startup.mjs [path/to/nuvik]
+// page's DOMContentLoaded, and resident memory of the process tree after load, beside the
+// same figures of a bare web engine window with an empty page (the anchor, built with the
+// benchmarks); median of 7 runs of each, taken in turns. Run under a display, a session
+// bus and a keyring:
+//   scripts/desktop-session.sh node host/bench/app/startup.mjs [path/to/nuvik [path/to/bare_engine_window]]
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 
 const require = createRequire(new URL('../../../web/package.json', import.meta.url));
 const WebSocket = require('ws');
 const binary = process.argv[2] ?? new URL('../../../build/host/nuvik', import.meta.url).pathname;
-const RUNS = 5;
+const bare = process.argv[3] ?? join(dirname(binary), 'bench/app/bare_engine_window');
+const RUNS = 7;
+const SUBJECTS = [
+  { name: 'bare engine window', binary: bare, isPage: (url) => url.startsWith('data:') },
+  { name: 'nuvik', binary, isPage: (url) => url.startsWith('nuvik://localhost/') },
+];
 
 const freePort = () =>
   new Promise((done) => {
@@ -44,11 +51,11 @@ function treeRssKb(pid) {
   return total;
 }
 
-async function evaluateWhenReady(port, expression) {
+async function evaluateWhenReady(port, isPage, expression) {
   for (;;) {
     try {
       const targets = await (await fetch(`http://127.0.0.1:${port}/json/list`)).json();
-      const page = targets.find((t) => t.type === 'page' && t.url.startsWith('nuvik://localhost/'));
+      const page = targets.find((t) => t.type === 'page' && isPage(t.url));
       if (page) {
         const socket = new WebSocket(page.webSocketDebuggerUrl);
         await new Promise((done) => socket.once('open', done));
@@ -68,12 +75,12 @@ async function evaluateWhenReady(port, expression) {
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const startMs = [];
-const rssMb = [];
-for (let run = 0; run < RUNS; run++) {
+
+// One start of `subject`: milliseconds to DOMContentLoaded and resident MiB a second after load.
+async function measure(subject) {
   const port = await freePort();
   const started = performance.timeOrigin + performance.now();
-  const child = spawn(binary, [], {
+  const child = spawn(subject.binary, [], {
     stdio: 'ignore',
     env: {
       ...process.env,
@@ -86,16 +93,37 @@ for (let run = 0; run < RUNS; run++) {
   });
   const loaded = await evaluateWhenReady(
     port,
+    subject.isPage,
     `new Promise((done) => {
        const report = () => done({ dcl: performance.timing.domContentLoadedEventStart });
        if (document.readyState === 'complete') report(); else addEventListener('load', report);
      })`,
   );
-  startMs.push(loaded.dcl - started);
   await new Promise((r) => setTimeout(r, 1000));
-  rssMb.push(treeRssKb(child.pid) / 1024);
+  const rss = treeRssKb(child.pid) / 1024;
   child.kill('SIGKILL');
   await new Promise((r) => child.once('exit', r));
+  return { startMs: loaded.dcl - started, rssMb: rss };
 }
-console.log(`process start -> DOMContentLoaded: median ${median(startMs).toFixed(0)} ms (runs: ${startMs.map((v) => v.toFixed(0)).join(', ')})`);
-console.log(`resident memory after load (process tree): median ${median(rssMb).toFixed(0)} MiB (runs: ${rssMb.map((v) => v.toFixed(0)).join(', ')})`);
+
+const figures = new Map(SUBJECTS.map((subject) => [subject.name, { startMs: [], rssMb: [] }]));
+for (let run = 0; run < RUNS; run++) {
+  for (const subject of SUBJECTS) {
+    const { startMs, rssMb } = await measure(subject);
+    figures.get(subject.name).startMs.push(startMs);
+    figures.get(subject.name).rssMb.push(rssMb);
+  }
+}
+const runs = (values) => values.map((v) => v.toFixed(0)).join(', ');
+const [anchor, ours] = SUBJECTS.map((subject) => figures.get(subject.name));
+for (const [label, key, unit] of [
+  ['process start -> DOMContentLoaded', 'startMs', 'ms'],
+  ['resident memory after load (process tree)', 'rssMb', 'MiB'],
+]) {
+  console.log(`${label}:`);
+  for (const subject of SUBJECTS) {
+    const values = figures.get(subject.name)[key];
+    console.log(`  ${subject.name}: median ${median(values).toFixed(0)} ${unit} (runs: ${runs(values)})`);
+  }
+  console.log(`  ratio nuvik / bare: ${(median(ours[key]) / median(anchor[key])).toFixed(2)}`);
+}

@@ -30,17 +30,23 @@ json sanitise(const json& stored) {
 CredentialStore::CredentialStore(std::shared_ptr<Keyring> keyring)
     : keyring_(std::move(keyring)), snapshot_(empty_snapshot()) {}
 
+void CredentialStore::start_reading(const App& app) {
+  if (first_read_started_) return;
+  first_read_started_ = true;
+  read(app);
+}
+
 const json& CredentialStore::snapshot(const App& app) {
-  if (!first_read_started_) {
-    first_read_started_ = true;
-    read(app);
+  if (!first_snapshot_taken_) {
+    first_snapshot_taken_ = true;
+    start_reading(app);
     keyring_->wait([this] { return !reading_; }, KEYRING_READ_TIMEOUT);
   }
   return snapshot_;
 }
 
 void CredentialStore::change(const App& app, const std::function<void(json&)>& edit, Resolver resolver) {
-  if (!first_read_started_) snapshot(app);
+  if (!first_snapshot_taken_) snapshot(app);
   edit(snapshot_);
   app.refresh_document_scripts();
   if (known_) {

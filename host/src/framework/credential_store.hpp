@@ -32,7 +32,11 @@ class CredentialStore {
  public:
   explicit CredentialStore(std::shared_ptr<Keyring> keyring);
 
-  // What the page starts with. The first call reads the keyring and waits for it a while.
+  // Starts the first read of the keyring, once; the process calls it as early as it can, so
+  // the answer is in by the time the first document is created.
+  void start_reading(const App& app);
+  // What the page starts with. The first call waits a while for the first read (starting it
+  // if nothing did).
   const nlohmann::json& snapshot(const App& app);
   // Applies `edit` to the snapshot and stores it; `resolver` gets the outcome.
   void change(const App& app, const std::function<void(nlohmann::json&)>& edit, Resolver resolver);
@@ -45,6 +49,7 @@ class CredentialStore {
 
   std::shared_ptr<Keyring> keyring_;
   bool first_read_started_ = false;
+  bool first_snapshot_taken_ = false;
   bool known_ = false;                    // the snapshot holds the stored entry
   std::uint64_t reads_ = 0;
   std::optional<std::uint64_t> reading_;  // the read changes wait for, until it answers or is overdue

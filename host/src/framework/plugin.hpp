@@ -29,6 +29,10 @@ struct Plugin {
   // label is passed so a plugin can hand data to some windows only; an empty text adds
   // nothing. Evaluated again before each document, so they carry current data.
   std::function<std::string(const App& app, const std::string& window_label)> document_start_script;
+  // Runs once when the toolkit is up and before the web engine starts, so that slow work
+  // the first document needs (a read of a system service) goes on during the engine's
+  // start-up instead of after it.
+  std::function<void(const App& app)> on_toolkit_start;
   // False for a plugin of our own that the permission tables do not list; it checks the
   // calling window itself.
   bool checked_by_permission_tables = true;

@@ -25,8 +25,10 @@ class FakeKeyring : public Keyring {
   Reads reads = Reads::Answer;
   std::optional<std::string> refuse_writes;
   int writes = 0;
+  int reads_asked = 0;
 
   void read(const std::string&, std::function<void(KeyringRead)> done) override {
+    ++reads_asked;
     if (reads == Reads::Fail) return done({KeyringRead::Outcome::Failed, "the keyring is locked"});
     if (reads == Reads::Answer) return done(as_read());
     held_.push_back({as_read(), std::move(done)});
@@ -174,6 +176,17 @@ INSTANTIATE_TEST_SUITE_P(
                          keyring.reads = FakeKeyring::Reads::Answer;
                        }}),
     [](const testing::TestParamInfo<UnreadableCase>& param) { return std::string(param.param.name); });
+
+// The process starts the read before the web engine; the first document takes its answer.
+TEST_F(CredentialStoreTest, AReadStartedBeforeTheFirstDocumentServesItAndIsNotRepeated) {
+  keyring_->reads = FakeKeyring::Reads::Hold;
+  store_.start_reading(app_);
+  store_.start_reading(app_);
+  EXPECT_EQ(keyring_->reads_asked, 1);
+  keyring_->answer_held();
+  EXPECT_EQ(store_.snapshot(app_), STORED);
+  EXPECT_EQ(keyring_->reads_asked, 1);
+}
 
 TEST_F(CredentialStoreTest, AChangeWaitsForAReadInFlightAndIsStoredWhenItAnswersInTime) {
   keyring_->reads = FakeKeyring::Reads::Fail;

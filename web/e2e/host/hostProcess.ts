@@ -166,6 +166,16 @@ export class CdpPage {
     return false;
   }
 
+  /** Reloads the page with a script that runs before the page's own in every new document. */
+  async reloadWith(source: string): Promise<void> {
+    await this.send('Page.enable');
+    await this.send('Page.addScriptToEvaluateOnNewDocument', { source });
+    const loaded = this.waitForEvent('Page.loadEventFired', 20_000);
+    await this.send('Page.reload');
+    await loaded;
+    await this.waitForBridge(Date.now() + 20_000);
+  }
+
   /** Evaluates an expression (promises awaited) and returns its JSON value. */
   async evaluate<T = unknown>(expression: string): Promise<T> {
     const reply = await this.send('Runtime.evaluate', { expression, awaitPromise: true, returnByValue: true });

@@ -24,14 +24,7 @@ test.afterEach(() => host?.kill());
 /** The host's page, reloaded with its settings pointed at this devserver. */
 async function openPage(target: HostProcess): Promise<CdpPage> {
   const page = await target.page();
-  await page.send('Page.enable');
-  await page.send('Page.addScriptToEvaluateOnNewDocument', {
-    source: `window.__NUVIK_DEV_SETTINGS__ = ${JSON.stringify(devSettingsOf(devserver))};`,
-  });
-  const loaded = page.waitForEvent('Page.loadEventFired', 20_000);
-  await page.send('Page.reload');
-  await loaded;
-  await page.waitForBridge(Date.now() + 20_000);
+  await page.reloadWith(`window.__NUVIK_DEV_SETTINGS__ = ${JSON.stringify(devSettingsOf(devserver))};`);
   return page;
 }
 

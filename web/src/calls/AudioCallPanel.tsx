@@ -14,7 +14,7 @@ export function AudioCallPanel({ view, peer, session }: CallPanelProps) {
   const active = view.phase === 'active';
   return (
     <div className="call-panel" role="group" aria-label="语音通话">
-      <Avatar name={peer.name} color={peer.avatarColor} size={36} userId={peer.id} />
+      <Avatar name={peer.name} ownName={peer.realName} color={peer.avatarColor} size={36} userId={peer.id} />
       <div className="call-panel-text">
         <div className="call-panel-name">{peer.name}</div>
         <div className="call-panel-status">{active ? `通话中 ${formatDuration(view.elapsed)}` : '呼叫中…'}</div>

@@ -24,7 +24,7 @@ export function IncomingCallOverlay({ peer, kind, onAccept, onDecline }: Incomin
     <div ref={overlayRef} className="call-incoming">
       <div ref={cardRef} className="call-incoming-card" role="dialog" aria-label={`${peer.name}的来电`}>
         <span className="call-incoming-avatar">
-          <Avatar name={peer.name} color={peer.avatarColor} size={64} userId={peer.id} />
+          <Avatar name={peer.name} ownName={peer.realName} color={peer.avatarColor} size={64} userId={peer.id} />
         </span>
         <div className="call-incoming-name">{peer.name}</div>
         <div className="call-incoming-line">{kind === 'video' ? '邀请你视频通话' : '邀请你语音通话'}</div>

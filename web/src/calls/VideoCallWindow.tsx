@@ -16,7 +16,7 @@ export function VideoCallWindow({ view, peer, session }: CallPanelProps) {
         <video ref={remoteRef} className="call-video-remote" autoPlay playsInline muted />
         {!active && (
           <div className="call-video-waiting">
-            <Avatar name={peer.name} color={peer.avatarColor} size={56} userId={peer.id} />
+            <Avatar name={peer.name} ownName={peer.realName} color={peer.avatarColor} size={56} userId={peer.id} />
             <span>呼叫中…</span>
           </div>
         )}

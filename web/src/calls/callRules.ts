@@ -18,6 +18,8 @@ export interface ActiveCall {
 export interface CallPeer {
   id: string;
   name: string;
+  /** The peer's own name when the store knows them; `name` may be a remark. */
+  realName?: string;
   avatarColor: string;
   online?: boolean;
 }

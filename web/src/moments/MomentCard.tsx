@@ -59,7 +59,7 @@ function MomentCardView({ post, meId, getUser, remarks, onToggleLike, onDelete, 
   return (
     <article className="moments-card moments-post" data-post-id={post.id}>
       <div className="moments-post-head">
-        <Avatar name={author.name} color={author.color ?? UNKNOWN_USER_COLOR} size={40} userId={post.author.id} />
+        <Avatar name={author.name} ownName={author.ownName} color={author.color ?? UNKNOWN_USER_COLOR} size={40} userId={post.author.id} />
         <div className="moments-post-who">
           <div className="moments-author">{author.name}</div>
           <div className="moments-time">{formatRelativeTime(post.createdAt)}</div>

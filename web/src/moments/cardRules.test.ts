@@ -18,7 +18,7 @@ describe('names on a card', () => {
   it('takes the author from the store when it holds them, else from the post', () => {
     const users = { [CHEN.id]: { ...CHEN, avatarColor: '#123456', online: true } };
     const getUser = (id: string) => userViewOf(users, remarks, id);
-    expect(authorViewOf(CHEN, getUser)).toEqual({ name: '浩然（前端）', color: '#123456' });
+    expect(authorViewOf(CHEN, getUser)).toEqual({ name: '浩然（前端）', ownName: '陈浩然', color: '#123456' });
     expect(authorViewOf(ZHOU, getUser)).toEqual({ name: '周梦琪', color: ZHOU.avatarColor });
   });
 

@@ -1,5 +1,6 @@
 // What a post card shows: the names (remarks first), who may delete a comment, where the menu opens.
 
+import { ownNameBeside } from '../account/avatar/ownName';
 import type { MomentComment, MomentPost, UserRef } from '../messaging/api';
 import type { UserView } from '../messaging/store';
 
@@ -9,10 +10,19 @@ const MENU_EDGE = 4;
 
 export type Remarks = Readonly<Record<string, string>>;
 
+export interface AuthorView {
+  name: string;
+  /** The author's own name when `name` is a remark: the letter of the photo. */
+  ownName?: string;
+  color: string | undefined;
+}
+
 /** The author as the store knows them (remark or name), else the name the post carries. */
-export function authorViewOf(author: UserRef, getUser: (userId: string) => UserView): { name: string; color: string | undefined } {
+export function authorViewOf(author: UserRef, getUser: (userId: string) => UserView): AuthorView {
   const view = getUser(author.id);
-  if (view.realName !== undefined) return { name: view.name, color: view.avatarColor };
+  if (view.realName !== undefined) {
+    return { name: view.name, ownName: ownNameBeside(view.name, view.realName), color: view.avatarColor };
+  }
   return { name: author.name, color: author.avatarColor ?? undefined };
 }
 

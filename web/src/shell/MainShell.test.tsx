@@ -25,6 +25,12 @@ vi.mock('../account/savedAccounts', () => ({
 vi.mock('../conversations/MessengerPage', () => ({ MessengerPage: () => <div>消息</div> }));
 vi.mock('../contacts/ContactsPage', () => ({ ContactsPage: () => <div>通讯录</div> }));
 vi.mock('../moments/MomentsPage', () => ({ MomentsPage: () => <div>朋友圈</div> }));
+// The shell fetches the module pages lazily; here they are the same components, at once.
+vi.mock('./lazyModules', async () => ({
+  ContactsPage: (await import('../contacts/ContactsPage')).ContactsPage,
+  MomentsPage: (await import('../moments/MomentsPage')).MomentsPage,
+  DiscussionModule: (await import('../discussions/DiscussionModule')).DiscussionModule,
+}));
 const requestSignOut = vi.hoisted(() => vi.fn(async (_token: string) => undefined));
 vi.mock('../account/accountClient', () => ({ requestSignOut }));
 

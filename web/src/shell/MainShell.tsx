@@ -1,12 +1,10 @@
-import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
-import { ContactsPage } from '../contacts/ContactsPage';
-import { DiscussionModule } from '../discussions/DiscussionModule';
+import { Suspense, useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { DiscussionProvider } from '../discussions/provider/DiscussionProvider';
 import { MessengerPage } from '../conversations/MessengerPage';
 import { useMessageNotifications, useUnreadBadge } from '../conversations/notifications';
 import { useChatSelector, type ChatStoreValue } from '../messaging/store';
-import { MomentsPage } from '../moments/MomentsPage';
 import type { ModuleKey } from './modules';
+import { ContactsPage, DiscussionModule, MomentsPage } from './lazyModules';
 import { keepsNativeContextMenu, revealPane } from './moduleSwitch';
 import { railBadges } from './rail/badges';
 import { NavRail } from './rail/NavRail';
@@ -84,7 +82,7 @@ export function MainShell({ initialModule = 'messenger' }: MainShellProps) {
                 data-pane={key}
                 hidden={active !== key}
               >
-                {pane(key)}
+                <Suspense fallback={null}>{pane(key)}</Suspense>
               </div>
             ))}
           </div>

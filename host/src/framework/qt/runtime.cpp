@@ -77,6 +77,10 @@ Result<Unit> Runtime::start_toolkit() {
   QApplication::setApplicationVersion(QString::fromStdString(context_.package.version));
   QApplication::setDesktopFileName(QString::fromStdString(context_.package.identifier));
   QApplication::setQuitOnLastWindowClosed(false);
+  const App handle = app();
+  for (const Plugin& plugin : plugins_) {
+    if (plugin.on_toolkit_start) plugin.on_toolkit_start(handle);
+  }
 
   const QString data_folder = web_data_folder(context_.package.identifier);
   if (!QDir().mkpath(data_folder)) return error("cannot create the web data folder " + data_folder.toStdString());

@@ -1,5 +1,7 @@
 #include "framework/qt/system_keyring.hpp"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QObject>
 #include <QTimer>
@@ -74,6 +76,9 @@ class QtKeyring final : public Keyring {
       wake();
     });
     job->start();
+    // The job only queues its start; sending it now lets the request go out at once, even
+    // when the event loop is busy (or not yet running) for a while, as it is at start-up.
+    QCoreApplication::sendPostedEvents(job, QEvent::MetaCall);
   }
 
   // Lets a waiting caller check again.

@@ -44,6 +44,27 @@ TEST(PageAssets, TheDocumentsScriptsAndStylesheetsComeFromTheSameBuild) {
   EXPECT_GE(references, 2);
 }
 
+// The page fetches its modules as separate scripts, named from the script that imports them.
+TEST(PageAssets, EveryScriptThatAScriptImportsIsPackedAndServedAsAScript) {
+  const std::regex imported(R"re(["'`](?:\./|/?assets/)([A-Za-z0-9_.-]+\.js)["'`])re");
+  int imports = 0;
+  page_assets().for_each([&](const nuvik::assets::AssetEntry& entry) {
+    if (!entry.path.ends_with(".js")) return;
+    const auto bytes = nuvik::assets::decompress(entry.compressed, entry.original_size);
+    ASSERT_TRUE(bytes.ok()) << entry.path;
+    const std::string script(bytes.value().begin(), bytes.value().end());
+    for (auto it = std::sregex_iterator(script.begin(), script.end(), imported); it != std::sregex_iterator(); ++it) {
+      const std::string path = "/assets/" + (*it)[1].str();
+      ++imports;
+      const auto response = nuvik::assets::resolve_request(page_assets(), path);
+      ASSERT_TRUE(response.ok()) << path;
+      EXPECT_EQ(response.value().path, path) << "imported by " << entry.path;
+      EXPECT_EQ(response.value().content_type, "text/javascript") << path;
+    }
+  });
+  EXPECT_GE(imports, 1);
+}
+
 TEST(PageAssets, OverlayAndUnknownRoutesAnswerTheDocument) {
   for (const char* target : {"index.html?overlay=share", "/", "/settings/profile"}) {
     const auto response = nuvik::assets::resolve_request(page_assets(), target);

@@ -35,6 +35,16 @@ describe('letter tile', () => {
     expect(photo(container)).toBeNull();
   });
 
+  it.each([
+    ['the name without an own name', '陈浩然', undefined, '陈'],
+    ['the own name under a remark, as the server draws the photo', '浩然（前端）', '陈浩然', '陈'],
+    ['the name when the own name is empty', 'zhou', '', 'Z'],
+  ])('takes its letter from %s', (_case, name, ownName, letter) => {
+    const { container } = render(<Avatar name={name} ownName={ownName} color="#22a06b" userId="u_chen" />);
+    expect(tile(container).firstChild?.textContent).toBe(letter);
+    expect(tile(container).title).toBe(name);
+  });
+
   it('an emoji replaces the letter at half the size and loads no photo', () => {
     const { container } = render(<Avatar name="文件传输助手" color="var(--avatar-blue)" emoji="📁" size={36} userId="u_1" />);
     const el = tile(container);

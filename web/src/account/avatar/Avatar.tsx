@@ -7,6 +7,9 @@ import { useAvatarPhoto } from './useAvatarPhoto';
 export interface AvatarProps {
   /** The tooltip; its first letter is what shows until (or instead of) a photo. */
   name: string;
+  /** The user's own name when `name` is a remark: the server draws the photo's letter from it,
+   * so the letter here follows it too and the tile matches the photo. */
+  ownName?: string;
   /** A colour value or a colour token such as "var(--avatar-neutral)". */
   color: string;
   /** Edge length in px. */
@@ -22,7 +25,7 @@ export interface AvatarProps {
 }
 
 /** Every person and group of the page: a letter tile under the photo or group image. */
-export function Avatar({ name, color, size = 40, online, emoji, imageUrl, userId }: AvatarProps) {
+export function Avatar({ name, ownName, color, size = 40, online, emoji, imageUrl, userId }: AvatarProps) {
   const hasEmoji = emoji !== undefined && emoji !== '';
   const photo = useAvatarPhoto(userId, size, !hasEmoji);
   const [failedImage, setFailedImage] = useState<string | null>(null);
@@ -43,7 +46,7 @@ export function Avatar({ name, color, size = 40, online, emoji, imageUrl, userId
         fontSize: hasEmoji ? size / 2 : (size * 28) / 100,
       }}
     >
-      {hasEmoji ? emoji : initials(name)}
+      {hasEmoji ? emoji : initials(ownName || name)}
       {photo.src !== undefined && (
         <img
           key={photo.src}

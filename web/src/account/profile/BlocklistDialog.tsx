@@ -39,7 +39,7 @@ export function BlocklistDialog({ open, onClose }: BlocklistDialogProps) {
             const rowError = rows.rowErrors[userId];
             return (
               <div key={userId} className="afd-row" data-user-id={userId}>
-                <Avatar name={user.name} color={user.avatarColor} size={36} userId={userId} />
+                <Avatar name={user.name} ownName={user.realName} color={user.avatarColor} size={36} userId={userId} />
                 <div className="afd-info">
                   <span className="afd-name">{user.name}</span>
                   {rowError !== undefined && <span className="afd-err">{rowError}</span>}

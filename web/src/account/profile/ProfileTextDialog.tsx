@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { useEffect, useState, type KeyboardEvent } from 'react';
 import { Modal } from '../../shell/kit';
 import { useLatest } from '../../shell/kit/useLatest';
 import { canSaveText, limitText, saveErrorText } from './profileRules';
@@ -23,7 +23,6 @@ export function ProfileTextDialog(props: ProfileTextDialogProps) {
   const [text, setText] = useState(current);
   const [error, setError] = useState('');
   const [saving, setSaving] = useState(false);
-  const input = useRef<HTMLInputElement>(null);
 
   // Only an opening refills the field; a later change of the current value leaves the typing alone.
   const currentRef = useLatest(current);
@@ -32,8 +31,6 @@ export function ProfileTextDialog(props: ProfileTextDialogProps) {
     setText(currentRef.current);
     setError('');
     setSaving(false);
-    const focus = window.setTimeout(() => input.current?.focus(), 0);
-    return () => window.clearTimeout(focus);
   }, [open, currentRef]);
 
   const savable = canSaveText(text, requireText, saving);
@@ -65,7 +62,6 @@ export function ProfileTextDialog(props: ProfileTextDialogProps) {
       <div className="sig-body">
         <div className="sig-field">
           <input
-            ref={input}
             className="sig-input"
             value={text}
             placeholder={props.placeholder}

@@ -1,4 +1,3 @@
-import { toBlob } from 'html-to-image';
 import { invoke } from '../../host/core';
 import { save } from '../../host/dialog';
 import { isDesktopHost } from '../../theme/platform';
@@ -38,7 +37,8 @@ function downloadThroughLink(blob: Blob, fileName: string): void {
 
 export const pageCardSaveDeps: CardSaveDeps = {
   inHost: isDesktopHost,
-  render: (node) => toBlob(node, { pixelRatio: 2 }),
+  // The renderer is fetched on the first save only.
+  render: async (node) => (await import('html-to-image')).toBlob(node, { pixelRatio: 2 }),
   pickPath: (fileName) => save({ defaultPath: fileName, filters: [{ name: 'PNG 图片', extensions: ['png'] }] }),
   writeFile: (path, bytes) => invoke<void>('save_file', { path, bytes }),
   download: downloadThroughLink,

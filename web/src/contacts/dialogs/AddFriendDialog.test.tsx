@@ -7,7 +7,9 @@ import { request, user } from '../../messaging/store/fixtures.test-support';
 import { AddFriendDialog } from './AddFriendDialog';
 
 vi.mock('../../theme/motion', async () => (await import('../../shell/kit/motionStub.test-support')).motionStub);
-vi.mock('../../account/avatar/Avatar', () => ({ Avatar: () => <span /> }));
+vi.mock('../../account/avatar/Avatar', () => ({
+  Avatar: ({ name, ownName }: { name: string; ownName?: string }) => <span data-avatar={name} data-own-name={ownName} />,
+}));
 
 afterEach(cleanup);
 
@@ -103,6 +105,8 @@ describe('AddFriendDialog', () => {
     renderInStore(<AddFriendDialog open onClose={vi.fn()} />, store);
     await searchFor('zhou');
     expect(within(row('u_new')).getByText('小周（周梦琪）')).toBeTruthy();
+    const avatar = row('u_new').querySelector('[data-avatar]');
+    expect([avatar?.getAttribute('data-avatar'), avatar?.getAttribute('data-own-name')]).toEqual(['小周', '周梦琪']);
     expect(within(row('u_new')).getByText('已发送')).toBeTruthy();
   });
 

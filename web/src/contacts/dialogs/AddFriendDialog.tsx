@@ -1,5 +1,5 @@
 import { Check, SearchX } from 'lucide-react';
-import { useEffect, useMemo, useRef } from 'react';
+import { useMemo } from 'react';
 import { Avatar } from '../../account/avatar/Avatar';
 import type { FriendRequest, User } from '../../messaging/api';
 import { useChatSelector } from '../../messaging/store';
@@ -13,8 +13,6 @@ export interface AddFriendDialogProps {
   onClose: () => void;
 }
 
-const FOCUS_DELAY_MS = 30;
-
 /** Finds a user by exact user name or e-mail and offers the friend action that fits. Nothing while closed. */
 export function AddFriendDialog({ open, onClose }: AddFriendDialogProps) {
   // Mounted per opening, so every opening starts with an empty field, search and rows.
@@ -25,13 +23,7 @@ function AddFriendContent({ onClose }: { onClose: () => void }) {
   const { searchUsers, sendFriendRequest, acceptRequest, meId, friends, incoming, outgoing, remarks } = useChatSelector((s) => ({ searchUsers: s.searchUsers, sendFriendRequest: s.sendFriendRequest, acceptRequest: s.acceptRequest, meId: s.meId, friends: s.friends, incoming: s.incoming, outgoing: s.outgoing, remarks: s.remarks }));
   const search = useUserSearch(searchUsers);
   const rows = useRowActions();
-  const input = useRef<HTMLInputElement>(null);
   const friendIds = useMemo(() => new Set(friends.map((friend) => friend.id)), [friends]);
-
-  useEffect(() => {
-    const focus = window.setTimeout(() => input.current?.focus(), FOCUS_DELAY_MS);
-    return () => window.clearTimeout(focus);
-  }, []);
 
   const canSearch = search.query.trim() !== '' && !search.searching;
   const runSearch = () => {
@@ -68,7 +60,6 @@ function AddFriendContent({ onClose }: { onClose: () => void }) {
     <Modal open title="添加好友" onClose={onClose} cardClassName="cdg-card">
       <div className="afd-searchbar">
         <input
-          ref={input}
           className="afd-search"
           value={search.query}
           placeholder="输入用户名或邮箱，回车搜索"
@@ -140,7 +131,7 @@ function UserRow({ user, remark, relation, incomingRequest, rows, onAdd, onAccep
 
   return (
     <div className="afd-row" data-user-id={user.id}>
-      <Avatar name={shownName} color={user.avatarColor} userId={user.id} size={40} online={user.online} />
+      <Avatar name={shownName} ownName={user.name} color={user.avatarColor} userId={user.id} size={40} online={user.online} />
       <div className="afd-info">
         <span className="afd-name">{remark ? `${remark}（${user.name}）` : user.name}</span>
         <span className="afd-sub">{userHandleLine(user)}</span>

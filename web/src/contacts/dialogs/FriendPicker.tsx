@@ -1,7 +1,7 @@
 import type { UserView } from '../../messaging/store';
 import { PickRow } from './PickRow';
 
-export type FriendPickerEntry = Pick<UserView, 'id' | 'name' | 'avatarColor' | 'online'>;
+export type FriendPickerEntry = Pick<UserView, 'id' | 'name' | 'realName' | 'avatarColor' | 'online'>;
 
 export interface FriendPickerProps {
   /** In the order they are shown, each with its display name. */
@@ -22,6 +22,7 @@ export function FriendPicker({ friends, selectedIds, onToggle, emptyText = 'æš‚æ
           key={friend.id}
           userId={friend.id}
           name={friend.name}
+          ownName={friend.realName}
           avatarColor={friend.avatarColor}
           online={friend.online ?? false}
           chosen={selected.has(friend.id)}

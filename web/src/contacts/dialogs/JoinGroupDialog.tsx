@@ -17,7 +17,6 @@ export interface JoinGroupDialogProps {
 /** Which join runs: the one by the typed code, or the one of a search hit. */
 type JoinMark = { by: 'code' } | { by: 'hit'; groupId: string };
 
-const FOCUS_DELAY_MS = 30;
 const NEUTRAL_GROUP_COLOR = 'var(--avatar-neutral)';
 
 /** Joins a group by its code, or finds it by name and joins from the list. */
@@ -28,7 +27,6 @@ export function JoinGroupDialog({ open, onClose }: JoinGroupDialogProps) {
   const [joining, setJoining] = useState<JoinMark | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [requested, setRequested] = useState(false);
-  const field = useRef<HTMLInputElement>(null);
   // Each opening is its own session; the ref also blocks a second join before the next render.
   const session = useRef(0);
   const joinRunning = useRef(false);
@@ -42,8 +40,6 @@ export function JoinGroupDialog({ open, onClose }: JoinGroupDialogProps) {
     setJoining(null);
     setError(null);
     setRequested(false);
-    const focus = window.setTimeout(() => field.current?.focus(), FOCUS_DELAY_MS);
-    return () => window.clearTimeout(focus);
   }, [open]);
 
   const input = readJoinInput(text);
@@ -122,7 +118,6 @@ export function JoinGroupDialog({ open, onClose }: JoinGroupDialogProps) {
         <>
           <div className="cdg-fields">
             <input
-              ref={field}
               className="afd-search"
               value={text}
               maxLength={JOIN_FIELD_MAX_LENGTH}

@@ -59,6 +59,7 @@ export function SendCardDialog({ open, onClose, onPick }: SendCardDialogProps) {
                 key={entry.id}
                 userId={entry.id}
                 name={entry.name}
+                ownName={entry.realName}
                 avatarColor={entry.avatarColor}
                 chosen={entry.id === chosenId}
                 onClick={() => setChosenId(entry.id === chosenId ? null : entry.id)}

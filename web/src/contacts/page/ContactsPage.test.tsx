@@ -342,3 +342,13 @@ describe('contact search', () => {
     expect(within(drawer()).getByText('周梦琪')).toBeTruthy();
   });
 });
+
+describe('添加好友 in the header', () => {
+  it('opens 新的好友 with the keyboard in its search field', () => {
+    renderPage(contactsStore());
+    expect(title()).toBe('我的好友');
+    fireEvent.click(screen.getByRole('button', { name: '添加好友' }));
+    expect(title()).toBe('新的好友');
+    expect(document.activeElement).toBe(screen.getByPlaceholderText('输入用户名 / 邮箱，回车搜索'));
+  });
+});

@@ -86,7 +86,7 @@ function SearchResults({ results, onOpenFriend }: { results: readonly FriendRow[
           data-friend-id={friend.id}
           onClick={() => onOpenFriend(friend.id)}
         >
-          <Avatar name={friend.name} color={friend.avatarColor} userId={friend.id} size={32} />
+          <Avatar name={friend.name} ownName={friend.realName} color={friend.avatarColor} userId={friend.id} size={32} />
           <span className="ct-search-hit-text">
             <span className="ct-search-hit-name">{friend.name}</span>
             <span className="ct-search-hit-sub">{friend.title || '-'}</span>

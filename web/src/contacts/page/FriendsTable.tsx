@@ -1,7 +1,7 @@
 import clsx from 'clsx';
 import { UserRound } from 'lucide-react';
 import type { MouseEvent } from 'react';
-import { Avatar } from '../../account/avatar/Avatar';
+import { FriendAvatar } from './FriendAvatar';
 import type { FriendRow } from './contactsView';
 
 export interface FriendsTableProps {
@@ -45,7 +45,7 @@ export function FriendsTable({ friends, selectedId, onSelect, onCtxMenu, emptyTe
             }}
           >
             <span role="cell" className="ct-person">
-              <Avatar name={friend.name} color={friend.avatarColor} userId={friend.id} size={36} online={friend.online} />
+              <FriendAvatar friend={friend} size={36} />
               <span className="ct-person-name">{friend.name}</span>
             </span>
             <span role="cell">{orDash(friend.title)}</span>

@@ -68,7 +68,8 @@ export function GroupNoticesView() {
           return (
             <div key={notice.id} className="ct-request-row" data-request-id={notice.id}>
               <Avatar
-                name={notice.user.name}
+                name={remarks[notice.user.id] ?? notice.user.name}
+                ownName={notice.user.name}
                 color={notice.user.avatarColor}
                 userId={notice.user.id}
                 size={36}

@@ -130,7 +130,9 @@ export function NewFriendsView() {
       <div className="ct-search-bar">
         <div className="ct-search-field">
           <Search size={14} />
+          {/* The view is where 添加好友 leads: the keyboard starts in the search. */}
           <input
+            autoFocus
             placeholder="输入用户名 / 邮箱，回车搜索"
             value={search.query}
             onChange={(event) => {

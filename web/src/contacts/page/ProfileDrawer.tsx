@@ -2,7 +2,7 @@ import clsx from 'clsx';
 import { gsap } from 'gsap';
 import { MessageCircle, Pencil, Phone, Video, X } from 'lucide-react';
 import { useLayoutEffect, useRef, useState } from 'react';
-import { Avatar } from '../../account/avatar/Avatar';
+import { FriendAvatar } from './FriendAvatar';
 import { MOTION_DURATIONS, MOTION_EASES, runMotion } from '../../theme/motion';
 import type { FriendRow } from './contactsView';
 
@@ -102,7 +102,7 @@ export function ProfileDrawer(props: ProfileDrawerProps) {
             <X size={16} />
           </button>
           <div className="ct-drawer-head">
-            <Avatar name={user.name} color={user.avatarColor} userId={user.id} size={64} online={user.online} />
+            <FriendAvatar friend={user} size={64} />
             <div className="ct-drawer-name">{user.name}</div>
             {user.realName !== user.name ? <div className="ct-drawer-real">原名：{user.realName}</div> : null}
             <div className="ct-drawer-status">

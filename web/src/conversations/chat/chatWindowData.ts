@@ -1,5 +1,6 @@
 // What the chat window shows of the open conversation, derived from the chat store.
 
+import { ownNameBeside } from '../../account/avatar/ownName';
 import type { Conversation, Member, Message, User } from '../../messaging';
 import type { TypingEntry, UserView } from '../../messaging/store';
 import { groupGlyph } from '../../theme/format';
@@ -78,7 +79,7 @@ export function mentionMembersOf(
       const user = getUser(member.id);
       // An unknown user still has the member list's own name and colour.
       return user.realName !== undefined
-        ? { id: member.id, name: user.name, avatarColor: user.avatarColor }
+        ? { id: member.id, name: user.name, ownName: ownNameBeside(user.name, user.realName), avatarColor: user.avatarColor }
         : { id: member.id, name: member.name, avatarColor: member.avatarColor };
     });
 }

@@ -114,4 +114,11 @@ describe('mention candidates', () => {
   ])('%s', (_case, conversation, members, expected) => {
     expect(mentionMembersOf(conversation, members, 'me', getUser)).toEqual(expected);
   });
+
+  it('gives a remarked member the own name the photo is drawn from', () => {
+    const remarked = (id: string) => ({ ...getUser(id), name: '小李', realName: '李四' });
+    expect(mentionMembersOf(group, [member('u2', '李四')], 'me', remarked)).toEqual([
+      { id: 'u2', name: '小李', ownName: '李四', avatarColor: '#336699' },
+    ]);
+  });
 });

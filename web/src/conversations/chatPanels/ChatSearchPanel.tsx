@@ -76,7 +76,13 @@ export function ChatSearchPanel({ convId, onJump, onClose }: ChatSearchPanelProp
                   data-mid={message.id}
                   onClick={() => onJump?.(message.id, message.seq)}
                 >
-                  <Avatar name={sender.name} color={sender.avatarColor} size={32} userId={message.senderId} />
+                  <Avatar
+                    name={sender.name}
+                    ownName={sender.realName}
+                    color={sender.avatarColor}
+                    size={32}
+                    userId={message.senderId}
+                  />
                   <span className="msg-pinned-main">
                     <span className="msg-pinned-meta">
                       <span className="msg-pinned-name">{sender.name}</span>

@@ -106,7 +106,14 @@ function PeerSettings({ conversation, peer, onRemoved }: PeerSettingsProps) {
   return (
     <div className="msg-group-body">
       <div className="msg-fs-hero">
-        <Avatar name={view.name} color={view.avatarColor} size={64} online={online} userId={isFriend ? peer.id : undefined} />
+        <Avatar
+          name={view.name}
+          ownName={view.realName}
+          color={view.avatarColor}
+          size={64}
+          online={online}
+          userId={isFriend ? peer.id : undefined}
+        />
         <div className="msg-fs-hero-name">{view.name}</div>
         {original && <div className="msg-fs-hero-realname">{original}</div>}
         {signature !== '' && <div className="msg-fs-hero-sig">{signature}</div>}

@@ -93,7 +93,13 @@ function PinnedItem({ message, sender, onJump, onUnpin }: PinnedItemProps) {
       onClick={asButton ? () => onJump(message) : undefined}
       onKeyDown={asButton ? onKeyDown : undefined}
     >
-      <Avatar name={sender.name} color={sender.avatarColor} size={32} userId={senderPhotoId(message.senderId)} />
+      <Avatar
+        name={sender.name}
+        ownName={sender.realName}
+        color={sender.avatarColor}
+        size={32}
+        userId={senderPhotoId(message.senderId)}
+      />
       <div className="msg-pinned-main">
         <div className="msg-pinned-meta">
           <span className="msg-pinned-name">{sender.name}</span>

@@ -31,7 +31,7 @@ export function MentionList({ members, activeIndex, onHover, onPick }: MentionLi
           onMouseDown={(event) => event.preventDefault()}
           onClick={() => onPick(member)}
         >
-          <Avatar name={member.name} color={member.avatarColor} size={24} userId={member.id} />
+          <Avatar name={member.name} ownName={member.ownName} color={member.avatarColor} size={24} userId={member.id} />
           <span>{member.name}</span>
         </div>
       ))}

@@ -71,7 +71,8 @@ function renderComposer(overrides: Overrides & { drafts?: Record<string, string>
   }
   const view = render(<Page {...overrides} />);
   const area = () => view.container.querySelector('textarea') as HTMLTextAreaElement;
-  return { ...view, calls, area, switchConversation: (id: string) => act(() => setConv(id)) };
+  const renderWith = (next: Overrides) => view.rerender(<Page {...overrides} {...next} />);
+  return { ...view, calls, area, renderWith, switchConversation: (id: string) => act(() => setConv(id)) };
 }
 
 function type(area: HTMLTextAreaElement, text: string, caret = text.length) {
@@ -320,6 +321,41 @@ describe('MessageComposer tools', () => {
     fireEvent.mouseDown(document.body);
     act(() => finishExits());
     expect(container.querySelector('.msg-emoji-panel')).toBeNull();
+  });
+
+  it('choosing a message to answer puts the keyboard at the end of the text', () => {
+    const { area, renderWith } = renderComposer({ drafts: { c1: '稍等' } });
+    expect(document.activeElement).toBe(document.body);
+    renderWith({ replyTo: { id: 'm1', senderId: 'u1', senderName: '张三', text: '明天见' } });
+    flushFrames();
+    expect(document.activeElement).toBe(area());
+    expect(area().selectionStart).toBe(2);
+  });
+
+  it.each([
+    ['Escape', () => fireEvent.keyDown(document, { key: 'Escape' })],
+    ['its button', () => fireEvent.click(screen.getByRole('button', { name: '表情' }))],
+    ['a press outside', () => fireEvent.mouseDown(document.body)],
+  ])('the text takes the keyboard back when the emoji panel is closed by %s', (_how, close) => {
+    const { area, container } = renderComposer();
+    fireEvent.click(screen.getByRole('button', { name: '表情' }));
+    close();
+    act(() => finishExits());
+    flushFrames();
+    expect(container.querySelector('.msg-emoji-panel')).toBeNull();
+    expect(document.activeElement).toBe(area());
+  });
+
+  it('a press outside that focuses another field leaves the keyboard there', () => {
+    const other = document.createElement('input');
+    document.body.append(other);
+    renderComposer();
+    fireEvent.click(screen.getByRole('button', { name: '表情' }));
+    fireEvent.mouseDown(other);
+    other.focus();
+    flushFrames();
+    expect(document.activeElement).toBe(other);
+    other.remove();
   });
 
   it('a switch of conversation takes the other draft', () => {

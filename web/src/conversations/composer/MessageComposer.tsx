@@ -119,6 +119,22 @@ export function MessageComposer(props: MessageComposerProps) {
     focusAt(edit.caret);
   };
 
+  // Choosing a message to answer asks for typing: the keyboard goes to the end of the text.
+  const replyId = replyTo?.id ?? null;
+  useEffect(() => {
+    if (replyId !== null) focusAt(textareaRef.current?.value.length ?? 0);
+  }, [replyId]);
+
+  // The text takes the keyboard back from a closed panel, unless a press outside gave it to another control.
+  const closeEmoji = () => {
+    setEmojiOpen(false);
+    requestAnimationFrame(() => {
+      const active = document.activeElement;
+      const left = active === null || active === document.body || active === emojiButtonRef.current;
+      if (left || panelRef.current?.contains(active)) textareaRef.current?.focus();
+    });
+  };
+
   const selection = () => {
     const area = textareaRef.current;
     return { start: area?.selectionStart ?? text.length, end: area?.selectionEnd ?? text.length };
@@ -204,7 +220,7 @@ export function MessageComposer(props: MessageComposerProps) {
   };
 
   const pickSticker = (sticker: Sticker) => {
-    setEmojiOpen(false);
+    closeEmoji();
     latest.current.onSendSticker?.(sticker);
   };
 
@@ -238,7 +254,7 @@ export function MessageComposer(props: MessageComposerProps) {
           <ComposerTools
             emojiOpen={emojiOpen}
             emojiButtonRef={emojiButtonRef}
-            onToggleEmoji={() => setEmojiOpen((open) => !open)}
+            onToggleEmoji={() => (emojiOpen ? closeEmoji() : setEmojiOpen(true))}
             emojiPanel={
               emojiPresent && (
                 <EmojiStickerPanel
@@ -247,7 +263,7 @@ export function MessageComposer(props: MessageComposerProps) {
                   onPick={insertEmoji}
                   onPickSticker={onSendSticker ? pickSticker : undefined}
                   onStickerError={props.onStickerError}
-                  onClose={() => setEmojiOpen(false)}
+                  onClose={closeEmoji}
                 />
               )
             }

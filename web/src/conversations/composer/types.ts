@@ -12,6 +12,8 @@ export interface ReplyTarget {
 export interface MentionMember {
   id: string;
   name: string;
+  /** The member's own name when `name` is a remark: the letter of the photo. */
+  ownName?: string;
   avatarColor: string;
 }
 

@@ -20,7 +20,13 @@ const VIDEO_BOX = { width: 200, height: 140 };
 export function FavoriteRow({ favorite, sender, deleting, error, onDelete, onOpenImage, onOpenChat }: FavoriteRowProps) {
   return (
     <div className="fav-row" data-favorite-id={favorite.id}>
-      <Avatar name={sender.name} color={sender.avatarColor} userId={favorite.sourceSenderId} size={32} />
+      <Avatar
+        name={sender.name}
+        ownName={sender.realName}
+        color={sender.avatarColor}
+        userId={favorite.sourceSenderId}
+        size={32}
+      />
       <div className="fav-main">
         <div className="fav-meta">
           <span className="fav-name">{sender.name}</span>

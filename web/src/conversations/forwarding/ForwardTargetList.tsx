@@ -24,7 +24,7 @@ function TargetAvatar({ target }: { target: ForwardTarget }) {
       />
     );
   }
-  return <Avatar name={target.name} color={target.avatarColor} userId={target.userId} size={AVATAR_SIZE} />;
+  return <Avatar name={target.name} ownName={target.ownName} color={target.avatarColor} userId={target.userId} size={AVATAR_SIZE} />;
 }
 
 /** The conversations to forward to; a click toggles one. */

@@ -52,7 +52,15 @@ describe('forward targets', () => {
         emoji: 'D',
         avatarUrl: '/api/files/g.png',
       },
-      { id: 'c_lin_zhou', name: '梦琪', isGroup: false, avatarColor: '#f54a45', avatarUrl: null, userId: 'u_zhou' },
+      {
+        id: 'c_lin_zhou',
+        name: '梦琪',
+        ownName: '周梦琪',
+        isGroup: false,
+        avatarColor: '#f54a45',
+        avatarUrl: null,
+        userId: 'u_zhou',
+      },
       { id: 'c_plain', name: '  家人', isGroup: true, avatarColor: 'var(--avatar-neutral)', emoji: '家', avatarUrl: null },
       { id: 'c_lonely', name: '旧会话', isGroup: false, avatarColor: 'var(--avatar-neutral)', avatarUrl: null },
     ]);

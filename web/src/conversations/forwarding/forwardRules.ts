@@ -1,6 +1,7 @@
 // What the forward dialog shows and sends, as plain functions of the store's records: the
 // source, the target conversations, the source line and the idempotency key names.
 
+import { ownNameBeside } from '../../account/avatar/ownName';
 import { ApiError, type Conversation, type Message } from '../../messaging/api';
 import type { UserView } from '../../messaging/store';
 import { groupGlyph } from '../../theme/format';
@@ -23,6 +24,8 @@ export interface ForwardTarget {
   avatarUrl: string | null;
   /** p2p: the peer. */
   userId?: string;
+  /** p2p: the peer's own name when `name` is a remark, the letter of the photo. */
+  ownName?: string;
 }
 
 export interface ForwardFailure {
@@ -68,6 +71,7 @@ export function forwardTargetsOf(conversations: readonly Conversation[], getUser
     return {
       id: conversation.id,
       name: peer.name,
+      ownName: ownNameBeside(peer.name, peer.realName),
       isGroup: false,
       avatarColor: peer.avatarColor || NEUTRAL_AVATAR_COLOR,
       avatarUrl: null,

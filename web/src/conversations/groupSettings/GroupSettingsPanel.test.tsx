@@ -1,5 +1,5 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError, type Conversation, type JoinRequest, type Member, type MemberRole, type User } from '../../messaging';
 import { userViewOf, type ChatStoreValue } from '../../messaging/store';
 import { finishExits, resetMotionStub } from '../../shell/kit/motionStub.test-support';
@@ -146,6 +146,8 @@ function rejecting(message: string) {
   });
 }
 
+// The panel fetches its QR dialog on first use: loaded once here, it comes at the next tick.
+beforeAll(() => import('./GroupQrDialog'));
 beforeEach(() => resetMotionStub());
 afterEach(() => {
   finishExits();
@@ -601,11 +603,11 @@ describe('join code', () => {
     expect(qrDrawings).toHaveLength(2);
   });
 
-  it('opens the QR dialog of the group from its row', () => {
+  it('opens the QR dialog of the group from its row', async () => {
     qrDrawings.length = 0;
     setup();
     fireEvent.click(screen.getByText('群二维码'));
-    expect(screen.getByRole('dialog', { name: '群二维码' }).textContent).toContain('123456789');
+    expect((await screen.findByRole('dialog', { name: '群二维码' })).textContent).toContain('123456789');
     expect(qrDrawings).toMatchObject([{ options: { data: 'tarvonex:join-group:123456789' } }]);
   });
 

@@ -2,14 +2,13 @@
 // members for everyone to see, with what my role lets me change; invitations and leaving.
 
 import { ChevronLeft, LogOut, Trash2 } from 'lucide-react';
-import { useEffect, useMemo, useState } from 'react';
+import { lazy, Suspense, useEffect, useMemo, useState } from 'react';
 import type { Conversation } from '../../messaging';
 import { useChatSelector, useChatStore } from '../../messaging/store';
-import { useAnimatedClose } from '../../shell/kit';
+import { useAnimatedClose, useOpenedOnce } from '../../shell/kit';
 import { AnnouncementSection } from './AnnouncementSection';
 import { confirmationContent, type Confirmation } from './confirmations';
 import { ConfirmOverlay } from './ConfirmOverlay';
-import { GroupQrDialog } from './GroupQrDialog';
 import { InviteView } from './InviteView';
 import { JoinRequestsSection } from './JoinRequestsSection';
 import { MembersSection } from './MembersSection';
@@ -19,6 +18,9 @@ import { isManagerRole, myRoleOf, sortMembers } from './roles';
 import { SessionSection } from './SessionSection';
 import { SidePanel } from './SidePanel';
 import { fadePanelMask } from './sidePanelMotion';
+
+// The QR library is fetched when a group's QR dialog is first opened.
+const GroupQrDialog = lazy(() => import('./GroupQrDialog').then((m) => ({ default: m.GroupQrDialog })));
 
 export interface GroupSettingsPanelProps {
   convId: string;
@@ -45,6 +47,7 @@ function GroupSettings({ conversation, onClose }: { conversation: Conversation; 
   const [loadFailed, setLoadFailed] = useState(false);
   const [confirmation, setConfirmation] = useState<Confirmation | null>(null);
   const [qrOpen, setQrOpen] = useState(false);
+  const qrUsed = useOpenedOnce(qrOpen);
 
   const members = useMemo(() => (loaded ? sortMembers(loaded) : undefined), [loaded]);
   const myRole = myRoleOf(conversation, meId, loaded);
@@ -148,15 +151,17 @@ function GroupSettings({ conversation, onClose }: { conversation: Conversation; 
           onCancel={() => setConfirmation(null)}
         />
       )}
-      {conversation.joinCode && (
-        <GroupQrDialog
-          open={qrOpen}
-          onClose={() => setQrOpen(false)}
-          groupName={conversation.name}
-          avatarColor={conversation.avatarColor}
-          avatarUrl={conversation.avatarUrl}
-          joinCode={conversation.joinCode}
-        />
+      {conversation.joinCode && qrUsed && (
+        <Suspense fallback={null}>
+          <GroupQrDialog
+            open={qrOpen}
+            onClose={() => setQrOpen(false)}
+            groupName={conversation.name}
+            avatarColor={conversation.avatarColor}
+            avatarUrl={conversation.avatarUrl}
+            joinCode={conversation.joinCode}
+          />
+        </Suspense>
       )}
     </SidePanel>
   );

@@ -1,16 +1,16 @@
 // The invite view: pick friends who are not in the group yet and invite them.
 
 import { useState } from 'react';
-import type { User } from '../../messaging';
 import { useChatSelector } from '../../messaging/store';
 import { FriendPicker } from '../../contacts/dialogs/FriendPicker';
 import { failureText } from './failure';
+import type { InviteCandidate } from './people';
 import { useLiveFlag } from './useLiveFlag';
 
 export interface InviteViewProps {
   convId: string;
   /** My friends outside the group; null while the member list is missing. */
-  candidates: readonly User[] | null;
+  candidates: readonly InviteCandidate[] | null;
   loadFailed: boolean;
   onDone: () => void;
 }

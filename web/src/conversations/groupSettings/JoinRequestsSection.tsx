@@ -48,7 +48,7 @@ export function JoinRequestsSection({ convId, requests }: JoinRequestsSectionPro
         const name = displayNameOf(user, request.user.name);
         return (
           <div key={request.id} className="msg-group-jr" data-request-id={request.id}>
-            <Avatar name={name} color={user.avatarColor} userId={request.user.id} size={32} />
+            <Avatar name={name} ownName={user.realName} color={user.avatarColor} userId={request.user.id} size={32} />
             <div className="msg-group-jr-info">
               <div className="msg-group-jr-name-row">
                 <span className="msg-group-jr-name">{name}</span>

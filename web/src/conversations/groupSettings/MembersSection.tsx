@@ -112,6 +112,7 @@ export function MembersSection(props: MembersSectionProps) {
             <div key={member.id} className="msg-group-member" data-member-id={member.id}>
               <Avatar
                 name={name}
+                ownName={user.realName}
                 color={user.avatarColor}
                 userId={member.id}
                 size={32}

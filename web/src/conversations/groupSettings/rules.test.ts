@@ -1,10 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import { ApiError, type Member, type MemberRole } from '../../messaging';
+import { ApiError, type Member, type MemberRole, type User } from '../../messaging';
+import { userViewOf } from '../../messaging/store';
 import { confirmationContent } from './confirmations';
 import { announcementToSave, avatarFileRefusal, GROUP_AVATAR_MAX_BYTES, nameToSave, searchableRefusal } from './edits';
 import { failureText, isAlreadyHandled } from './failure';
 import { joinGroupQrData } from './joinQr';
 import { isMutedNow, MUTE_DURATIONS, muteEndLabel } from './muting';
+import { inviteCandidates } from './people';
 import { memberActions, myRoleOf, sortMembers } from './roles';
 
 const NOW = new Date('2025-03-05T06:00:00.000Z');
@@ -160,4 +162,17 @@ describe('confirmations', () => {
 
 it('puts the join code after the scheme in the QR data', () => {
   expect(joinGroupQrData('123456789')).toBe('tarvonex:join-group:123456789');
+});
+
+describe('invite candidates', () => {
+  it('keeps my friends outside the group under my names for them, each with their own name', () => {
+    const friend = (id: string, name: string): User => ({ id, name, avatarColor: '#336699', online: false });
+    const friends = [friend('u_in', '成员甲'), friend('u_zhou', '周梦琪'), friend('u_wu', '吴越')];
+    const getUser = (id: string) => userViewOf(Object.fromEntries(friends.map((f) => [f.id, f])), { u_zhou: '梦琪' }, id);
+    const candidates = inviteCandidates(friends, new Set(['u_in']), getUser);
+    expect(candidates.map(({ id, name, realName }) => [id, name, realName])).toEqual([
+      ['u_zhou', '梦琪', '周梦琪'],
+      ['u_wu', '吴越', '吴越'],
+    ]);
+  });
 });

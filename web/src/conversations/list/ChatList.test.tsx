@@ -72,6 +72,14 @@ function ListOfStore() {
 }
 
 describe('ChatList', () => {
+  it('shows nothing in an empty list while the store loads, and "暂无会话" once it is ready', () => {
+    const list = <ChatList chats={[]} activeId={null} drafts={{}} onSelect={vi.fn()} />;
+    const { rerender } = renderInStore(list, fakeStore({ ready: false }));
+    expect(document.querySelector('.msg-chatlist')?.textContent).toBe('');
+    rerender(list, fakeStore({ ready: true }));
+    expect(document.querySelector('.msg-chatlist')?.textContent).toBe('暂无会话');
+  });
+
   it('shows "暂无会话" with no entries and keeps a stored collapsed flag for later', () => {
     window.localStorage.setItem(PINNED_COLLAPSED_KEY, '1');
     renderInStore(<ChatList chats={[]} activeId={null} drafts={{}} onSelect={vi.fn()} />, fakeStore());

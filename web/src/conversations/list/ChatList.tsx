@@ -68,7 +68,8 @@ export function ChatList({ chats, activeId, drafts, onSelect }: ChatListProps) {
       </div>
       <div className="msg-chatlist">
         {chats.length === 0 ? (
-          <div className="msg-list-empty">暂无会话</div>
+          // Until the list has loaded the main side says so; an empty list is known only then.
+          ready && <div className="msg-list-empty">暂无会话</div>
         ) : (
           <>
             {pinned.length > 0 && (

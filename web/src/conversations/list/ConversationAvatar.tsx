@@ -8,7 +8,16 @@ const SIZE = 42;
 export function ConversationAvatar({ chat }: { chat: ChatListEntry }) {
   const color = chat.avatarColor ?? NEUTRAL_AVATAR_COLOR;
   if (chat.type === 'p2p' && chat.peerId !== undefined) {
-    return <Avatar name={chat.name} color={color} userId={chat.peerId} size={SIZE} online={chat.peerOnline ?? false} />;
+    return (
+      <Avatar
+        name={chat.name}
+        ownName={chat.peerName}
+        color={color}
+        userId={chat.peerId}
+        size={SIZE}
+        online={chat.peerOnline ?? false}
+      />
+    );
   }
   return (
     <Avatar

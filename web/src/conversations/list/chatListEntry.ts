@@ -19,6 +19,8 @@ export interface ChatListEntry {
   avatarUrl?: string | null;
   /** p2p only. */
   peerId?: string;
+  /** p2p only: the peer's own name when `name` is a remark, the letter of the peer's photo. */
+  peerName?: string;
   /** p2p only. */
   peerOnline?: boolean;
   lastMessage: string;
@@ -62,6 +64,7 @@ export function chatListEntryOf(conversation: Conversation, getUser: GetUser, no
   entry.peerOnline = peer.online ?? false;
   entry.avatarColor = peer.avatarColor;
   if (isKnown(peer)) entry.name = peer.name;
+  if (peer.realName !== undefined && peer.realName !== peer.name) entry.peerName = peer.realName;
   return entry;
 }
 
@@ -73,6 +76,7 @@ const SIGNATURE_FIELDS = [
   'avatarEmoji',
   'avatarUrl',
   'peerId',
+  'peerName',
   'peerOnline',
   'lastMessage',
   'lastTime',

@@ -26,12 +26,13 @@ describe('chatListEntryOf', () => {
     {
       name: 'p2p takes the remark, colour and presence of the peer',
       conversation: conv('c1', { name: 'fallback', peer }),
-      expected: { name: '老周', avatarColor: '#04b49c', peerId: 'u2', peerOnline: true },
+      expected: { name: '老周', peerName: '周明', avatarColor: '#04b49c', peerId: 'u2', peerOnline: true },
     },
     {
       name: 'p2p with an unknown peer keeps the conversation name and is offline',
       conversation: conv('c1', { name: '旧名字', peer: user('u9') }),
       expected: { name: '旧名字', peerId: 'u9', peerOnline: false },
+      absent: ['peerName'],
     },
     {
       name: 'p2p without a peer has no peer fields',

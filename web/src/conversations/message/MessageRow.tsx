@@ -147,6 +147,7 @@ function MessageRowView(props: MessageRowProps) {
       <div className={clsx('msg-row', mine && 'self')} data-mid={message.id} onContextMenu={openMenu}>
         <Avatar
           name={message.sender.name}
+          ownName={message.sender.ownName}
           color={message.sender.color}
           size={36}
           userId={message.sender.userId}

@@ -62,6 +62,16 @@ describe('message views', () => {
     expect(view.reactionTitles).toEqual(['李四、王五']);
   });
 
+  it('gives a remarked sender the own name the photo is drawn from', () => {
+    const remarked = (id: string) => ({ ...getUser(id), name: '老王', realName: '王五' });
+    expect(buildMessageView(message('m1', { senderId: 'u3' }), inputs(GROUP_CHAT, 0, remarked)).sender).toEqual({
+      name: '老王',
+      ownName: '王五',
+      color: '#336699',
+      userId: 'u3',
+    });
+  });
+
   it('lets the conversation itself speak with its own name and glyph', () => {
     expect(buildMessageView(message('m1', { senderId: 'c_g1' }), inputs(GROUP_CHAT)).sender).toEqual({
       name: '项目组',

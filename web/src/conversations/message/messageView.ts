@@ -13,6 +13,8 @@ export interface SenderView {
   color: string;
   /** Whose photo the avatar loads; absent when the conversation itself speaks. */
   userId?: string;
+  /** The sender's own name when `name` is a remark: the letter of the photo. */
+  ownName?: string;
   /** The chat's glyph when the conversation itself speaks; the avatar is then square. */
   glyph?: string;
 }
@@ -85,7 +87,9 @@ export function senderOf(senderId: string, chat: ChatEntity, getUser: (userId: s
     return sender;
   }
   const user = getUser(senderId);
-  return { name: user.name, color: user.avatarColor, userId: senderId };
+  const sender: SenderView = { name: user.name, color: user.avatarColor, userId: senderId };
+  if (user.realName !== undefined && user.realName !== user.name) sender.ownName = user.realName;
+  return sender;
 }
 
 function isReadByPeer(message: Message, inputs: ViewInputs): boolean {

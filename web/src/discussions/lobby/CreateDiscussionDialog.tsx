@@ -1,5 +1,5 @@
 import clsx from 'clsx';
-import { useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { useLayoutEffect, useState, type KeyboardEvent } from 'react';
 import { isConfirmingEnter } from '../../contacts/dialogs/dialogRules';
 import { apiCreateDiscussion, type DiscussionType, type DiscussionVisibility } from '../../messaging/api';
 import { Modal } from '../../shell/kit';
@@ -22,8 +22,7 @@ export function CreateDiscussionDialog({ open, onClose }: CreateDiscussionDialog
   const [title, setTitle] = useState('');
   const [type, setType] = useState<DiscussionType>('meeting');
   const [visibility, setVisibility] = useState<DiscussionVisibility>('public');
-  const field = useRef<HTMLInputElement>(null);
-  const { busy, error, setError, enter } = useRoomEntry(open, onClose, field);
+  const { busy, error, setError, enter } = useRoomEntry(open, onClose);
 
   useLayoutEffect(() => {
     if (!open) return;
@@ -54,7 +53,6 @@ export function CreateDiscussionDialog({ open, onClose }: CreateDiscussionDialog
         <label className="dlob-field">
           <span className="dlob-label">标题</span>
           <input
-            ref={field}
             className="afd-search"
             value={title}
             placeholder="给这场讨论起个名字"

@@ -1,4 +1,4 @@
-import { useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { useLayoutEffect, useState, type KeyboardEvent } from 'react';
 import { isConfirmingEnter } from '../../contacts/dialogs/dialogRules';
 import { apiJoinDiscussionByCode } from '../../messaging/api';
 import { Modal } from '../../shell/kit';
@@ -14,8 +14,7 @@ export interface JoinDiscussionDialogProps {
 /** Enters a room by its code. */
 export function JoinDiscussionDialog({ open, onClose }: JoinDiscussionDialogProps) {
   const [code, setCode] = useState('');
-  const field = useRef<HTMLInputElement>(null);
-  const { busy, error, setError, enter } = useRoomEntry(open, onClose, field);
+  const { busy, error, setError, enter } = useRoomEntry(open, onClose);
 
   useLayoutEffect(() => {
     if (open) setCode('');
@@ -43,7 +42,6 @@ export function JoinDiscussionDialog({ open, onClose }: JoinDiscussionDialogProp
         <label className="dlob-field">
           <span className="dlob-label">讨论码</span>
           <input
-            ref={field}
             className="afd-search dlob-code-input"
             value={code}
             inputMode="numeric"

@@ -1,7 +1,7 @@
-// What the create and join-by-code dialogs share: a fresh start and focus on each opening, one
+// What the create and join-by-code dialogs share: a fresh start on each opening, one
 // request at a time, and on success closing the dialog and entering the room it names.
 
-import { useCallback, useLayoutEffect, useRef, useState, type RefObject } from 'react';
+import { useCallback, useLayoutEffect, useRef, useState } from 'react';
 import { failureText } from '../../contacts/dialogs/dialogRules';
 import type { DiscussionResponse } from '../../messaging/api';
 import { useDiscussion } from '../provider/useDiscussion';
@@ -14,9 +14,7 @@ export interface RoomEntry {
   enter(request: () => Promise<DiscussionResponse>, fallback: string): Promise<void>;
 }
 
-const FOCUS_DELAY_MS = 30;
-
-export function useRoomEntry(open: boolean, onClose: () => void, field: RefObject<HTMLInputElement | null>): RoomEntry {
+export function useRoomEntry(open: boolean, onClose: () => void): RoomEntry {
   const { join } = useDiscussion();
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
@@ -30,9 +28,7 @@ export function useRoomEntry(open: boolean, onClose: () => void, field: RefObjec
     running.current = false;
     setBusy(false);
     setError(null);
-    const focus = window.setTimeout(() => field.current?.focus(), FOCUS_DELAY_MS);
-    return () => window.clearTimeout(focus);
-  }, [open, field]);
+  }, [open]);
 
   const enter = useCallback(
     async (request: () => Promise<DiscussionResponse>, fallback: string) => {

@@ -1,8 +1,8 @@
 import clsx from 'clsx';
 import { Circle, CircleCheck } from 'lucide-react';
 import { useLayoutEffect, useRef, useState } from 'react';
-import { Avatar } from '../../account/avatar/Avatar';
 import { failureText, toggleSelection } from '../../contacts/dialogs/dialogRules';
+import { FriendAvatar } from '../../contacts/page/FriendAvatar';
 import type { User, UserRef } from '../../messaging/api';
 import { useChatSelector } from '../../messaging/store';
 import { Modal } from '../../shell/kit';
@@ -84,7 +84,7 @@ export function InviteToDiscussionDialog({ open, onClose }: InviteToDiscussionDi
                 disabled={busy}
                 onClick={() => setSelected((current) => toggleSelection(current, friend.id))}
               >
-                <Avatar name={name} color={friend.avatarColor} userId={friend.id} size={36} online={friend.online} />
+                <FriendAvatar friend={{ ...friend, name, realName: friend.name }} size={36} />
                 <span className="droom-invite-name">{name}</span>
                 {chosen ? <CircleCheck className="droom-check is-on" size={20} aria-hidden /> : <Circle className="droom-check" size={20} aria-hidden />}
               </button>

@@ -77,6 +77,21 @@ describe('Modal', () => {
     expect(document.activeElement).toBe(screen.getByLabelText('昵称'));
   });
 
+  it.each([
+    ['the first text field', <input key="name" aria-label="目标" />, <textarea key="note" aria-label="备注" />],
+    ['an enabled field after a disabled one', <input key="code" disabled aria-label="群码" />, <input key="x" aria-label="目标" />],
+    ['a search field after a checkbox and a file input', <input key="c" type="checkbox" aria-label="全选" />, <input key="s" type="search" aria-label="目标" />],
+    ['a text area', <input key="f" type="file" hidden aria-label="文件" />, <textarea key="t" aria-label="目标" />],
+  ])('opens with the keyboard in %s', (_name, first, second) => {
+    render(
+      <Modal open title="发起群聊" onClose={() => {}}>
+        {first}
+        {second}
+      </Modal>,
+    );
+    expect(document.activeElement).toBe(screen.getByLabelText('目标'));
+  });
+
   it('closes on the overlay, the close button and Escape, but not on a press inside the card', () => {
     const onClose = vi.fn();
     render(

@@ -8,3 +8,4 @@ export { useAnimatedClose, type AnimatedClose } from './useAnimatedClose';
 export { useRowActions, type RowActions, type RowErrors, type RowFlags } from './useRowActions';
 export { useBadgePulse } from './useBadgePulse';
 export { ROW_ACTION_FALLBACK_ERROR } from './rowActionError';
+export { useOpenedOnce } from './useOpenedOnce';

@@ -51,6 +51,7 @@ export function PaletteResults({ groups, searching, highlight, onHighlight, onCh
               >
                 <Avatar
                   name={row.avatar.name}
+                  ownName={row.avatar.ownName}
                   color={row.avatar.color}
                   userId={row.avatar.userId}
                   online={row.avatar.online}

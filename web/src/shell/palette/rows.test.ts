@@ -68,7 +68,7 @@ describe('local matching', () => {
     expect(byId.c_chen).toMatchObject({
       title: '浩然哥',
       sub: '明天见',
-      avatar: { name: '浩然哥', color: '#de7802', userId: 'u_chen', online: true },
+      avatar: { name: '浩然哥', ownName: '陈浩然', color: '#de7802', userId: 'u_chen', online: true },
     });
     expect(byId.c_zhou2?.sub).toBe('@zhoumengqi');
     const groupRow = matchLocal('设计', conversations, [], getUser).conversations[0];

@@ -1,3 +1,4 @@
+import { ownNameBeside } from '../../account/avatar/ownName';
 import type { Conversation, Message, User } from '../../messaging';
 import type { UserView } from '../../messaging/store';
 import { groupGlyph } from '../../theme/format';
@@ -10,6 +11,8 @@ export type PaletteKind = 'conv' | 'friend' | 'msg';
 /** What the avatar of a row shows; a group carries its glyph and image instead of a person. */
 export interface PaletteAvatar {
   name: string;
+  /** A person's own name when `name` is a remark: the letter of the photo. */
+  ownName?: string;
   color: string;
   userId?: string;
   online?: boolean;
@@ -43,8 +46,14 @@ function groupAvatar(conversation: Conversation): PaletteAvatar {
   };
 }
 
-function personAvatar(user: { id: string; avatarColor: string; online?: boolean }, name: string): PaletteAvatar {
+function personAvatar(
+  user: { id: string; avatarColor: string; online?: boolean },
+  name: string,
+  ownName: string | undefined,
+): PaletteAvatar {
   const avatar: PaletteAvatar = { name, color: user.avatarColor || DEFAULT_AVATAR_COLOR, userId: user.id };
+  const own = ownNameBeside(name, ownName);
+  if (own !== undefined) avatar.ownName = own;
   if (user.online !== undefined) avatar.online = user.online;
   return avatar;
 }
@@ -69,7 +78,7 @@ function conversationSub(conversation: Conversation): string {
 
 function conversationAvatar(conversation: Conversation, title: string): PaletteAvatar {
   const peer = peerOf(conversation);
-  if (peer) return personAvatar(peer, title);
+  if (peer) return personAvatar(peer, title, peer.name);
   return groupAvatar(conversation);
 }
 
@@ -123,7 +132,7 @@ export function matchLocal(
       id: friend.id,
       title: shown,
       sub: friend.username ? `@${friend.username}` : (friend.email ?? ''),
-      avatar: personAvatar(friend, shown),
+      avatar: personAvatar(friend, shown, friend.name),
     });
   }
 
@@ -148,7 +157,7 @@ export function messageRows(
       sub: `${sender.name}: ${message.text}`,
       avatar: conversation
         ? conversationAvatar(conversation, conversationTitle(conversation, getUser))
-        : personAvatar(sender, sender.name),
+        : personAvatar(sender, sender.name, sender.realName),
     };
     if (typeof message.seq === 'number') row.seq = message.seq;
     return row;

@@ -53,7 +53,11 @@ export function AccountMenu({ open, onClose, toggleRef, identity, accountUserId,
         <div className="acct-head-info">
           <div className="acct-name ellipsis">{identity.displayName}</div>
           {identity.handle !== '' && <div className="acct-handle ellipsis">{identity.handle}</div>}
-          {identity.email !== '' && <div className="acct-email ellipsis">{identity.email}</div>}
+          {identity.email !== '' && (
+            <div className="acct-email ellipsis" title={identity.email}>
+              {identity.email}
+            </div>
+          )}
           <span className="acct-tag">纽维统一账号</span>
         </div>
       </div>

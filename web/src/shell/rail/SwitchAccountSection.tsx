@@ -1,11 +1,13 @@
 import { LoaderCircle, X } from 'lucide-react';
-import { avatarColorFor } from '../../theme/format';
 import { Avatar } from '../../account/avatar/Avatar';
+import { useChatStore } from '../../messaging/store';
+import { switchRowColor } from './accountSwitch';
 import type { AccountSwitch } from './useAccountSwitch';
 
 /** The saved accounts one can switch to, each with its remove control; hidden when there are none. */
 export function SwitchAccountSection({ accountSwitch }: { accountSwitch: AccountSwitch }) {
   const { accounts, switching, error, switchTo, remove } = accountSwitch;
+  const { getUser } = useChatStore();
   if (accounts.length === 0) return null;
   return (
     <div className="acct-switch">
@@ -20,7 +22,7 @@ export function SwitchAccountSection({ accountSwitch }: { accountSwitch: Account
               disabled={switching !== null}
               onClick={() => switchTo(account)}
             >
-              <Avatar name={name} color={avatarColorFor(account.userId || account.identifier)} size={30} />
+              <Avatar name={name} color={switchRowColor(account, account.userId === '' ? null : getUser(account.userId))} size={30} />
               <span className="acct-switch-info">
                 <span className="acct-switch-name ellipsis">{name}</span>
                 <span className="acct-switch-id ellipsis">{account.identifier}</span>

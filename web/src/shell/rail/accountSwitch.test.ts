@@ -1,12 +1,26 @@
 import { describe, expect, it, vi } from 'vitest';
+import { avatarColorFor } from '../../theme/format';
 import { savedAccount as saved } from '../shellFakes.test-support';
 import {
   SWITCH_FALLBACK_MESSAGE,
   switchableAccounts,
   switchAccount,
+  switchRowColor,
   TWO_STEP_SWITCH_MESSAGE,
   type SwitchDeps,
 } from './accountSwitch';
+
+describe('the avatar colour of a row under 切换账号', () => {
+  const chen = { id: 'u_chen', name: '浩然（前端）', realName: '陈浩然', avatarColor: '#22a06b' };
+  it.each([
+    ['the colour the page knows the user by', saved('chenhaoran', 'u_chen'), chen, '#22a06b'],
+    ['the colour of the id when the page does not know the user', saved('chenhaoran', 'u_chen'), { id: 'u_chen', name: '未知用户', avatarColor: '#646a73' }, avatarColorFor('u_chen')],
+    ['the colour of the id when the record has none', saved('chenhaoran', 'u_chen'), { ...chen, avatarColor: '' }, avatarColorFor('u_chen')],
+    ['the colour of the identifier for an entry saved without id', saved('old-entry', ''), null, avatarColorFor('old-entry')],
+  ])('%s', (_name, account, user, color) => {
+    expect(switchRowColor(account, user)).toBe(color);
+  });
+});
 
 describe('the accounts offered under 切换账号', () => {
   const accounts = [

@@ -1,4 +1,6 @@
-import type { ListedAccount } from '../../account/savedAccounts';
+import type { ListedAccount, SavedAccount } from '../../account/savedAccounts';
+import type { UserView } from '../../messaging/store';
+import { avatarColorFor } from '../../theme/format';
 
 // Switching to another saved account from the account menu.
 
@@ -29,6 +31,15 @@ export function switchableAccounts(accounts: readonly ListedAccount[], me: Signe
     const identifier = account.identifier.trim();
     return !(same(identifier, me.username) || same(identifier, me.email));
   });
+}
+
+/**
+ * A row's avatar colour, the one the rest of the page gives that user: the colour of the user's
+ * record when the page knows the user, else the colour of the user id, else of the identifier.
+ */
+export function switchRowColor(account: Pick<SavedAccount, 'userId' | 'identifier'>, user: UserView | null): string {
+  if (user !== null && user.realName !== undefined && user.avatarColor !== '') return user.avatarColor;
+  return avatarColorFor(account.userId || account.identifier);
 }
 
 export type SwitchOutcome = { ok: true } | { ok: false; message: string };

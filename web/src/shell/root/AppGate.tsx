@@ -1,15 +1,17 @@
-import { useEffect } from 'react';
+import { Suspense, useDeferredValue, useEffect, useMemo } from 'react';
 import { useAuth } from '../../account/AuthProvider';
-import { CallProvider } from '../../calls';
 import { LoginPage } from '../../account/login/LoginPage';
-import { ChatStoreProvider } from '../../messaging/store';
-import { MainShell } from '../MainShell';
+import { SignedInApp } from '../lazyModules';
 import { SplashScreen } from './SplashScreen';
 import { applyWindowPreset } from './windowPresets';
 
 /** Switches between splash, login page and the signed-in tree, and sizes the window to match. */
 export function AppGate() {
-  const { status, token } = useAuth();
+  const { status: current, token: currentToken } = useAuth();
+  // Shown through a deferred value: while the signed-in tree's script is still coming, the
+  // screen before it stays up instead of a fallback.
+  const shown = useMemo(() => ({ status: current, token: currentToken }), [current, currentToken]);
+  const { status, token } = useDeferredValue(shown);
 
   useEffect(() => {
     if (status === 'anon') void applyWindowPreset('login');
@@ -18,13 +20,15 @@ export function AppGate() {
 
   // Keyed by the token: another account never inherits the previous one's state.
   const key = token ?? 'none';
-  if (status === 'loading') return <SplashScreen key={key} />;
-  if (status === 'anon') return <LoginPage key={key} />;
   return (
-    <ChatStoreProvider key={key}>
-      <CallProvider>
-        <MainShell initialModule="messenger" />
-      </CallProvider>
-    </ChatStoreProvider>
+    <Suspense fallback={<SplashScreen />}>
+      {status === 'loading' ? (
+        <SplashScreen key={key} />
+      ) : status === 'anon' ? (
+        <LoginPage key={key} />
+      ) : (
+        <SignedInApp key={key} />
+      )}
+    </Suspense>
   );
 }

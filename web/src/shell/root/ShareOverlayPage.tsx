@@ -9,7 +9,15 @@ function requestStop() {
   emit(SHARE_STOP_EVENT).catch(() => undefined);
 }
 
+/** Marks the document as the overlay window's, so the page around the pill takes its colour. */
+export const SHARE_OVERLAY_WINDOW_CLASS = 'share-overlay-window';
+
 export function ShareOverlayPage() {
+  useEffect(() => {
+    const root = document.documentElement;
+    root.classList.add(SHARE_OVERLAY_WINDOW_CLASS);
+    return () => root.classList.remove(SHARE_OVERLAY_WINDOW_CLASS);
+  }, []);
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
       if (event.key === 'Escape') requestStop();

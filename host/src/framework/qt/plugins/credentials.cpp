@@ -26,6 +26,7 @@ Plugin credentials() {
   Plugin plugin;
   plugin.name = "credentials";
   plugin.checked_by_permission_tables = false;
+  plugin.on_toolkit_start = [store](const App& app) { store->start_reading(app); };
   plugin.document_start_script = [store](const App& app, const std::string& window_label) -> std::string {
     if (window_label != CREDENTIAL_WINDOW) return {};
     return "window.__NUVIK_HOST__.credentials = " + store->snapshot(app).dump() + ";";

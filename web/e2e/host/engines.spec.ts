@@ -1,0 +1,268 @@
+import { writeFileSync } from 'node:fs';
+import { chromium, expect, test, type Browser, type BrowserContext, type Page } from '@playwright/test';
+import { CHROMIUM_PATH, chromiumArgs } from '../harness/chromium';
+import { devserverControl, type Control } from '../harness/control';
+import { devSettingsOf } from '../harness/fixtures';
+import { startDevServer, startPageServer, type DevServerHandle, type PageServerHandle } from '../harness/servers';
+import { DEMO } from '../page/account-steps';
+import {
+  boxDifferences,
+  boxesExpression,
+  browserEngine,
+  hostEngine,
+  SETTLED,
+  type Boxes,
+  type Engine,
+  type KeyBox,
+} from './engines';
+import { launchHost, type HostProcess } from './hostProcess';
+import { diffScreenshots, type Mask, TILE, TILE_SHARE } from './pixelDiff';
+
+// The main screens in the real host (its engine is Chromium 102) beside the same screens in
+// headless Chromium, the same data at the same window size: CSS one engine lacks moves a box
+// or draws a line short, which the key boxes and the screenshots both show.
+
+const LOCALE = 'zh-CN';
+const TIME_ZONE = 'Asia/Shanghai';
+const CHAT = 'c_lin_chen';
+
+let devserver: DevServerHandle;
+let pageServer: PageServerHandle;
+let control: Control;
+let browser: Browser;
+let context: BrowserContext | undefined;
+let host: HostProcess | undefined;
+
+test.beforeAll(async () => {
+  [devserver, pageServer] = await Promise.all([startDevServer(), startPageServer()]);
+  control = devserverControl(devserver.messagingUrl);
+  // Scroll bars stay, as the host draws them.
+  browser = await chromium.launch({
+    executablePath: CHROMIUM_PATH,
+    args: chromiumArgs(),
+    headless: true,
+    ignoreDefaultArgs: ['--hide-scrollbars'],
+  });
+});
+test.afterAll(async () => {
+  await browser?.close();
+  await Promise.all([devserver?.stop(), pageServer?.stop()]);
+});
+test.afterEach(async () => {
+  host?.kill();
+  await context?.close();
+});
+
+async function openHost(): Promise<Engine> {
+  host = await launchHost({ env: { TZ: TIME_ZONE } });
+  const page = await host.page();
+  await page.send('Emulation.setTimezoneOverride', { timezoneId: TIME_ZONE });
+  await page.send('Emulation.setLocaleOverride', { locale: LOCALE });
+  await page.send('Emulation.setEmulatedMedia', { features: [{ name: 'prefers-reduced-motion', value: 'reduce' }] });
+  await page.reloadWith(`window.__NUVIK_DEV_SETTINGS__ = ${JSON.stringify(devSettingsOf(devserver))};`);
+  return hostEngine(page);
+}
+
+async function openBrowser(): Promise<{ engine: Engine; page: Page }> {
+  context = await browser.newContext({ locale: LOCALE, timezoneId: TIME_ZONE, reducedMotion: 'reduce', deviceScaleFactor: 1 });
+  await context.addInitScript((settings) => {
+    (globalThis as Record<string, unknown>).__NUVIK_DEV_SETTINGS__ = settings;
+  }, devSettingsOf(devserver));
+  const page = await context.newPage();
+  await page.goto(pageServer.url);
+  return { engine: browserEngine(page), page };
+}
+
+async function waitUntil(engine: Engine, expression: string, what: string): Promise<void> {
+  await expect
+    .poll(() => engine.evaluate<boolean>(`Boolean(${expression})`).catch(() => false), {
+      message: `${what} in ${engine.name}`,
+      timeout: 20_000,
+    })
+    .toBe(true);
+}
+
+const q = (selector: string) => `document.querySelector(${JSON.stringify(selector)})`;
+const click = (selector: string) => `(${q(selector)}.click(), true)`;
+const clickText = (selector: string, text: string) =>
+  `([...document.querySelectorAll(${JSON.stringify(selector)})].find((node) => node.textContent.trim() === ${JSON.stringify(text)}).click(), true)`;
+
+async function typeInto(engine: Engine, placeholder: string, text: string): Promise<void> {
+  await engine.evaluate(`(() => { const field = ${q(`input[placeholder="${placeholder}"]`)}; field.focus(); field.select(); return true; })()`);
+  await engine.insertText(text);
+}
+
+/** A request to the messaging server as a user; its JSON answer. */
+async function asUser<T>(userId: string, method: string, path: string, body?: unknown): Promise<T> {
+  const { token } = (await control('POST', 'sessions', { userId })) as { token: string };
+  const response = await fetch(devserver.messagingUrl + path, {
+    method,
+    headers: { authorization: `Bearer ${token}`, ...(body === undefined ? {} : { 'content-type': 'application/json' }) },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  expect(response.ok, `${method} ${path}: ${response.status}`).toBe(true);
+  return (await response.json()) as T;
+}
+
+const postAsChen = async (text: string) =>
+  void (await asUser('u_chen', 'POST', `/api/conversations/${CHAT}/messages`, { type: 'text', text }));
+
+/** Reads the conversation up to its end beforehand: two sessions of one user marking it read at
+ * once would leave the unread mark in one list for a while. */
+async function readConversation(): Promise<void> {
+  const path = `/api/conversations/${CHAT}/messages`;
+  const { messages } = await asUser<{ messages: { seq: number }[] }>('u_lin', 'GET', path);
+  await asUser('u_lin', 'POST', `/api/conversations/${CHAT}/read`, { seq: messages.at(-1)!.seq });
+}
+
+interface Screen {
+  name: string;
+  /** Brings both engines to the screen (each step runs in both). */
+  reach: (engine: Engine) => Promise<void>;
+  /** What the server does once both are there. */
+  meanwhile?: () => Promise<void>;
+  /** What has to be on screen before it is taken. */
+  ready: string;
+  /** Puts what is shown in place once it is ready (the same scroll position in both). */
+  arrange?: string;
+  boxes: readonly KeyBox[];
+}
+
+const SCREENS: readonly Screen[] = [
+  {
+    name: 'login',
+    reach: async () => undefined,
+    ready: "document.querySelector('.login-title')?.textContent === '登录 Nuvik'",
+    boxes: [{ name: 'login form', selector: '.login-submit', within: 'body' }],
+  },
+  {
+    name: 'conversation',
+    reach: async (engine) => {
+      await typeInto(engine, '用户名或邮箱', DEMO.username);
+      await typeInto(engine, '密码', DEMO.password);
+      await engine.evaluate(click('.login-submit'));
+      await waitUntil(engine, q(`.msg-chat-item[data-chat-id="${CHAT}"]`), 'the conversation list');
+      await engine.evaluate(click(`.msg-chat-item[data-chat-id="${CHAT}"]`));
+      await waitUntil(engine, `${q('.im-video-play')} && ${q('.ccb-card')}`, 'the video and the contact card');
+    },
+    // Read in both: the open conversation's unread mark is gone from the list.
+    ready: `${q('.im-video-thumb')}?.complete && !${q(`.msg-chat-item[data-chat-id="${CHAT}"] [data-badge]`)}`,
+    arrange: `(() => {
+      const scroller = ${q('.msg-scroll')};
+      scroller.scrollTop += ${q('.ccb-card')}.getBoundingClientRect().top - scroller.getBoundingClientRect().top - 240;
+      return true;
+    })()`,
+    boxes: [
+      { name: 'play button on its video', selector: '.im-video-play', within: '.im-video-box' },
+      { name: 'duration on its video', selector: '.im-video-dur', within: '.im-video-box' },
+      { name: 'contact card divider', selector: '.ccb-foot', within: '.ccb-card' },
+    ],
+  },
+  {
+    name: 'new messages pill',
+    reach: async (engine) => void (await engine.evaluate(`(${q('.msg-scroll')}.scrollTop = 0, true)`)),
+    meanwhile: () => postAsChen('你在看上面吗？'),
+    ready: q('.msg-new-pill'),
+    boxes: [{ name: '"新消息" pill on the chat window', selector: '.msg-new-pill', within: '.msg-window' }],
+  },
+  {
+    name: 'contacts',
+    reach: async (engine) => {
+      await engine.evaluate(click('.nav-btn[data-module="contacts"]'));
+      await waitUntil(engine, q('.ct-friend-row[data-friend-id="u_chen"]'), 'the friends table');
+      await engine.evaluate(click('.ct-friend-row[data-friend-id="u_chen"]'));
+    },
+    ready: `${q('.ct-drawer.is-open')}?.getBoundingClientRect().width >= 300`,
+    boxes: [{ name: 'profile drawer', selector: '.ct-drawer-content', within: '.app-pane' }],
+  },
+  {
+    name: 'discussion lobby',
+    reach: async (engine) => {
+      await engine.evaluate(clickText('nav.nav-rail button', '更多'));
+      await waitUntil(engine, q('[role="menu"] [role="menuitem"]'), 'the more menu');
+      await engine.evaluate(clickText('[role="menu"] [role="menuitem"]', '讨论'));
+    },
+    ready: `!${q('.app-pane[data-pane="discussion"]')}?.hidden`,
+    boxes: [],
+  },
+  {
+    name: 'moments',
+    reach: async (engine) => void (await engine.evaluate(click('.nav-btn[data-module="moments"]'))),
+    ready: `!${q('.app-pane[data-pane="moments"]')}?.hidden`,
+    boxes: [],
+  },
+];
+
+/**
+ * What the pixels leave out: the host's window buttons (a plain browser window has none) and
+ * emoji, whose font this machine may or may not have (the engines draw colour glyphs each their
+ * own way).
+ */
+const UNCOMPARED = `(() => {
+  const boxes = [...document.querySelectorAll('.tb-window-btn, .login-window-btn')].map((button) => button.getBoundingClientRect());
+  const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    for (const match of node.textContent.matchAll(/\\p{Extended_Pictographic}/gu)) {
+      const range = document.createRange();
+      range.setStart(node, match.index);
+      range.setEnd(node, match.index + match[0].length);
+      boxes.push(...range.getClientRects());
+    }
+  }
+  return boxes.map(({ x, y, width, height }) => ({ x, y, width, height }));
+})()`;
+
+/** The host window's inner size, once it holds still (a window preset resizes it). */
+async function settledSize(engine: Engine): Promise<{ width: number; height: number }> {
+  const size = () => engine.evaluate<{ width: number; height: number }>('({ width: innerWidth, height: innerHeight })');
+  let last = await size();
+  for (;;) {
+    await engine.evaluate('new Promise((done) => setTimeout(() => done(true), 300))');
+    const now = await size();
+    if (now.width === last.width && now.height === last.height) return now;
+    last = now;
+  }
+}
+
+test('the main screens look the same in the host engine as in headless Chromium', async ({}, testInfo) => {
+  test.setTimeout(180_000);
+  await control('POST', 'reset');
+  await readConversation();
+  const [hostSide, browserSide] = await Promise.all([openHost(), openBrowser()]);
+  const engines = [hostSide, browserSide.engine];
+  const differences: string[] = [];
+
+  for (const screen of SCREENS) {
+    await test.step(screen.name, async () => {
+      await Promise.all(engines.map((engine) => screen.reach(engine)));
+      await screen.meanwhile?.();
+      await Promise.all(engines.map((engine) => waitUntil(engine, screen.ready, screen.name)));
+      await browserSide.page.setViewportSize(await settledSize(hostSide));
+      if (screen.arrange) await Promise.all(engines.map((engine) => engine.evaluate(screen.arrange!)));
+      const [hostShot, browserShot] = await Promise.all(
+        engines.map(async (engine) => {
+          await engine.evaluate(SETTLED);
+          return engine.screenshot();
+        }),
+      );
+      const [hostBoxes, browserBoxes] = await Promise.all(
+        engines.map((engine) => engine.evaluate<Boxes>(boxesExpression(screen.boxes))),
+      );
+      differences.push(...boxDifferences(screen.name, hostBoxes!, browserBoxes!));
+
+      const masks = (await Promise.all(engines.map((engine) => engine.evaluate<Mask[]>(UNCOMPARED)))).flat();
+      const pixels = await diffScreenshots(browserSide.page, hostShot!, browserShot!, masks);
+      if (pixels.sizeMismatch) differences.push(`${screen.name}: the screenshots are ${pixels.sizeMismatch}`);
+      const tiles = pixels.tiles.slice(0, 5).map((tile) => `(${tile.x}, ${tile.y}) ${tile.share}`);
+      if (tiles.length > 0) {
+        differences.push(`${screen.name}: ${pixels.tiles.length} ${TILE}px tiles differ in over ${TILE_SHARE} of their pixels, at ${tiles.join(', ')}`);
+      }
+      for (const [engine, shot] of [['host', hostShot], ['chromium', browserShot]] as const) {
+        const file = testInfo.outputPath(`${screen.name} (${engine}).png`);
+        writeFileSync(file, shot!);
+        await testInfo.attach(`${screen.name} (${engine})`, { path: file, contentType: 'image/png' });
+      }
+    });
+  }
+  expect(differences).toEqual([]);
+});

@@ -1,0 +1,115 @@
+import type { Locator, Page } from '@playwright/test';
+import { expect, test } from '../harness/fixtures';
+import { CHEN, LIN, openSignedIn, rest, row, sessionOf, SETTLE } from './messenger-steps';
+
+// Emoji are drawn in colour wherever the messenger shows them: in a bubble's text, in the
+// reaction chips, in the emoji panel and in the message menu's quick reactions. A glyph the
+// page's fonts lack is drawn as a box in the text colour, so a private-use character in the
+// same element is the measure of "not drawn".
+
+const EMOJI = ['👍', '❤️', '😂'];
+const MISSING = '\uE000';
+// Share of a glyph's pixels that carry colour; a box or a monochrome outline has none.
+const COLOURED = 0.1;
+
+type Box = { x: number; y: number; width: number; height: number };
+
+/** Where the first occurrence of `glyph` inside `target` is drawn, in page coordinates. */
+function glyphBox(target: Locator, glyph: string): Promise<Box | null> {
+  return target.evaluate((element, glyph) => {
+    const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node !== null; node = walker.nextNode()) {
+      const at = node.textContent?.indexOf(glyph) ?? -1;
+      if (at < 0) continue;
+      const range = document.createRange();
+      range.setStart(node, at);
+      range.setEnd(node, at + glyph.length);
+      const { x, y, width, height } = range.getBoundingClientRect();
+      return { x, y, width, height };
+    }
+    return null;
+  }, glyph);
+}
+
+/** The share of the pixels in `box` of a screenshot whose colour is strongly saturated. */
+async function colouredShare(page: Page, box: Box): Promise<number> {
+  const png = await page.screenshot({ clip: box, animations: 'disabled' });
+  return page.evaluate(async (base64) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${base64}`;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext('2d', { willReadFrequently: true })!;
+    context.drawImage(image, 0, 0);
+    const { data } = context.getImageData(0, 0, canvas.width, canvas.height);
+    let coloured = 0;
+    for (let at = 0; at < data.length; at += 4) {
+      const [red, green, blue] = [data[at]!, data[at + 1]!, data[at + 2]!];
+      if (Math.max(red, green, blue) - Math.min(red, green, blue) > 90) coloured += 1;
+    }
+    return coloured / (data.length / 4);
+  }, png.toString('base64'));
+}
+
+/** The coloured share of `glyph` where `target` draws it. */
+async function shareOf(page: Page, target: Locator, glyph: string): Promise<number> {
+  const box = await glyphBox(target, glyph);
+  expect(box, `${glyph} is drawn in ${String(target)}`).not.toBeNull();
+  expect(box!.width).toBeGreaterThan(4);
+  return colouredShare(page, box!);
+}
+
+/** The coloured share of a missing glyph drawn in `target`'s own font and colour. */
+async function missingGlyphShare(page: Page, target: Locator): Promise<number> {
+  await target.evaluate((element, missing) => {
+    const probe = document.createElement('span');
+    probe.dataset.probe = '';
+    probe.textContent = missing;
+    element.append(probe);
+  }, MISSING);
+  const share = await shareOf(page, target, MISSING);
+  await target.evaluate((element) => element.querySelector('[data-probe]')?.remove());
+  return share;
+}
+
+async function expectColourEmoji(page: Page, target: Locator, emoji: readonly string[]) {
+  expect(await missingGlyphShare(page, target), `a missing glyph in ${String(target)}`).toBeLessThan(0.01);
+  for (const glyph of emoji) {
+    expect(await shareOf(page, target, glyph), `${glyph} in ${String(target)}`).toBeGreaterThan(COLOURED);
+  }
+}
+
+test('emoji are drawn in colour in a bubble, the reaction chips, the emoji panel and the quick reactions', async ({
+  page,
+  openApp,
+  control,
+  servers,
+}) => {
+  const text = `周末聚餐 ${EMOJI.join(' ')}`;
+  await rest(servers.devserver.messagingUrl, await sessionOf(control, CHEN), 'POST', '/api/conversations/c_team/messages', {
+    type: 'text',
+    text,
+  });
+  await openSignedIn(page, openApp, control, await sessionOf(control, LIN));
+  await row(page, 'c_team').click();
+  const bubble = page.locator('.msg-window .msg-row').filter({ hasText: text }).locator('.msg-content-wrap');
+  await expect(bubble).toBeVisible(SETTLE);
+  await expectColourEmoji(page, bubble, EMOJI);
+
+  const chip = page.locator('.msg-window .msg-reaction').filter({ hasText: '👍' }).first();
+  await expectColourEmoji(page, chip, ['👍']);
+
+  await page.getByTitle('表情', { exact: true }).click();
+  const panel = page.locator('.msg-emoji-panel');
+  await expect(panel).toBeVisible();
+  await expectColourEmoji(page, panel.locator('.msg-emoji-group').first(), ['😂']);
+  await page.keyboard.press('Escape');
+  await expect(panel).toHaveCount(0);
+
+  await bubble.click({ button: 'right' });
+  const quick = page.locator('.ctx-menu .ctx-menu-emojis');
+  await expect(quick).toBeVisible();
+  await expectColourEmoji(page, quick, EMOJI);
+});

@@ -1,0 +1,47 @@
+import type { Page } from '@playwright/test';
+import { expect, test } from '../harness/fixtures';
+import { DEMO, expectLoginPage, expectSignedIn, signInThroughForm } from './account-steps';
+
+// The sign-in screen loads only its own script: the signed-in modules, the QR code and the
+// picture renderer come in scripts of their own, the modules once signed in, the rest on
+// first use. Each marker is a text only that part's code holds.
+const SIGNED_IN_MODULES = {
+  contacts: 'ct-page',
+  moments: 'moments-root',
+  rooms: 'room-stage',
+  calls: 'call-video-stage',
+};
+const ON_FIRST_USE = {
+  'QR card': 'qrc-head',
+  'QR code library': 'classy-rounded',
+  'picture renderer': 'skipFonts',
+};
+
+/** The text of every script the page has received so far. */
+function recordScripts(page: Page): string[] {
+  const scripts: string[] = [];
+  page.on('response', async (response) => {
+    if (!new URL(response.url()).pathname.endsWith('.js')) return;
+    scripts.push(await response.text().catch(() => ''));
+  });
+  return scripts;
+}
+
+const partsIn = (scripts: string[], parts: Record<string, string>) =>
+  Object.entries(parts)
+    .filter(([, marker]) => scripts.some((script) => script.includes(marker)))
+    .map(([name]) => name);
+
+test('the sign-in screen loads none of the signed-in modules, which come after sign-in', async ({ page, openApp }) => {
+  const scripts = recordScripts(page);
+  await openApp();
+  await expectLoginPage(page);
+  await page.waitForLoadState('networkidle');
+  expect(scripts.length).toBeGreaterThan(0);
+  expect(partsIn(scripts, { ...SIGNED_IN_MODULES, ...ON_FIRST_USE })).toEqual([]);
+
+  await signInThroughForm(page, DEMO.username, DEMO.password);
+  await expectSignedIn(page);
+  await expect.poll(() => partsIn(scripts, SIGNED_IN_MODULES)).toEqual(Object.keys(SIGNED_IN_MODULES));
+  expect(partsIn(scripts, ON_FIRST_USE)).toEqual([]);
+});
