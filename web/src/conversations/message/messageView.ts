@@ -192,10 +192,43 @@ function extrasSignature(view: MessageView): string {
   ]);
 }
 
-interface CachedView {
+export interface CachedView {
   message: Message;
   signature: string;
   view: MessageView;
+}
+
+/** True when the lookups every view draws from are the same for both inputs. */
+export function sameLookups(a: ViewInputs, b: ViewInputs): boolean {
+  const chatA = a.chat;
+  const chatB = b.chat;
+  return (
+    a.getUser === b.getUser &&
+    a.meId === b.meId &&
+    a.conversation.type === b.conversation.type &&
+    chatA.id === chatB.id &&
+    chatA.type === chatB.type &&
+    chatA.name === chatB.name &&
+    chatA.avatarColor === chatB.avatarColor &&
+    chatA.avatarEmoji === chatB.avatarEmoji &&
+    chatA.peerId === chatB.peerId
+  );
+}
+
+/**
+ * The held view, without building anew, when its message is the same record, the lookups are
+ * the same and its day label and read mark still hold; otherwise null.
+ */
+export function reusableView(
+  kept: CachedView | undefined,
+  message: Message,
+  inputs: ViewInputs,
+  lookupsKept: boolean,
+): CachedView | null {
+  if (!kept || !lookupsKept || kept.message !== message) return null;
+  if (kept.view.dateDivider !== inputs.dividers.get(message.id)) return null;
+  if ((kept.view.read === true) !== isReadByPeer(message, inputs)) return null;
+  return kept;
 }
 
 /**
@@ -205,20 +238,27 @@ interface CachedView {
 export function createMessageViewBuilder(): (messages: Iterable<Message>, inputs: ViewInputs) => MessageView[] {
   let cache = new Map<string, CachedView>();
   let lastViews: MessageView[] = [];
+  let lastInputs: ViewInputs | null = null;
   return (messages, inputs) => {
+    const lookupsKept = lastInputs !== null && sameLookups(lastInputs, inputs);
     const next = new Map<string, CachedView>();
     const views: MessageView[] = [];
     let changed = false;
     for (const message of messages) {
-      const fresh = buildMessageView(message, inputs);
-      const signature = extrasSignature(fresh);
       const kept = cache.get(message.id);
-      const view = kept && kept.message === message && kept.signature === signature ? kept.view : fresh;
-      if (lastViews[views.length] !== view) changed = true;
-      next.set(message.id, { message, signature, view });
-      views.push(view);
+      let entry = reusableView(kept, message, inputs, lookupsKept);
+      if (entry === null) {
+        const fresh = buildMessageView(message, inputs);
+        const signature = extrasSignature(fresh);
+        const same = kept && kept.message === message && kept.signature === signature;
+        entry = same ? kept : { message, signature, view: fresh };
+      }
+      if (lastViews[views.length] !== entry.view) changed = true;
+      next.set(message.id, entry);
+      views.push(entry.view);
     }
     cache = next;
+    lastInputs = inputs;
     if (!changed && views.length === lastViews.length) return lastViews;
     lastViews = views;
     return views;
