@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { Message } from '../../messaging';
 import { MESSAGING_BASE_URL } from '../../messaging';
 import { GROUP_CHAT, P2P_CHAT, getUser, message } from '../chat/viewFixtures.test-support';
-import { buildMessageView, createMessageViewBuilder, reusableView, type ChatEntity, type ViewInputs } from './messageView';
+import { buildMessageView, createMessageViewBuilder, createLooksKept, reusableView, type ChatEntity, type ViewInputs } from './messageView';
 
 function inputs(chat: ChatEntity = P2P_CHAT, peerLastReadSeq = 5, lookup = getUser): ViewInputs {
   return {
@@ -131,5 +131,18 @@ describe('reusable view', () => {
   ])('%s', (_name, next, nextInputs, lookupsKept, reused) => {
     const kept = held();
     expect(reusableView(kept, next, nextInputs, lookupsKept) === kept).toBe(reused);
+  });
+});
+
+describe('looks kept', () => {
+  const m1 = message('m1', { senderId: 'u2', mentions: ['u3'] });
+  it.each<[string, ViewInputs, boolean]>([
+    ['the same lookup', inputs(), true],
+    ['presence news only', inputs(P2P_CHAT, 5, (id) => ({ ...getUser(id), online: true })), true],
+    ['a renamed sender', inputs(P2P_CHAT, 5, (id) => (id === 'u2' ? { ...getUser(id), name: '新' } : getUser(id))), false],
+    ['a recoloured mentioned user', inputs(P2P_CHAT, 5, (id) => (id === 'u3' ? { ...getUser(id), avatarColor: '#111' } : getUser(id))), false],
+    ['another chat', inputs(GROUP_CHAT), false],
+  ])('%s', (_name, after, kept) => {
+    expect(createLooksKept(inputs(), after)(m1)).toBe(kept);
   });
 });

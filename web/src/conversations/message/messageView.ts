@@ -198,12 +198,11 @@ export interface CachedView {
   view: MessageView;
 }
 
-/** True when the lookups every view draws from are the same for both inputs. */
-export function sameLookups(a: ViewInputs, b: ViewInputs): boolean {
+/** True when both inputs draw the same chat for the same reader; the user lookup aside. */
+export function sameChatInputs(a: ViewInputs, b: ViewInputs): boolean {
   const chatA = a.chat;
   const chatB = b.chat;
   return (
-    a.getUser === b.getUser &&
     a.meId === b.meId &&
     a.conversation.type === b.conversation.type &&
     chatA.id === chatB.id &&
@@ -215,8 +214,38 @@ export function sameLookups(a: ViewInputs, b: ViewInputs): boolean {
   );
 }
 
+/** The users whose names a view of the message shows. */
+function usersShownBy(message: Message): string[] {
+  const ids = message.senderId.startsWith('c_') ? [] : [message.senderId];
+  ids.push(...(message.mentions ?? []));
+  for (const reaction of message.reactions ?? []) ids.push(...reaction.userIds);
+  if (message.replyTo) ids.push(message.replyTo.senderId);
+  return ids;
+}
+
 /**
- * The held view, without building anew, when its message is the same record, the lookups are
+ * Whether a view of a message still shows its users as before: presence news changes the
+ * lookup but none of the names and colours a view draws.
+ */
+export function createLooksKept(before: ViewInputs, after: ViewInputs): (message: Message) => boolean {
+  if (!sameChatInputs(before, after)) return () => false;
+  if (before.getUser === after.getUser) return () => true;
+  const known = new Map<string, boolean>();
+  const looksKept = (userId: string) => {
+    let kept = known.get(userId);
+    if (kept === undefined) {
+      const a = before.getUser(userId);
+      const b = after.getUser(userId);
+      kept = a.name === b.name && a.realName === b.realName && a.avatarColor === b.avatarColor;
+      known.set(userId, kept);
+    }
+    return kept;
+  };
+  return (message) => usersShownBy(message).every(looksKept);
+}
+
+/**
+ * The held view, without building anew, when its message is the same record, its users look
  * the same and its day label and read mark still hold; otherwise null.
  */
 export function reusableView(
@@ -240,13 +269,13 @@ export function createMessageViewBuilder(): (messages: Iterable<Message>, inputs
   let lastViews: MessageView[] = [];
   let lastInputs: ViewInputs | null = null;
   return (messages, inputs) => {
-    const lookupsKept = lastInputs !== null && sameLookups(lastInputs, inputs);
+    const looksKept = lastInputs === null ? () => false : createLooksKept(lastInputs, inputs);
     const next = new Map<string, CachedView>();
     const views: MessageView[] = [];
     let changed = false;
     for (const message of messages) {
       const kept = cache.get(message.id);
-      let entry = reusableView(kept, message, inputs, lookupsKept);
+      let entry = reusableView(kept, message, inputs, kept !== undefined && looksKept(message));
       if (entry === null) {
         const fresh = buildMessageView(message, inputs);
         const signature = extrasSignature(fresh);
