@@ -220,17 +220,19 @@ test('messenger rendering with 500 conversations and 2,000 messages', async ({ p
     await page.waitForTimeout(300);
   });
 
+  // A keystroke redraws the composer and one list row (the draft): the anchor of the same run.
+  const anchor = per(sumOf(keystrokes), KEYSTROKES);
   const row = (what: string, s: Sample) =>
     `| ${what.padEnd(24)} | ${s.listRows.toFixed(1).padStart(9)} | ${s.timelineRows.toFixed(1).padStart(13)} | ${s.commits
       .toFixed(1)
-      .padStart(7)} | ${s.renderMs.toFixed(2).padStart(9)} |`;
+      .padStart(7)} | ${s.renderMs.toFixed(2).padStart(9)} | ${(s.renderMs / anchor.renderMs).toFixed(2).padStart(11)} |`;
   const lines = [
     `conversations in the list: ${listRowsShown} rows drawn; messages in the timeline: ${timelineRowsShown} rows drawn`,
     '',
-    '| event                    | list rows | timeline rows | commits | render ms |',
-    '|--------------------------|-----------|---------------|---------|-----------|',
+    '| event                    | list rows | timeline rows | commits | render ms | × keystroke |',
+    '|--------------------------|-----------|---------------|---------|-----------|-------------|',
     row('per message.new', per(sumOf(newMessages), NEW_MESSAGES)),
-    row('per keystroke', per(sumOf(keystrokes), KEYSTROKES)),
+    row('per keystroke (anchor)', anchor),
     row(`per ${PRESENCE_EVENTS} presence events`, presence),
     '',
     `open a ${MESSAGES}-message conversation to first paint: ${firstPaintMs.toFixed(1)} ms`,

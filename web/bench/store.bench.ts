@@ -104,6 +104,8 @@ describe('a page of 50 (the newest page again, MESSAGES_LOADED) into a list of n
   }
 });
 
+// The anchor: one live message into one conversation of 50,000 messages; the fan-out should
+// cost about a thousand of those, whatever the number of conversations.
 describe('1,000 message.new events spread over 2,000 conversations of 20 messages', () => {
   let base: ChatState;
   bench(
@@ -113,5 +115,14 @@ describe('1,000 message.new events spread over 2,000 conversations of 20 message
       for (let i = 0; i < 1_000; i++) store.dispatch(liveAction(`c${(i * 7) % 2_000}`, 21 + i));
     },
     { time: 0, iterations: 10, warmupTime: 0, warmupIterations: 2, setup: () => (base ??= stateWith(20, 2_000)) },
+  );
+  let anchor: ChatState;
+  let seq: number;
+  bench(
+    'anchor: one live message into a list of 50,000',
+    () => {
+      anchor = chatReducer(anchor, liveAction('c0', ++seq));
+    },
+    { ...RUN, setup: () => ((anchor = stateWith(50_000)), (seq = 50_000)) },
   );
 });

@@ -1,6 +1,6 @@
 import { useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from 'react';
 import { readToken } from '../account/token';
-import { useChatStore } from '../messaging/store';
+import { useChatSelector } from '../messaging/store';
 import { useLatest } from '../kit/useLatest';
 import { browserCallDeps } from './browserCallDeps';
 import { CallInterface } from './CallInterface';
@@ -15,7 +15,7 @@ export interface CallProviderProps {
 
 /** One-to-one calls for the signed-in user: at most one at a time, drawn over the shell. */
 export function CallProvider({ children, deps }: CallProviderProps) {
-  const store = useChatStore();
+  const store = useChatSelector((s) => ({ getUser: s.getUser, onWsEvent: s.onWsEvent }));
   const storeRef = useLatest(store);
   const [session] = useState(
     () =>

@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, renderHook, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Conversation } from '../messaging';
-import { MessageList, type ChatStoreValue } from '../messaging/store';
+import { KeyedTable, MessageList, type ChatStoreValue } from '../messaging/store';
 import { conv, msg, user } from '../messaging/store/fixtures.test-support';
 import { fakeChatStore, renderInStore } from './storeFakes.test-support';
 import { MessengerPage } from './MessengerPage';
@@ -167,7 +167,7 @@ describe('useComposerState', () => {
     const store = pageStore({
       conversations: [group],
       friends: [peer],
-      messages: { g1: MessageList.of([message]) },
+      messages: KeyedTable.from([['g1', MessageList.of([message])]]),
     });
     const { result } = hook(store, 'g1');
     act(() => result.current.actions.onReply('m1'));
@@ -187,7 +187,7 @@ describe('useComposerState', () => {
       conversations: [conv('c1', { peer })],
       friends: [peer],
       sendImageMessage,
-      messages: { c1: MessageList.of([message]) },
+      messages: KeyedTable.from([['c1', MessageList.of([message])]]),
     });
     const { result } = hook(store, 'c1');
     act(() => result.current.actions.onDraftChange('图片说明'));
@@ -200,12 +200,12 @@ describe('useComposerState', () => {
 
   it('drops a reply target whose message is recalled meanwhile', () => {
     const message = msg('m1', 1, { conversationId: 'c1', senderId: 'u2' });
-    const store = pageStore({ conversations: [conv('c1', { peer })], messages: { c1: MessageList.of([message]) } });
+    const store = pageStore({ conversations: [conv('c1', { peer })], messages: KeyedTable.from([['c1', MessageList.of([message])]]) });
     const { result, rerender } = hook(store, 'c1');
     act(() => result.current.actions.onReply('m1'));
     expect(result.current.replyTo?.id).toBe('m1');
     const recalled = { ...message, recalled: true };
-    rerender({ s: { ...store, messages: { c1: MessageList.of([recalled]) } }, id: 'c1' });
+    rerender({ s: { ...store, messages: KeyedTable.from([['c1', MessageList.of([recalled])]]) }, id: 'c1' });
     expect(result.current.replyTo).toBeNull();
   });
 });

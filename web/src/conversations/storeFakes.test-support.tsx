@@ -2,7 +2,7 @@ import { render } from '@testing-library/react';
 import type { ReactElement } from 'react';
 import { vi } from 'vitest';
 import type { User } from '../messaging';
-import { ChatStoreContext, userViewOf, type ChatStoreValue } from '../messaging/store';
+import { ChatStoreContext, KeyedTable, userViewOf, type ChatStoreValue } from '../messaging/store';
 
 // A chat store stand-in for the messenger's component tests: only what the list and the page
 // read, with spies for the actions they call. Users are the friends and the conversations' peers.
@@ -20,7 +20,7 @@ export function fakeChatStore(overrides: Partial<ChatStoreValue> = {}): ChatStor
     meId: ME_ID,
     friends: [],
     conversations: [],
-    messages: {},
+    messages: KeyedTable.empty(),
     activeConversationId: null,
     getUser: (id: string) => userViewOf(users, {}, id),
     selectConversation: vi.fn(),

@@ -2,7 +2,7 @@ import { ImagePlus, X } from 'lucide-react';
 import { useLayoutEffect, useRef, useState, type ChangeEvent } from 'react';
 import { Avatar } from '../account/avatar/Avatar';
 import { apiCreateMoment, apiUpload, type MomentPost } from '../messaging';
-import { useChatStore } from '../messaging/store';
+import { useChatSelector } from '../messaging/store';
 import { limitCharacters } from '../kit/characterLimit';
 import { popIn } from '../theme/motion';
 import {
@@ -22,7 +22,7 @@ export interface MomentComposerProps {
 
 /** The box above the feed: a text and up to nine pictures, uploaded when the post goes out. */
 export function MomentComposer({ onPublished }: MomentComposerProps) {
-  const { me } = useChatStore();
+  const { me } = useChatSelector((s) => ({ me: s.me }));
   const [text, setText] = useState('');
   const [publishing, setPublishing] = useState(false);
   const [error, setError] = useState<string | null>(null);

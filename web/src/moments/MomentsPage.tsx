@@ -3,7 +3,7 @@
 import clsx from 'clsx';
 import { Aperture, LoaderCircle, RotateCw } from 'lucide-react';
 import { useEffect, useRef } from 'react';
-import { useChatStore, type UserView } from '../messaging/store';
+import { useChatSelector, type UserView } from '../messaging/store';
 import type { Remarks } from './cardRules';
 import { MomentCard } from './MomentCard';
 import { MomentComposer } from './MomentComposer';
@@ -16,7 +16,7 @@ export interface MomentsPageProps {
 }
 
 export function MomentsPage({ active }: MomentsPageProps) {
-  const { me, meId, getUser, remarks, onWsEvent, momentsBadge, clearMomentsBadge } = useChatStore();
+  const { me, meId, getUser, remarks, onWsEvent, momentsBadge, clearMomentsBadge } = useChatSelector((s) => ({ me: s.me, meId: s.meId, getUser: s.getUser, remarks: s.remarks, onWsEvent: s.onWsEvent, momentsBadge: s.momentsBadge, clearMomentsBadge: s.clearMomentsBadge }));
   const feed = useMomentsFeed(me, onWsEvent);
   const feedRef = useRef<HTMLDivElement>(null);
   useFeedEntryAnimation(feedRef, feed.posts, active, feed.loading);

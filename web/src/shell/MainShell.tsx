@@ -2,7 +2,7 @@ import { Suspense, useCallback, useEffect, useLayoutEffect, useRef, useState } f
 import { DiscussionProvider } from '../discussions/provider/DiscussionProvider';
 import { MessengerPage } from '../conversations/MessengerPage';
 import { useMessageNotifications, useUnreadBadge } from '../conversations/notifications';
-import { useChatStore } from '../messaging/store';
+import { useChatSelector, type ChatStoreValue } from '../messaging/store';
 import type { ModuleKey } from '../navigation';
 import { ContactsPage, DiscussionModule, MomentsPage } from './lazyModules';
 import { keepsNativeContextMenu, revealPane } from './moduleSwitch';
@@ -16,16 +16,23 @@ export interface MainShellProps {
 
 const PANES: readonly ModuleKey[] = ['messenger', 'contacts', 'moments', 'discussion'];
 
+const pickCounts = (s: ChatStoreValue) => ({
+  totalUnread: s.totalUnread,
+  pendingIncomingCount: s.pendingIncomingCount,
+  joinReqBadgeTotal: s.joinReqBadgeTotal,
+  momentsBadge: s.momentsBadge,
+});
+
 /** The signed-in interface: the rail, the title bar and the four module panes, all kept mounted. */
 export function MainShell({ initialModule = 'messenger' }: MainShellProps) {
-  const store = useChatStore();
+  const counts = useChatSelector(pickCounts);
   const [active, setActive] = useState<ModuleKey>(initialModule);
   const navigate = useCallback((module: ModuleKey) => setActive(module), []);
   const paneRefs = useRef(new Map<ModuleKey, HTMLDivElement>());
   const shownRef = useRef(active);
 
   useMessageNotifications();
-  useUnreadBadge(store.totalUnread);
+  useUnreadBadge(counts.totalUnread);
 
   useLayoutEffect(() => {
     if (shownRef.current === active) return;
@@ -43,7 +50,7 @@ export function MainShell({ initialModule = 'messenger' }: MainShellProps) {
     return () => document.removeEventListener('contextmenu', listener);
   }, []);
 
-  const badges = railBadges(store);
+  const badges = railBadges(counts);
   const pane = (key: ModuleKey) => {
     switch (key) {
       case 'messenger':

@@ -1,4 +1,5 @@
 import { act, cleanup, fireEvent, render } from '@testing-library/react';
+import { Profiler } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MESSAGING_BASE_URL } from '../../messaging/api/baseUrl';
 import { avatarColorFor } from '../../theme/format';
@@ -120,6 +121,21 @@ describe('photo layer', () => {
     fireEvent.error(photo(container)!);
     expect(avatarOverrideUrl('u_photo')).toBeUndefined();
     expect(photo(container)!.getAttribute('src')).toBe(avatarPhotoUrl('u_photo', 40, { version: avatarVersion() }));
+  });
+
+  it('a new tile of a photo loaded before shows it at once and draws once', () => {
+    const first = render(<Avatar name="林" color="#000" userId="u_seen" />);
+    fireEvent.load(photo(first.container)!);
+    first.unmount();
+    const drawn = vi.fn();
+    const { container } = render(
+      <Profiler id="tile" onRender={drawn}>
+        <Avatar name="林" color="#000" userId="u_seen" />
+      </Profiler>,
+    );
+    expect(photo(container)!.classList.contains('is-loaded')).toBe(true);
+    fireEvent.load(photo(container)!);
+    expect(drawn).toHaveBeenCalledTimes(1);
   });
 
   it('an image complete from the cache counts as loaded at once', () => {

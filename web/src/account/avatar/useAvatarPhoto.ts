@@ -21,6 +21,10 @@ export interface AvatarPhoto {
   onError: () => void;
 }
 
+// Addresses this page has loaded once: a new tile of one shows the photo at once, with no
+// second draw to fade it in.
+const loadedPhotos = new Set<string>();
+
 function freshState(key: string): PhotoState {
   return { key, failed: false, loaded: false, retry: 0 };
 }
@@ -48,7 +52,11 @@ export function useAvatarPhoto(userId: string | undefined, size: number, enabled
     [key],
   );
 
-  const onLoad = useCallback(() => update(() => ({ loaded: true })), [update]);
+  const seen = src !== undefined && loadedPhotos.has(src);
+  const onLoad = useCallback(() => {
+    if (src !== undefined) loadedPhotos.add(src);
+    if (!seen) update(() => ({ loaded: true }));
+  }, [update, src, seen]);
 
   const attach = useCallback(
     (image: HTMLImageElement | null) => {
@@ -76,5 +84,5 @@ export function useAvatarPhoto(userId: string | undefined, size: number, enabled
     }
   }, [userId, usingOverride, retry, update]);
 
-  return { src, loaded: active && state.loaded, attach, onLoad, onError };
+  return { src, loaded: active && (state.loaded || seen), attach, onLoad, onError };
 }

@@ -1,6 +1,6 @@
 import { UserX } from 'lucide-react';
 import { useEffect } from 'react';
-import { useChatStore } from '../../messaging/store';
+import { useChatSelector } from '../../messaging/store';
 import { Modal, useRowActions } from '../../kit';
 import { useLatest } from '../../kit/useLatest';
 import { Avatar } from '../avatar/Avatar';
@@ -12,7 +12,7 @@ export interface BlocklistDialogProps {
 
 /** The users I block, each with a way to let them back in. */
 export function BlocklistDialog({ open, onClose }: BlocklistDialogProps) {
-  const { blocks, getUser, loadBlocks, unblockUser } = useChatStore();
+  const { blocks, getUser, loadBlocks, unblockUser } = useChatSelector((s) => ({ blocks: s.blocks, getUser: s.getUser, loadBlocks: s.loadBlocks, unblockUser: s.unblockUser }));
   const rows = useRowActions();
   const { reset } = rows;
   const load = useLatest(loadBlocks);

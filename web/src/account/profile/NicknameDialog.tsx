@@ -1,4 +1,4 @@
-import { useChatStore } from '../../messaging/store';
+import { useChatSelector } from '../../messaging/store';
 import { NICKNAME_MAX } from './profileRules';
 import { ProfileTextDialog } from './ProfileTextDialog';
 
@@ -8,7 +8,7 @@ export interface NicknameDialogProps {
 }
 
 export function NicknameDialog({ open, onClose }: NicknameDialogProps) {
-  const { me, setName } = useChatStore();
+  const { me, setName } = useChatSelector((s) => ({ me: s.me, setName: s.setName }));
   return (
     <ProfileTextDialog
       open={open}

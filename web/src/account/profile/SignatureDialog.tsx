@@ -1,4 +1,4 @@
-import { useChatStore } from '../../messaging/store';
+import { useChatSelector } from '../../messaging/store';
 import { SIGNATURE_MAX } from './profileRules';
 import { ProfileTextDialog } from './ProfileTextDialog';
 
@@ -9,7 +9,7 @@ export interface SignatureDialogProps {
 
 /** Saving an empty text clears the signature. */
 export function SignatureDialog({ open, onClose }: SignatureDialogProps) {
-  const { me, setSignature } = useChatStore();
+  const { me, setSignature } = useChatSelector((s) => ({ me: s.me, setSignature: s.setSignature }));
   return (
     <ProfileTextDialog
       open={open}

@@ -1,7 +1,7 @@
 import { UserX } from 'lucide-react';
 import { useState } from 'react';
 import type { User, UserRelation } from '../../messaging';
-import { useChatStore } from '../../messaging/store';
+import { useChatSelector } from '../../messaging/store';
 import { Modal } from '../../kit';
 import { rowActionErrorText } from '../../kit/rowActionError';
 import { Avatar } from '../avatar/Avatar';
@@ -61,7 +61,7 @@ interface ProfileViewProps {
 }
 
 function ProfileView({ user, relation, onRelation, acting, onActing, onClose, onOpenedChat }: ProfileViewProps) {
-  const { openConversationWith, sendFriendRequest } = useChatStore();
+  const { openConversationWith, sendFriendRequest } = useChatSelector((s) => ({ openConversationWith: s.openConversationWith, sendFriendRequest: s.sendFriendRequest }));
   const [error, setError] = useState('');
   const action = profileActionFor(relation);
   const handle = handleOf(user.displayUsername, user.username);

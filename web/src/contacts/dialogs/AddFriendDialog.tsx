@@ -2,7 +2,7 @@ import { Check, SearchX } from 'lucide-react';
 import { useMemo } from 'react';
 import { Avatar } from '../../account/avatar/Avatar';
 import type { FriendRequest, User } from '../../messaging/api';
-import { useChatStore } from '../../messaging/store';
+import { useChatSelector } from '../../messaging/store';
 import { Modal, useRowActions, type RowActions } from '../../kit';
 import { relationOf, userHandleLine, type Relation } from '../relation';
 import { useUserSearch } from '../useUserSearch';
@@ -20,7 +20,7 @@ export function AddFriendDialog({ open, onClose }: AddFriendDialogProps) {
 }
 
 function AddFriendContent({ onClose }: { onClose: () => void }) {
-  const { searchUsers, sendFriendRequest, acceptRequest, meId, friends, incoming, outgoing, remarks } = useChatStore();
+  const { searchUsers, sendFriendRequest, acceptRequest, meId, friends, incoming, outgoing, remarks } = useChatSelector((s) => ({ searchUsers: s.searchUsers, sendFriendRequest: s.sendFriendRequest, acceptRequest: s.acceptRequest, meId: s.meId, friends: s.friends, incoming: s.incoming, outgoing: s.outgoing, remarks: s.remarks }));
   const search = useUserSearch(searchUsers);
   const rows = useRowActions();
   const friendIds = useMemo(() => new Set(friends.map((friend) => friend.id)), [friends]);

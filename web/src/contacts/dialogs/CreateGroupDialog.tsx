@@ -1,5 +1,5 @@
 import { useMemo, useState } from 'react';
-import { useChatStore } from '../../messaging/store';
+import { useChatSelector } from '../../messaging/store';
 import { Modal } from '../../kit';
 import { failureText, toggleSelection } from './dialogRules';
 import { FriendPicker } from './FriendPicker';
@@ -22,7 +22,7 @@ export function CreateGroupDialog({ open, onClose }: CreateGroupDialogProps) {
 }
 
 function CreateGroupContent({ onClose }: { onClose: () => void }) {
-  const { friends, getUser, createGroupConversation } = useChatStore();
+  const { friends, getUser, createGroupConversation } = useChatSelector((s) => ({ friends: s.friends, getUser: s.getUser, createGroupConversation: s.createGroupConversation }));
   const [name, setName] = useState('');
   const [selected, setSelected] = useState<string[]>([]);
   const [busy, setBusy] = useState(false);

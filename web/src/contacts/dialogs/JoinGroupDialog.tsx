@@ -2,7 +2,7 @@ import { CircleCheck } from 'lucide-react';
 import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { Avatar } from '../../account/avatar/Avatar';
 import type { GroupSearchHit } from '../../messaging/api';
-import { useChatStore } from '../../messaging/store';
+import { useChatSelector } from '../../messaging/store';
 import { Modal } from '../../kit';
 import { groupGlyph } from '../../theme/format';
 import { failureText, isConfirmingEnter } from './dialogRules';
@@ -21,7 +21,7 @@ const NEUTRAL_GROUP_COLOR = 'var(--avatar-neutral)';
 
 /** Joins a group by its code, or finds it by name and joins from the list. */
 export function JoinGroupDialog({ open, onClose }: JoinGroupDialogProps) {
-  const { joinGroupByCode } = useChatStore();
+  const { joinGroupByCode } = useChatSelector((s) => ({ joinGroupByCode: s.joinGroupByCode }));
   const [text, setText] = useState('');
   const [note, setNote] = useState('');
   const [joining, setJoining] = useState<JoinMark | null>(null);

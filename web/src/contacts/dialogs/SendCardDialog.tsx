@@ -1,6 +1,6 @@
 import { Search } from 'lucide-react';
 import { useLayoutEffect, useMemo, useState } from 'react';
-import { useChatStore } from '../../messaging/store';
+import { useChatSelector } from '../../messaging/store';
 import { Modal } from '../../kit';
 import { filterFriends } from './dialogRules';
 import { PickRow } from './PickRow';
@@ -14,7 +14,7 @@ export interface SendCardDialogProps {
 
 /** Picks the one friend whose contact card goes into the open conversation. */
 export function SendCardDialog({ open, onClose, onPick }: SendCardDialogProps) {
-  const { friends, getUser } = useChatStore();
+  const { friends, getUser } = useChatSelector((s) => ({ friends: s.friends, getUser: s.getUser }));
   const [filter, setFilter] = useState('');
   const [chosenId, setChosenId] = useState<string | null>(null);
 

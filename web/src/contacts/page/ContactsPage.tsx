@@ -2,7 +2,7 @@
 // current view, and the profile drawer of the chosen friend.
 
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent } from 'react';
-import { useChatStore } from '../../messaging/store';
+import { useChatSelector, type ChatStoreValue } from '../../messaging/store';
 import type { Navigate } from '../../navigation';
 import { ContextMenu } from '../../kit';
 import { fadeIn } from '../../theme/motion';
@@ -46,9 +46,43 @@ interface MenuAt {
 
 const ignore = () => undefined;
 
+const pickFriends = (s: ChatStoreValue) => s.friends;
+// A list of the same chats is the same selection, so news in other chats leaves the page alone.
+const pickGroupChats = (s: ChatStoreValue) => groupChatsOf(s.conversations);
+const pickPage = (s: ChatStoreValue) => ({
+  getUser: s.getUser,
+  groups: s.groups,
+  convGroups: s.convGroups,
+  convGroupIdsOf: s.convGroupIdsOf,
+  groupIdsOf: s.groupIdsOf,
+  remarks: s.remarks,
+  meId: s.meId,
+  pendingIncomingCount: s.pendingIncomingCount,
+  joinReqBadgeTotal: s.joinReqBadgeTotal,
+  noticeCount: s.groupNotices?.length ?? null,
+  createGroup: s.createGroup,
+  createConvGroup: s.createConvGroup,
+  renameGroup: s.renameGroup,
+  renameConvGroup: s.renameConvGroup,
+  deleteGroup: s.deleteGroup,
+  deleteConvGroup: s.deleteConvGroup,
+  reorderGroups: s.reorderGroups,
+  reorderConvGroups: s.reorderConvGroups,
+  addToGroup: s.addToGroup,
+  removeFromGroup: s.removeFromGroup,
+  assignConvToGroup: s.assignConvToGroup,
+  unassignConvFromGroup: s.unassignConvFromGroup,
+  removeFriend: s.removeFriend,
+  setFriendRemark: s.setFriendRemark,
+  selectConversation: s.selectConversation,
+  openConversationWith: s.openConversationWith,
+});
+
 export function ContactsPage({ onNavigate }: ContactsPageProps) {
-  const store = useChatStore();
-  const { friends, getUser, groups, convGroups, convGroupIdsOf, conversations, remarks } = store;
+  const store = useChatSelector(pickPage);
+  const friends = useChatSelector(pickFriends);
+  const groupChats = useChatSelector(pickGroupChats);
+  const { getUser, groups, convGroups, convGroupIdsOf, remarks } = store;
 
   const [view, setView] = useState<ContactsView>(INITIAL_VIEW);
   const [searchText, setSearchText] = useState('');
@@ -59,7 +93,6 @@ export function ContactsPage({ onNavigate }: ContactsPageProps) {
   const [createGroupChatOpen, setCreateGroupChatOpen] = useState(false);
 
   const friendRows = useMemo(() => friendRowsOf(friends, getUser), [friends, getUser]);
-  const groupChats = useMemo(() => groupChatsOf(conversations), [conversations]);
   const friendGroupList = useMemo(() => friendGroupRows(groups), [groups]);
   const convGroupList = useMemo(
     () => convGroupRows(convGroups, groupChats, convGroupIdsOf),
@@ -132,7 +165,7 @@ export function ContactsPage({ onNavigate }: ContactsPageProps) {
 
   const header = contactsHeader(view, {
     pendingIncomingCount: store.pendingIncomingCount,
-    noticeCount: store.groupNotices?.length ?? null,
+    noticeCount: store.noticeCount,
     friendCount: friendRows.length,
     groupChatCount: groupChats.length,
     group: viewedFriendGroup

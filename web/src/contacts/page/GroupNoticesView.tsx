@@ -1,7 +1,7 @@
 import { BellOff } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { Avatar } from '../../account/avatar/Avatar';
-import { useChatStore } from '../../messaging/store';
+import { useChatSelector } from '../../messaging/store';
 import { useRowActions } from '../../kit';
 import { formatListTime } from '../../theme/format';
 import { GroupChatAvatar } from './GroupChatsTable';
@@ -9,7 +9,7 @@ import { RowError } from './RowError';
 
 /** The join requests of the user's groups; loaded each time the view is shown. */
 export function GroupNoticesView() {
-  const { groupNotices, remarks, loadGroupNotices, approveJoinRequest, declineJoinRequest } = useChatStore();
+  const { groupNotices, remarks, loadGroupNotices, approveJoinRequest, declineJoinRequest } = useChatSelector((s) => ({ groupNotices: s.groupNotices, remarks: s.remarks, loadGroupNotices: s.loadGroupNotices, approveJoinRequest: s.approveJoinRequest, declineJoinRequest: s.declineJoinRequest }));
   const { busy, rowErrors, run } = useRowActions();
   const [loading, setLoading] = useState(true);
   // Kept through a retry, so the retry button stays (disabled) while it runs.

@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError, type Conversation, type Message } from '../../messaging';
-import { ChatStoreContext, MessageList, type ChatStoreValue } from '../../messaging/store';
+import { ChatStoreContext, KeyedTable, MessageList, type ChatStoreValue } from '../../messaging/store';
 import { useForwarding } from '../forwarding';
 import { useComposerState } from '../messenger/useComposerState';
 import { ChatWindow, NOTICE_MS } from './ChatWindow';
@@ -36,7 +36,7 @@ function storeValue(messages: Message[], extra: Partial<ChatStoreValue> = {}): C
   return {
     meId: 'me',
     conversations: [CONVERSATION],
-    messages: { c1: MessageList.of(messages) },
+    messages: KeyedTable.from([['c1', MessageList.of(messages)]]),
     hasMore: {},
     hasMoreAfter: {},
     pins: {},
@@ -155,7 +155,7 @@ describe('ChatWindow', () => {
     const members = ['me', 'u2', 'u3'].map((id) => ({ ...getUser(id), role: 'member' as const, muteUntil: null }));
     const value = storeValue([], {
       conversations: [group],
-      messages: {},
+      messages: KeyedTable.empty(),
       pins: { g1: [] },
       members: { g1: members },
     } as Partial<ChatStoreValue>);
@@ -244,7 +244,7 @@ describe('ChatWindow', () => {
     const loadPins = vi.fn(() => Promise.resolve());
     const loadMembers = vi.fn(() => Promise.reject(new Error('offline')));
     const value = (pins: ChatStoreValue['pins']) =>
-      storeValue([], { conversations: [group], messages: {}, pins, loadPins, loadMembers } as Partial<ChatStoreValue>);
+      storeValue([], { conversations: [group], messages: KeyedTable.empty(), pins, loadPins, loadMembers } as Partial<ChatStoreValue>);
     const view = (pins: ChatStoreValue['pins']) => (
       <Window value={value(pins)} conversationId="g1" />
     );

@@ -53,7 +53,7 @@ function useStableActions<T extends Record<string, (...args: never[]) => unknown
 function ChatWindowConnected({ conversationId, composer, forwarding }: ChatWindowProps) {
   const store = useChatStore();
   const conversation = store.conversations.find((entry) => entry.id === conversationId);
-  const list = store.messages[conversationId] ?? MessageList.EMPTY;
+  const list = store.messages.get(conversationId) ?? MessageList.EMPTY;
   const { getUser, meId } = store;
 
   const [notice, setNotice] = useState<ChatNotice | null>(null);

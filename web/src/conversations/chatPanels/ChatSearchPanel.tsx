@@ -3,7 +3,7 @@
 import { Search, SearchX } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { Avatar } from '../../account/avatar/Avatar';
-import { useChatStore } from '../../messaging/store';
+import { useChatSelector } from '../../messaging/store';
 import { useAnimatedClose } from '../../kit';
 import { formatListTime } from '../../theme/format';
 import { SidePanel } from '../groupSettings/SidePanel';
@@ -25,7 +25,7 @@ function moreLinkText(state: ChatSearchState): string {
 }
 
 export function ChatSearchPanel({ convId, onJump, onClose }: ChatSearchPanelProps) {
-  const { getUser } = useChatStore();
+  const { getUser } = useChatSelector((s) => ({ getUser: s.getUser }));
   const [input, setInput] = useState('');
   const query = input.trim();
   const search = useChatSearch(convId, query);

@@ -6,7 +6,7 @@ import clsx from 'clsx';
 import { useRef, useState, type KeyboardEvent } from 'react';
 import { Avatar } from '../../account/avatar/Avatar';
 import type { Conversation, User } from '../../messaging';
-import { useChatStore } from '../../messaging/store';
+import { useChatSelector, useChatStore } from '../../messaging/store';
 import { ConfirmDialog, useAnimatedClose } from '../../kit';
 import { failureText } from '../groupSettings/failure';
 import { SidePanel } from '../groupSettings/SidePanel';
@@ -180,7 +180,7 @@ function PeerSettings({ conversation, peer, onRemoved }: PeerSettingsProps) {
 }
 
 function RemarkSection({ friendId, remark }: { friendId: string; remark: string | undefined }) {
-  const { setFriendRemark } = useChatStore();
+  const { setFriendRemark } = useChatSelector((s) => ({ setFriendRemark: s.setFriendRemark }));
   const [editing, setEditing] = useState(false);
   const [draft, setDraft] = useState('');
   const skipSave = useRef(false);

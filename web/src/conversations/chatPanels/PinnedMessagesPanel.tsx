@@ -4,7 +4,7 @@ import { Pin, PinOff } from 'lucide-react';
 import { useEffect, useState, type KeyboardEvent } from 'react';
 import { Avatar } from '../../account/avatar/Avatar';
 import { resolveMediaUrl, type Message } from '../../messaging';
-import { useChatStore, type UserView } from '../../messaging/store';
+import { useChatSelector, type UserView } from '../../messaging/store';
 import { useAnimatedClose } from '../../kit';
 import { formatListTime } from '../../theme/format';
 import { SidePanel } from '../groupSettings/SidePanel';
@@ -21,7 +21,7 @@ export interface PinnedMessagesPanelProps {
 }
 
 export function PinnedMessagesPanel({ convId, onJump, onClose }: PinnedMessagesPanelProps) {
-  const { pins, getUser, loadPins, unpinMessage } = useChatStore();
+  const { pins, getUser, loadPins, unpinMessage } = useChatSelector((s) => ({ pins: s.pins, getUser: s.getUser, loadPins: s.loadPins, unpinMessage: s.unpinMessage }));
   const live = useLiveFlag();
   const [failedFor, setFailedFor] = useState<string | null>(null);
   const { close } = useAnimatedClose(onClose, (done) => fadePanelMask('pinned', done));

@@ -1,7 +1,7 @@
 import { Star } from 'lucide-react';
 import { useEffect, useState, type UIEvent } from 'react';
 import { apiDeleteFavorite } from '../../messaging/api';
-import { useChatStore } from '../../messaging/store';
+import { useChatSelector } from '../../messaging/store';
 import { Modal, useRowActions } from '../../kit';
 import type { ViewedImage } from '../forwarding/ItemContent';
 import { ImageViewer } from '../viewers/ImageViewer';
@@ -17,7 +17,7 @@ export interface FavoritesDialogProps {
 }
 
 export function FavoritesDialog({ open, onClose, onOpenChat }: FavoritesDialogProps) {
-  const { getUser } = useChatStore();
+  const { getUser } = useChatSelector((s) => ({ getUser: s.getUser }));
   const { pages, load, clear, remove } = useFavoritesPages();
   const rows = useRowActions();
   const [viewedImage, setViewedImage] = useState<ViewedImage | null>(null);

@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ApiError, type Message } from '../../messaging/api';
-import { MessageList, type ChatStoreValue } from '../../messaging/store';
+import { KeyedTable, MessageList, type ChatStoreValue } from '../../messaging/store';
 import { fakeChatStore, renderInStore } from '../storeFakes.test-support';
 import { conversationOf } from './conversationFixtures.test-support';
 import { ForwardDialog } from './ForwardDialog';
@@ -38,7 +38,7 @@ function storeWith(
   return fakeChatStore({
     conversations: CONVERSATIONS,
     friends: [{ id: 'u_chen', name: '陈浩然', avatarColor: '#3370ff', online: false }],
-    messages: { c_src: MessageList.of([MESSAGE]) },
+    messages: KeyedTable.from([['c_src', MessageList.of([MESSAGE])]]),
     forwardMessage,
     mergeForwardMessages,
   });

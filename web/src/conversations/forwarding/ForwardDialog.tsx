@@ -1,6 +1,6 @@
 import { Search } from 'lucide-react';
 import { useMemo, useRef, useState } from 'react';
-import { useChatStore } from '../../messaging/store';
+import { useChatSelector } from '../../messaging/store';
 import { Modal } from '../../kit';
 import {
   emptyListText,
@@ -59,7 +59,7 @@ function sameSource(a: ForwardSource | null, b: ForwardSource | null): boolean {
 }
 
 export function ForwardDialog({ source, onClose, onDone }: ForwardDialogProps) {
-  const { conversations, getUser, messages, forwardMessage, mergeForwardMessages } = useChatStore();
+  const { conversations, getUser, messages, forwardMessage, mergeForwardMessages } = useChatSelector((s) => ({ conversations: s.conversations, getUser: s.getUser, messages: s.messages, forwardMessage: s.forwardMessage, mergeForwardMessages: s.mergeForwardMessages }));
   const [running] = useState(() => new RunningForwards());
   const [state, setState] = useState(() => freshState(source, running));
   if (source !== null && (!state.open || !sameSource(source, state.source))) setState(freshState(source, running));
@@ -72,7 +72,7 @@ export function ForwardDialog({ source, onClose, onDone }: ForwardDialogProps) {
   const targets = useMemo(() => forwardTargetsOf(conversations, getUser), [conversations, getUser]);
   const visibleTargets = useMemo(() => filterTargets(targets, state.searchText), [targets, state.searchText]);
   const sourceLine = shown
-    ? sourceLineOf(shown, (messageId) => messages[shown.convId]?.get(messageId), targets, getUser)
+    ? sourceLineOf(shown, (messageId) => messages.get(shown.convId)?.get(messageId), targets, getUser)
     : null;
   const selectedIds = state.selected.map((target) => target.id);
   // Only conversations still in the list count as chosen; the others fail when sent to.

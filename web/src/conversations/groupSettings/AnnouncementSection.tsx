@@ -3,7 +3,7 @@
 
 import clsx from 'clsx';
 import { useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
-import { useChatStore } from '../../messaging/store';
+import { useChatSelector } from '../../messaging/store';
 import { ANNOUNCEMENT_MAX_CHARS, announcementToSave } from './edits';
 import { failureText } from './failure';
 import { useLiveFlag } from './useLiveFlag';
@@ -15,7 +15,7 @@ export interface AnnouncementSectionProps {
 }
 
 export function AnnouncementSection({ convId, announcement, manager }: AnnouncementSectionProps) {
-  const { setGroupAnnouncement } = useChatStore();
+  const { setGroupAnnouncement } = useChatSelector((s) => ({ setGroupAnnouncement: s.setGroupAnnouncement }));
   const live = useLiveFlag();
   const [editing, setEditing] = useState(false);
   const [draft, setDraft] = useState('');

@@ -4,7 +4,7 @@
 import { ChevronLeft, LogOut, Trash2 } from 'lucide-react';
 import { lazy, Suspense, useEffect, useMemo, useState } from 'react';
 import type { Conversation } from '../../messaging';
-import { useChatStore } from '../../messaging/store';
+import { useChatSelector, useChatStore } from '../../messaging/store';
 import { useAnimatedClose, useOpenedOnce } from '../../kit';
 import { AnnouncementSection } from './AnnouncementSection';
 import { confirmationContent, type Confirmation } from './confirmations';
@@ -28,7 +28,7 @@ export interface GroupSettingsPanelProps {
 }
 
 export function GroupSettingsPanel({ convId, onClose }: GroupSettingsPanelProps) {
-  const { conversations } = useChatStore();
+  const { conversations } = useChatSelector((s) => ({ conversations: s.conversations }));
   const conversation = conversations.find((entry) => entry.id === convId);
   const { close } = useAnimatedClose(onClose, (done) => fadePanelMask('other', done));
   if (!conversation || conversation.type !== 'group') return null;

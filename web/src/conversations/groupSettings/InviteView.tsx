@@ -1,7 +1,7 @@
 // The invite view: pick friends who are not in the group yet and invite them.
 
 import { useState } from 'react';
-import { useChatStore } from '../../messaging/store';
+import { useChatSelector } from '../../messaging/store';
 import { FriendPicker } from '../../contacts/dialogs/FriendPicker';
 import { failureText } from './failure';
 import type { InviteCandidate } from './people';
@@ -16,7 +16,7 @@ export interface InviteViewProps {
 }
 
 export function InviteView({ convId, candidates, loadFailed, onDone }: InviteViewProps) {
-  const { inviteMembers } = useChatStore();
+  const { inviteMembers } = useChatSelector((s) => ({ inviteMembers: s.inviteMembers }));
   const live = useLiveFlag();
   const [selected, setSelected] = useState<string[]>([]);
   const [busy, setBusy] = useState(false);

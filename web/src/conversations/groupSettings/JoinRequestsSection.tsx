@@ -4,7 +4,7 @@ import { Check, X } from 'lucide-react';
 import { useRef, useState } from 'react';
 import { Avatar } from '../../account/avatar/Avatar';
 import type { JoinRequest } from '../../messaging';
-import { useChatStore } from '../../messaging/store';
+import { useChatSelector } from '../../messaging/store';
 import { formatListTime } from '../../theme/format';
 import { ACTION_FAILED, failureText, isAlreadyHandled } from './failure';
 import { displayNameOf } from './people';
@@ -16,7 +16,7 @@ export interface JoinRequestsSectionProps {
 }
 
 export function JoinRequestsSection({ convId, requests }: JoinRequestsSectionProps) {
-  const { approveJoinRequest, declineJoinRequest, getUser } = useChatStore();
+  const { approveJoinRequest, declineJoinRequest, getUser } = useChatSelector((s) => ({ approveJoinRequest: s.approveJoinRequest, declineJoinRequest: s.declineJoinRequest, getUser: s.getUser }));
   const live = useLiveFlag();
   const [inFlight, setInFlight] = useState<string | null>(null);
   const inFlightRef = useRef(false);

@@ -4,7 +4,7 @@ import { Camera, ImagePlus, Pencil, RotateCcw } from 'lucide-react';
 import clsx from 'clsx';
 import { useLayoutEffect, useRef, useState, type ChangeEvent, type KeyboardEvent } from 'react';
 import { apiUpload, type Conversation } from '../../messaging';
-import { useChatStore } from '../../messaging/store';
+import { useChatSelector } from '../../messaging/store';
 import { ContextMenu, type ContextMenuItem } from '../../kit';
 import { avatarFileRefusal, GROUP_NAME_MAX_CHARS, nameToSave } from './edits';
 import { ACTION_FAILED, failureText } from './failure';
@@ -20,7 +20,7 @@ export interface ProfileSectionProps {
 const MENU_GAP = 4;
 
 export function ProfileSection({ conversation, manager, memberCount }: ProfileSectionProps) {
-  const { renameGroupConversation, setGroupAvatar } = useChatStore();
+  const { renameGroupConversation, setGroupAvatar } = useChatSelector((s) => ({ renameGroupConversation: s.renameGroupConversation, setGroupAvatar: s.setGroupAvatar }));
   const live = useLiveFlag();
   const fileInput = useRef<HTMLInputElement>(null);
   const [avatarMenu, setAvatarMenu] = useState<{ x: number; y: number } | null>(null);

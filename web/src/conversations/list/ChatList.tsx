@@ -1,6 +1,6 @@
 import { ListFilter } from 'lucide-react';
 import { useCallback, useRef, useState } from 'react';
-import { useChatStore } from '../../messaging/store';
+import { useChatSelector } from '../../messaging/store';
 import { useBadgePulse } from '../../kit';
 import { AddMenu } from './AddMenu';
 import type { ChatListEntry } from './chatListEntry';
@@ -27,7 +27,7 @@ const local = () => window.localStorage;
 
 /** The messenger's left column: head, add menu, the pinned section and the other conversations. */
 export function ChatList({ chats, activeId, drafts, onSelect }: ChatListProps) {
-  const { ready } = useChatStore();
+  const { ready } = useChatSelector((s) => ({ ready: s.ready }));
   const columnRef = useRef<HTMLElement>(null);
   const [collapsed, setCollapsed] = useState(() => readPinnedCollapsed(local));
   const [menu, setMenu] = useState<RowMenuTarget | null>(null);

@@ -1,6 +1,6 @@
 import { Bell, BellOff, Pin, PinOff } from 'lucide-react';
 import { useMemo } from 'react';
-import { useChatStore } from '../../messaging/store';
+import { useChatSelector } from '../../messaging/store';
 import { ContextMenu, type ContextMenuItem } from '../../kit';
 import { rowMenuChoices, type RowMenuAction } from './listRules';
 
@@ -21,7 +21,7 @@ const ICONS: Readonly<Record<RowMenuAction, ContextMenuItem['icon']>> = {
 };
 
 export function RowMenu({ target, onClose }: { target: RowMenuTarget; onClose: () => void }) {
-  const { pinConversation, unpinConversation, muteConversation, unmuteConversation } = useChatStore();
+  const { pinConversation, unpinConversation, muteConversation, unmuteConversation } = useChatSelector((s) => ({ pinConversation: s.pinConversation, unpinConversation: s.unpinConversation, muteConversation: s.muteConversation, unmuteConversation: s.unmuteConversation }));
   const { id, pinned, muted } = target;
   const items = useMemo<ContextMenuItem[]>(() => {
     const actions = { pinConversation, unpinConversation, muteConversation, unmuteConversation };

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { Message } from '../../messaging';
 import { MESSAGING_BASE_URL } from '../../messaging';
 import { GROUP_CHAT, P2P_CHAT, getUser, message } from '../chat/viewFixtures.test-support';
-import { buildMessageView, createMessageViewBuilder, type ChatEntity, type ViewInputs } from './messageView';
+import { buildMessageView, createMessageViewBuilder, createLooksKept, reusableView, type ChatEntity, type ViewInputs } from './messageView';
 
 function inputs(chat: ChatEntity = P2P_CHAT, peerLastReadSeq = 5, lookup = getUser): ViewInputs {
   return {
@@ -113,5 +113,36 @@ describe('view reuse', () => {
     const renamed = build([m1], inputs(P2P_CHAT, 5, (id) => ({ ...getUser(id), name: '新名字' })));
     expect(renamed[0]).not.toBe(first[0]);
     expect(renamed[0]?.sender.name).toBe('新名字');
+  });
+});
+
+describe('reusable view', () => {
+  const m1 = message('m1', { senderId: 'me', seq: 5 });
+  const held = () => {
+    const view = buildMessageView(m1, inputs());
+    return { message: m1, signature: '', view };
+  };
+  it.each<[string, Message, ViewInputs, boolean, boolean]>([
+    ['nothing changed', m1, inputs(), true, true],
+    ['a changed message', { ...m1, text: 'changed' }, inputs(), true, false],
+    ['a changed sender lookup', m1, inputs(), false, false],
+    ['a moved read mark', m1, inputs(P2P_CHAT, 4), true, false],
+    ['a new day label', m1, { ...inputs(), dividers: new Map() }, true, false],
+  ])('%s', (_name, next, nextInputs, lookupsKept, reused) => {
+    const kept = held();
+    expect(reusableView(kept, next, nextInputs, lookupsKept) === kept).toBe(reused);
+  });
+});
+
+describe('looks kept', () => {
+  const m1 = message('m1', { senderId: 'u2', mentions: ['u3'] });
+  it.each<[string, ViewInputs, boolean]>([
+    ['the same lookup', inputs(), true],
+    ['presence news only', inputs(P2P_CHAT, 5, (id) => ({ ...getUser(id), online: true })), true],
+    ['a renamed sender', inputs(P2P_CHAT, 5, (id) => (id === 'u2' ? { ...getUser(id), name: '新' } : getUser(id))), false],
+    ['a recoloured mentioned user', inputs(P2P_CHAT, 5, (id) => (id === 'u3' ? { ...getUser(id), avatarColor: '#111' } : getUser(id))), false],
+    ['another chat', inputs(GROUP_CHAT), false],
+  ])('%s', (_name, after, kept) => {
+    expect(createLooksKept(inputs(), after)(m1)).toBe(kept);
   });
 });

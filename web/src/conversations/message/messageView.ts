@@ -192,10 +192,72 @@ function extrasSignature(view: MessageView): string {
   ]);
 }
 
-interface CachedView {
+export interface CachedView {
   message: Message;
   signature: string;
   view: MessageView;
+}
+
+/** True when both inputs draw the same chat for the same reader; the user lookup aside. */
+export function sameChatInputs(a: ViewInputs, b: ViewInputs): boolean {
+  const chatA = a.chat;
+  const chatB = b.chat;
+  return (
+    a.meId === b.meId &&
+    a.conversation.type === b.conversation.type &&
+    chatA.id === chatB.id &&
+    chatA.type === chatB.type &&
+    chatA.name === chatB.name &&
+    chatA.avatarColor === chatB.avatarColor &&
+    chatA.avatarEmoji === chatB.avatarEmoji &&
+    chatA.peerId === chatB.peerId
+  );
+}
+
+/** The users whose names a view of the message shows. */
+function usersShownBy(message: Message): string[] {
+  const ids = message.senderId.startsWith('c_') ? [] : [message.senderId];
+  ids.push(...(message.mentions ?? []));
+  for (const reaction of message.reactions ?? []) ids.push(...reaction.userIds);
+  if (message.replyTo) ids.push(message.replyTo.senderId);
+  return ids;
+}
+
+/**
+ * Whether a view of a message still shows its users as before: presence news changes the
+ * lookup but none of the names and colours a view draws.
+ */
+export function createLooksKept(before: ViewInputs, after: ViewInputs): (message: Message) => boolean {
+  if (!sameChatInputs(before, after)) return () => false;
+  if (before.getUser === after.getUser) return () => true;
+  const known = new Map<string, boolean>();
+  const looksKept = (userId: string) => {
+    let kept = known.get(userId);
+    if (kept === undefined) {
+      const a = before.getUser(userId);
+      const b = after.getUser(userId);
+      kept = a.name === b.name && a.realName === b.realName && a.avatarColor === b.avatarColor;
+      known.set(userId, kept);
+    }
+    return kept;
+  };
+  return (message) => usersShownBy(message).every(looksKept);
+}
+
+/**
+ * The held view, without building anew, when its message is the same record, its users look
+ * the same and its day label and read mark still hold; otherwise null.
+ */
+export function reusableView(
+  kept: CachedView | undefined,
+  message: Message,
+  inputs: ViewInputs,
+  lookupsKept: boolean,
+): CachedView | null {
+  if (!kept || !lookupsKept || kept.message !== message) return null;
+  if (kept.view.dateDivider !== inputs.dividers.get(message.id)) return null;
+  if ((kept.view.read === true) !== isReadByPeer(message, inputs)) return null;
+  return kept;
 }
 
 /**
@@ -205,20 +267,27 @@ interface CachedView {
 export function createMessageViewBuilder(): (messages: Iterable<Message>, inputs: ViewInputs) => MessageView[] {
   let cache = new Map<string, CachedView>();
   let lastViews: MessageView[] = [];
+  let lastInputs: ViewInputs | null = null;
   return (messages, inputs) => {
+    const looksKept = lastInputs === null ? () => false : createLooksKept(lastInputs, inputs);
     const next = new Map<string, CachedView>();
     const views: MessageView[] = [];
     let changed = false;
     for (const message of messages) {
-      const fresh = buildMessageView(message, inputs);
-      const signature = extrasSignature(fresh);
       const kept = cache.get(message.id);
-      const view = kept && kept.message === message && kept.signature === signature ? kept.view : fresh;
-      if (lastViews[views.length] !== view) changed = true;
-      next.set(message.id, { message, signature, view });
-      views.push(view);
+      let entry = reusableView(kept, message, inputs, kept !== undefined && looksKept(message));
+      if (entry === null) {
+        const fresh = buildMessageView(message, inputs);
+        const signature = extrasSignature(fresh);
+        const same = kept && kept.message === message && kept.signature === signature;
+        entry = same ? kept : { message, signature, view: fresh };
+      }
+      if (lastViews[views.length] !== entry.view) changed = true;
+      next.set(message.id, entry);
+      views.push(entry.view);
     }
     cache = next;
+    lastInputs = inputs;
     if (!changed && views.length === lastViews.length) return lastViews;
     lastViews = views;
     return views;

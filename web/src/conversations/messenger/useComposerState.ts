@@ -34,7 +34,7 @@ export function useComposerState(store: ChatStoreValue, openId: string | null): 
   const { messages } = store;
   useEffect(() => {
     setState((current) =>
-      withoutRecalledReplies(current, (convId, messageId) => messages[convId]?.get(messageId)?.recalled === true),
+      withoutRecalledReplies(current, (convId, messageId) => messages.get(convId)?.get(messageId)?.recalled === true),
     );
   }, [messages]);
 
@@ -102,7 +102,7 @@ export function useComposerState(store: ChatStoreValue, openId: string | null): 
         const target = open();
         if (!target) return;
         const { store: now, conversation } = target;
-        const reply = replyTargetOf(now.messages[conversation.id]?.get(messageId), now.getUser);
+        const reply = replyTargetOf(now.messages.get(conversation.id)?.get(messageId), now.getUser);
         if (reply) setState((current) => withReply(current, conversation.id, reply));
       },
       onCancelReply() {

@@ -1,5 +1,5 @@
 import { useEffect } from 'react';
-import { useChatStore } from '../../messaging/store';
+import { useChatSelector } from '../../messaging/store';
 import { notificationFor } from './notificationRules';
 import { requestNotifyPermission, showNotification } from './notify';
 
@@ -9,7 +9,7 @@ function pageFocused(): boolean {
 
 /** Shows a desktop notification for every new message that deserves one, while mounted. */
 export function useMessageNotifications(): void {
-  const { onWsEvent, meId, getUser, blocks } = useChatStore();
+  const { onWsEvent, meId, getUser, blocks } = useChatSelector((s) => ({ onWsEvent: s.onWsEvent, meId: s.meId, getUser: s.getUser, blocks: s.blocks }));
 
   // Asked once on mount, so the question comes right after sign-in.
   useEffect(() => {

@@ -7,7 +7,7 @@ import {
   type Discussion,
   type DiscussionMessage,
 } from '../../messaging/api';
-import { useChatStore } from '../../messaging/store';
+import { useChatSelector } from '../../messaging/store';
 import { Modal } from '../../kit';
 import { formatClock, formatListTime } from '../../theme/format';
 import { discussionTypeLabel } from './discussionTypes';
@@ -102,7 +102,7 @@ function HistoryList({
 }
 
 function HistoryDetail({ discussion, onBack }: { discussion: Discussion; onBack: () => void }) {
-  const { getUser } = useChatStore();
+  const { getUser } = useChatSelector((s) => ({ getUser: s.getUser }));
   const [messages, setMessages] = useState<readonly DiscussionMessage[] | null>(null);
 
   useEffect(() => {

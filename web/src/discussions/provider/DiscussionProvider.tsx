@@ -3,7 +3,7 @@
 
 import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore, type ReactNode } from 'react';
 import { prefetchIceServers } from '../../calls/iceServers';
-import { useChatStore } from '../../messaging/store';
+import { useChatSelector } from '../../messaging/store';
 import type { ModuleKey, Navigate } from '../../navigation';
 import { isDesktopHost } from '../../theme/platform';
 import { ScreenSourcePicker } from '../screenShare';
@@ -49,7 +49,7 @@ export function DiscussionProviderWith({
   listenToShareStop: listenTo,
   prefetchIceServers: prefetch,
 }: DiscussionProviderWithProps) {
-  const { meId, onWsEvent } = useChatStore();
+  const { meId, onWsEvent } = useChatSelector((s) => ({ meId: s.meId, onWsEvent: s.onWsEvent }));
   const meIdRef = useRef(meId);
   meIdRef.current = meId;
   const navigateRef = useRef(onNavigate);

@@ -4,7 +4,7 @@ import { useLayoutEffect, useRef, useState } from 'react';
 import { failureText, toggleSelection } from '../../contacts/dialogs/dialogRules';
 import { FriendAvatar } from '../../contacts/page/FriendAvatar';
 import type { User, UserRef } from '../../messaging/api';
-import { useChatStore } from '../../messaging/store';
+import { useChatSelector } from '../../messaging/store';
 import { Modal } from '../../kit';
 import { EntryDialogEnd } from '../lobby/EntryDialogEnd';
 import { useDiscussion } from '../provider/useDiscussion';
@@ -26,7 +26,7 @@ export function inviteButtonText(selectedCount: number): string {
 
 /** Invites friends into the room; it closes once the server took the invitation, and shows a refusal. */
 export function InviteToDiscussionDialog({ open, onClose }: InviteToDiscussionDialogProps) {
-  const { friends, getUser } = useChatStore();
+  const { friends, getUser } = useChatSelector((s) => ({ friends: s.friends, getUser: s.getUser }));
   const { participants, invite } = useDiscussion();
   const [selected, setSelected] = useState<string[]>([]);
   const [busy, setBusy] = useState(false);

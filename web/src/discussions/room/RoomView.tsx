@@ -1,6 +1,6 @@
 import clsx from 'clsx';
 import { useCallback, useState } from 'react';
-import { useChatStore } from '../../messaging/store';
+import { useChatSelector } from '../../messaging/store';
 import { useDiscussion } from '../provider/useDiscussion';
 import { InviteToDiscussionDialog } from './InviteToDiscussionDialog';
 import { readPipPosition, storePipPosition, type PipPosition } from './pipPosition';
@@ -17,7 +17,7 @@ type SideTab = 'members' | 'chat';
 /** The room the user is in: its people, its controls and its chat. */
 export function RoomView() {
   const discussion = useDiscussion();
-  const { meId, getUser } = useChatStore();
+  const { meId, getUser } = useChatSelector((s) => ({ meId: s.meId, getUser: s.getUser }));
   const [clickedKey, setClickedKey] = useState<string | null>(null);
   const [pipPos, setPipPos] = useState<PipPosition>(() => readPipPosition());
   const [tab, setTab] = useState<SideTab>('chat');

@@ -1,7 +1,7 @@
 import { act, render, renderHook } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { ChatStoreProvider, OUTSIDE_PROVIDER_MESSAGE, useChatStore } from './ChatStoreProvider';
+import { ChatStoreProvider, OUTSIDE_PROVIDER_MESSAGE, useChatSelector, useChatStore } from './ChatStoreProvider';
 import { conv, user } from './fixtures.test-support';
 import { fakeDeps, installFakeServer } from './runtime/fakes.test-support';
 
@@ -73,5 +73,27 @@ describe('ChatStoreProvider', () => {
       ['tok-A', true],
       ['tok-B', false],
     ]);
+  });
+
+  it('draws a view that picks members again only when one of them changes', async () => {
+    const { deps, sockets } = fakeDeps();
+    session.token = 'tok-A';
+    const drawn = vi.fn();
+    const Probe = () => {
+      const { momentsBadge } = useChatSelector((s) => ({ momentsBadge: s.momentsBadge }));
+      drawn(momentsBadge);
+      return null;
+    };
+    render(
+      <ChatStoreProvider deps={deps}>
+        <Probe />
+      </ChatStoreProvider>,
+    );
+    await act(async () => undefined);
+    drawn.mockClear();
+    act(() => sockets.at(-1)!.emit({ type: 'conversation.read', conversationId: 'c1', userId: 'u2', seq: 3 }));
+    expect(drawn).not.toHaveBeenCalled();
+    act(() => sockets.at(-1)!.emit({ type: 'moment.new', post: {} as never }));
+    expect(drawn.mock.calls).toEqual([[1]]);
   });
 });

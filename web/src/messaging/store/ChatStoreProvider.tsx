@@ -1,13 +1,17 @@
 // Owns the chat store of one signed-in session and offers it to every view.
 
 import { createContext, useContext, useEffect, useMemo, useRef, useSyncExternalStore, type ReactNode } from 'react';
+import { createChatStoreHandle, shallowEqual, type ChatStoreHandle } from './chatStoreHandle';
 import { createDerivations } from './derived';
 import { createChatController, defaultChatDeps } from './runtime/controller';
 import type { ChatDeps, ChatSession } from './runtime/runtime';
 import { signOutIfCurrent, useChatSession } from './session';
-import { buildChatStoreValue, type ChatStoreValue } from './value';
+import type { ChatStoreValue } from './value';
 
+/** A fixed value in place of a live store (views shown on their own). */
 export const ChatStoreContext = createContext<ChatStoreValue | null>(null);
+
+const ChatStoreHandleContext = createContext<ChatStoreHandle | null>(null);
 
 export const OUTSIDE_PROVIDER_MESSAGE = 'useChatStore 必须在 <ChatStoreProvider> 内使用';
 
@@ -38,15 +42,46 @@ export function ChatStoreProvider({ children, deps = defaultChatDeps }: ChatStor
     return () => controller.stop();
   }, [controller, token]);
 
-  const state = useSyncExternalStore(controller.store.subscribe, controller.store.getState);
-  const derive = useMemo(() => createDerivations(), [controller]);
-  const value = useMemo(() => buildChatStoreValue(state, derive(state), controller.actions), [state, derive, controller]);
+  const handle = useMemo(
+    () => createChatStoreHandle(controller.store, createDerivations(), controller.actions),
+    [controller],
+  );
 
-  return <ChatStoreContext.Provider value={value}>{children}</ChatStoreContext.Provider>;
+  return <ChatStoreHandleContext.Provider value={handle}>{children}</ChatStoreHandleContext.Provider>;
 }
 
+const NO_CHANGES = () => () => undefined;
+
+/** The live handle, or one over the fixed value; fails outside a provider. */
+function useHandle(): ChatStoreHandle {
+  const live = useContext(ChatStoreHandleContext);
+  const fixed = useContext(ChatStoreContext);
+  if (live) return live;
+  if (!fixed) throw new Error(OUTSIDE_PROVIDER_MESSAGE);
+  return { subscribe: NO_CHANGES, getValue: () => fixed };
+}
+
+/** The whole value; the view is drawn again on every change of the state. */
 export function useChatStore(): ChatStoreValue {
-  const value = useContext(ChatStoreContext);
-  if (!value) throw new Error(OUTSIDE_PROVIDER_MESSAGE);
-  return value;
+  const handle = useHandle();
+  return useSyncExternalStore(handle.subscribe, handle.getValue);
+}
+
+/**
+ * What `select` picks from the value; the view is drawn again only when that changes (an
+ * object of picked members counts as the same while every member keeps its identity).
+ */
+export function useChatSelector<T>(select: (value: ChatStoreValue) => T): T {
+  const handle = useHandle();
+  const last = useRef<{ value: ChatStoreValue; select: (value: ChatStoreValue) => T; picked: T } | null>(null);
+  const getPicked = () => {
+    const value = handle.getValue();
+    const held = last.current;
+    if (held && held.value === value && held.select === select) return held.picked;
+    const fresh = select(value);
+    const picked = held && shallowEqual(held.picked, fresh) ? held.picked : fresh;
+    last.current = { value, select, picked };
+    return picked;
+  };
+  return useSyncExternalStore(handle.subscribe, getPicked);
 }

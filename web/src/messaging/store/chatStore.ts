@@ -8,6 +8,8 @@ import { initialChatState, type ChatState } from './state';
 export interface ChatStore {
   getState(): ChatState;
   dispatch(action: ChatAction): void;
+  /** The actions applied in order as one change: subscribers are told once. */
+  dispatchAll(actions: readonly ChatAction[]): void;
   /** Called after every change of the state; returns the unsubscribe. */
   subscribe(listener: () => void): () => void;
 }
@@ -15,14 +17,16 @@ export interface ChatStore {
 export function createChatStore(initial: ChatState = initialChatState): ChatStore {
   let state = initial;
   const listeners = new Set<() => void>();
+  const apply = (actions: readonly ChatAction[]) => {
+    const next = actions.reduce(chatReducer, state);
+    if (next === state) return;
+    state = next;
+    for (const listener of [...listeners]) listener();
+  };
   return {
     getState: () => state,
-    dispatch(action) {
-      const next = chatReducer(state, action);
-      if (next === state) return;
-      state = next;
-      for (const listener of [...listeners]) listener();
-    },
+    dispatch: (action) => apply([action]),
+    dispatchAll: apply,
     subscribe(listener) {
       listeners.add(listener);
       return () => {

@@ -2,6 +2,7 @@
 // comes from changed identity.
 
 import type { Conversation, ConversationGroup, User } from '../api';
+import type { KeyedTable } from './keyedTable';
 import { totalUnread } from './rules/reading';
 import type { ChatState } from './state';
 import type { Table } from './table';
@@ -54,6 +55,17 @@ function memo<A extends unknown[], R>(compute: (...args: A) => R): (...args: A) 
   };
 }
 
+/** The last list while a fresh one holds the very same items in the same order. */
+function keepSameItems<A extends unknown[], T>(compute: (...args: A) => T[]): (...args: A) => T[] {
+  let last: T[] | null = null;
+  return (...args: A) => {
+    const fresh = compute(...args);
+    if (last && fresh.length === last.length && fresh.every((item, i) => item === last?.[i])) return last;
+    last = fresh;
+    return fresh;
+  };
+}
+
 export function userViewOf(users: Table<User>, remarks: Table<string>, userId: string): UserView {
   const user = users[userId];
   if (!user) return { id: userId, name: UNKNOWN_USER_NAME, avatarColor: UNKNOWN_USER_COLOR };
@@ -88,8 +100,9 @@ function friendGroupViews(
 
 export function createDerivations(): (state: ChatState) => DerivedValues {
   const me = memo((users: Table<User>, meId: string | null) => (meId === null ? null : (users[meId] ?? null)));
-  const friends = memo((users: Table<User>, ids: readonly string[]) =>
-    ids.flatMap((id) => (users[id] ? [users[id]] : [])),
+  // News of users who are not friends keeps the list, and with it the groups built from it.
+  const friends = keepSameItems(
+    memo((users: Table<User>, ids: readonly string[]) => ids.flatMap((id) => (users[id] ? [users[id]] : []))),
   );
   const groups = memo(friendGroupViews);
   const groupIdsOf = memo((assign: Table<readonly string[]>) => (friendId: string) => assign[friendId] ?? NO_IDS);
@@ -97,8 +110,8 @@ export function createDerivations(): (state: ChatState) => DerivedValues {
   const convGroups = memo((meta: Table<ConversationGroup>, order: readonly string[]) =>
     order.flatMap((id) => (meta[id] ? [meta[id]] : [])),
   );
-  const conversations = memo((table: Table<Conversation>, order: readonly string[]) =>
-    order.flatMap((id) => (table[id] ? [table[id]] : [])),
+  const conversations = memo((table: KeyedTable<Conversation>, order: readonly string[]) =>
+    order.flatMap((id) => table.get(id) ?? []),
   );
   const unread = memo(totalUnread);
   const badgeTotal = memo((badges: Table<number>) => Object.values(badges).reduce((sum, count) => sum + count, 0));

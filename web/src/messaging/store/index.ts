@@ -1,10 +1,11 @@
-export { ChatStoreProvider, ChatStoreContext, useChatStore, OUTSIDE_PROVIDER_MESSAGE } from './ChatStoreProvider';
+export { ChatStoreProvider, ChatStoreContext, useChatStore, useChatSelector, OUTSIDE_PROVIDER_MESSAGE } from './ChatStoreProvider';
 export type { ChatStoreValue } from './value';
 export type { ChatState, ConnectionStatus, PendingJump, TypingEntry, GroupNotice } from './state';
 export { initialChatState, messagesOf } from './state';
 export type { ChatAction } from './actions';
 export { chatReducer } from './reducer';
 export { MessageList, isConfirmed, isPendingOrFailed } from './messageList';
+export { KeyedTable } from './keyedTable';
 export { userViewOf, UNKNOWN_USER_NAME, UNKNOWN_USER_COLOR, type UserView, type FriendGroupView } from './derived';
 export type { VideoMeta, SendErrorListener } from './actionTypes';
 export {

@@ -1,5 +1,6 @@
-// The chat store's one state value. Tables are plain objects keyed by id; every action that
-// changes something replaces only the tables it touched, so views compare them by identity.
+// The chat store's one state value. Tables are keyed by id; every action that changes something
+// replaces only the tables it touched, so views compare them by identity. The two tables with an
+// entry per conversation are persistent tables, so a live message copies only its own path.
 
 import type {
   Conversation,
@@ -11,6 +12,7 @@ import type {
   Message,
   User,
 } from '../api';
+import { KeyedTable } from './keyedTable';
 import { MessageList } from './messageList';
 import type { Table } from './table';
 
@@ -51,12 +53,12 @@ export interface ChatState {
   convGroupAssign: Table<readonly string[]>;
   incoming: readonly FriendRequest[];
   outgoing: readonly FriendRequest[];
-  conversations: Table<Conversation>;
+  conversations: KeyedTable<Conversation>;
   /** The ids of `conversations` in the order they were first put there: equal keys of the list order keep it. */
   convArrival: readonly string[];
   convOrder: readonly string[];
   /** The loaded messages of each conversation, in seq order. */
-  messages: Table<MessageList>;
+  messages: KeyedTable<MessageList>;
   /** A page was loaded since the last reload: the list can be shown. */
   loaded: Table<true>;
   /** Older messages exist on the server before the first one held. */
@@ -92,10 +94,10 @@ export const initialChatState: ChatState = {
   convGroupAssign: {},
   incoming: [],
   outgoing: [],
-  conversations: {},
+  conversations: KeyedTable.empty(),
   convArrival: [],
   convOrder: [],
-  messages: {},
+  messages: KeyedTable.empty(),
   loaded: {},
   hasMore: {},
   hasMoreAfter: {},
@@ -112,5 +114,5 @@ export const initialChatState: ChatState = {
 };
 
 export function messagesOf(state: ChatState, convId: string): MessageList {
-  return state.messages[convId] ?? MessageList.EMPTY;
+  return state.messages.get(convId) ?? MessageList.EMPTY;
 }

@@ -1,7 +1,7 @@
 import { Search } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { createPortal } from 'react-dom';
-import { useChatStore } from '../../messaging/store';
+import { useChatSelector } from '../../messaging/store';
 import { useDismiss } from '../../kit';
 import type { Navigate } from '../../navigation';
 import { chooseRow, stepHighlight } from './chooseRow';
@@ -22,7 +22,14 @@ export function SearchPalette({ open, onClose, onNavigate }: SearchPaletteProps)
 }
 
 function PalettePanel({ onClose, onNavigate }: Omit<SearchPaletteProps, 'open'>) {
-  const store = useChatStore();
+  const store = useChatSelector((s) => ({
+    conversations: s.conversations,
+    friends: s.friends,
+    getUser: s.getUser,
+    selectConversation: s.selectConversation,
+    jumpToMessage: s.jumpToMessage,
+    openConversationWith: s.openConversationWith,
+  }));
   const { conversations, friends, getUser } = store;
   const [query, setQuery] = useState('');
   const [highlight, setHighlight] = useState(0);

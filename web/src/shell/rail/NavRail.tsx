@@ -2,7 +2,7 @@ import clsx from 'clsx';
 import { Ellipsis } from 'lucide-react';
 import { useMemo, useRef, useState } from 'react';
 import { useAuth } from '../../account/AuthProvider';
-import { useChatStore } from '../../messaging/store';
+import { useChatSelector } from '../../messaging/store';
 import { accountIdentity } from '../identity';
 import { CountBadge, useBadgePulse } from '../../kit';
 import type { ModuleKey } from '../../navigation';
@@ -24,7 +24,7 @@ export interface NavRailProps {
 
 export function NavRail({ active, onChange, badges }: NavRailProps) {
   const { user } = useAuth();
-  const { me, ready } = useChatStore();
+  const { me, ready } = useChatSelector((s) => ({ me: s.me, ready: s.ready }));
   const identity = useMemo(() => accountIdentity(user, me), [user, me]);
   const prefs = useNavPrefs();
   const [accountOpen, setAccountOpen] = useState(false);

@@ -1,7 +1,7 @@
 import { Search } from 'lucide-react';
 import { useMemo, useState } from 'react';
 import { useAuth } from '../../account/AuthProvider';
-import { useChatStore } from '../../messaging/store';
+import { useChatSelector } from '../../messaging/store';
 import { isDesktopHost } from '../../theme/platform';
 import { accountIdentity, titleNickname } from '../identity';
 import type { Navigate } from '../../navigation';
@@ -15,7 +15,7 @@ export interface TitleBarProps {
 
 export function TitleBar({ onNavigate }: TitleBarProps) {
   const { user } = useAuth();
-  const { me } = useChatStore();
+  const { me } = useChatSelector((s) => ({ me: s.me }));
   const identity = useMemo(() => accountIdentity(user, me), [user, me]);
   const nickname = titleNickname(identity);
   const [paletteOpen, setPaletteOpen] = useState(false);

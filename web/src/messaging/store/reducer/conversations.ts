@@ -9,7 +9,7 @@ import { putConversation, removeEntry, type Handlers } from './tables';
 const NEUTRAL_AVATAR = 'var(--avatar-neutral)';
 
 function noticeOf(state: ChatState, request: JoinRequest): GroupNotice | null {
-  const group = state.conversations[request.conversationId];
+  const group = state.conversations.get(request.conversationId);
   if (!group) return null;
   return {
     ...request,
@@ -39,16 +39,17 @@ export const conversationHandlers: Handlers<
   },
 
   CONV_REMOVED(state, { convId }) {
-    if (!(convId in state.conversations) && !(convId in state.messages)) return state;
-    const conversations = removeEntry(state.conversations, convId);
-    const convArrival = convId in state.conversations ? state.convArrival.filter((id) => id !== convId) : state.convArrival;
+    const held = state.conversations.has(convId);
+    if (!held && !state.messages.has(convId)) return state;
+    const conversations = state.conversations.remove(convId);
+    const convArrival = held ? state.convArrival.filter((id) => id !== convId) : state.convArrival;
     const notices = state.groupNotices;
     return {
       ...state,
       conversations,
       convArrival,
       convOrder: orderConversations(conversations, convArrival),
-      messages: removeEntry(state.messages, convId),
+      messages: state.messages.remove(convId),
       loaded: removeEntry(state.loaded, convId),
       hasMore: removeEntry(state.hasMore, convId),
       hasMoreAfter: removeEntry(state.hasMoreAfter, convId),

@@ -7,17 +7,14 @@ import { cleanAssignments, remarksOf, upsertUsers } from '../rules/users';
 import { isConfirmed } from '../messageList';
 import { messagesOf, type ChatState } from '../state';
 import type { Conversation, User } from '../../api';
+import { KeyedTable } from '../keyedTable';
 import type { Handlers } from './tables';
 
 function applyContactLists(state: ChatState, lists: ContactLists, me: User | null): ChatState {
   const friendGroups = indexFriendGroups(lists.groups);
   const convGroups = indexConvGroups(lists.convGroups);
-  const conversations: Record<string, Conversation> = {};
-  const convArrival: string[] = [];
-  for (const conversation of lists.conversations) {
-    if (!(conversation.id in conversations)) convArrival.push(conversation.id);
-    conversations[conversation.id] = conversation;
-  }
+  const conversations = KeyedTable.from(lists.conversations.map((conversation) => [conversation.id, conversation] as const));
+  const convArrival = [...new Set(lists.conversations.map((conversation) => conversation.id))];
   const requestUsers = [...lists.incoming, ...lists.outgoing].flatMap((request) => [request.from, request.to]);
   return {
     ...state,
@@ -60,7 +57,7 @@ function heldServerTime(state: ChatState, held: Conversation): string | null {
  */
 function keepNewerLastMessages(state: ChatState, listed: readonly Conversation[]): Conversation[] {
   return listed.map((conversation) => {
-    const held = state.conversations[conversation.id];
+    const held = state.conversations.get(conversation.id);
     const heldAt = held?.lastMessage ? heldServerTime(state, held) : null;
     if (!held || heldAt === null || (conversation.lastMessage && conversation.lastMessage.at >= heldAt)) return conversation;
     return { ...conversation, lastMessage: held.lastMessage, unread: held.unread, mentioned: held.mentioned };
@@ -105,14 +102,13 @@ export const loadingHandlers: Handlers<'BOOTSTRAP' | 'REFRESH' | 'CONNECTION' | 
   PRESENCE(state, { userId, online }) {
     const user = state.users[userId];
     const users = user && user.online !== online ? { ...state.users, [userId]: { ...user, online } } : state.users;
-    let conversations: Record<string, Conversation> | null = null;
-    for (const conversation of Object.values(state.conversations)) {
+    let conversations = state.conversations;
+    for (const conversation of state.conversations.values()) {
       const peer = conversation.peer;
       if (peer?.id !== userId || peer.online === online) continue;
-      conversations ??= { ...state.conversations };
-      conversations[conversation.id] = { ...conversation, peer: { ...peer, online } };
+      conversations = conversations.set(conversation.id, { ...conversation, peer: { ...peer, online } });
     }
-    if (users === state.users && conversations === null) return state;
-    return { ...state, users, conversations: conversations ?? state.conversations };
+    if (users === state.users && conversations === state.conversations) return state;
+    return { ...state, users, conversations };
   },
 };

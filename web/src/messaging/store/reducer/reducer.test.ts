@@ -56,7 +56,7 @@ describe('first load and refresh', () => {
     expect(state.loaded).toEqual({ c1: true });
     expect(state.pendingJump).toBeNull();
     expect(state.convOrder).toEqual(['c1', 'c2']);
-    expect(state.conversations.c3).toBeUndefined();
+    expect(state.conversations.get('c3')).toBeUndefined();
     expect(state.momentsBadge).toBe(1);
     // Users are never removed by a refresh.
     expect(state.users.u4).toBeDefined();
@@ -66,7 +66,7 @@ describe('first load and refresh', () => {
 describe('pending copy and server copy', () => {
   const added = apply(booted, { type: 'OPTIMISTIC_ADD', convId: 'c1', message: pending });
   const confirm: ChatAction = { type: 'OPTIMISTIC_CONFIRM', convId: 'c1', clientId: 'k1', message: server };
-  const live: ChatAction = { type: 'MESSAGE_NEW', message: server, conversation: booted.conversations.c1!, clientId: 'k1' };
+  const live: ChatAction = { type: 'MESSAGE_NEW', message: server, conversation: booted.conversations.get('c1')!, clientId: 'k1' };
   const failed: ChatAction = { type: 'OPTIMISTIC_FAILED', convId: 'c1', clientId: 'k1' };
   const retry: ChatAction = { type: 'OPTIMISTIC_RETRY', convId: 'c1', clientId: 'k1' };
 
@@ -82,10 +82,10 @@ describe('pending copy and server copy', () => {
   });
 
   it('shows the pending copy as the preview and confirms it with the read mark raised', () => {
-    expect(added.conversations.c1!.lastMessage).toEqual({ text: pending.text, at: at(30), senderId: 'me' });
+    expect(added.conversations.get('c1')!.lastMessage).toEqual({ text: pending.text, at: at(30), senderId: 'me' });
     expect(added.convOrder[1]).toBe('c1');
     const state = apply(added, confirm);
-    expect(state.conversations.c1).toMatchObject({ lastMessage: { at: at(31) }, myLastReadSeq: 7 });
+    expect(state.conversations.get('c1')).toMatchObject({ lastMessage: { at: at(31) }, myLastReadSeq: 7 });
   });
 
   it('a failure after the server copy arrived leaves the server copy alone', () => {
@@ -111,12 +111,12 @@ describe('pending copy and server copy', () => {
   it('a confirm keeps a newer preview and a held recall', () => {
     const newer = apply(added, {
       type: 'CONV_UPSERT',
-      conversation: { ...added.conversations.c1!, lastMessage: { text: 'later', at: at(50), senderId: 'u2' } },
+      conversation: { ...added.conversations.get('c1')!, lastMessage: { text: 'later', at: at(50), senderId: 'u2' } },
     });
-    expect(apply(newer, confirm).conversations.c1!.lastMessage?.text).toBe('later');
+    expect(apply(newer, confirm).conversations.get('c1')!.lastMessage?.text).toBe('later');
     const recalled = apply(added, { type: 'MESSAGES_LOADED', convId: 'c1', messages: [{ ...server, recalled: true, text: '' }], hasMore: false });
     const state = apply(recalled, confirm);
-    expect(state.conversations.c1!.lastMessage?.text).toBe(pending.text);
+    expect(state.conversations.get('c1')!.lastMessage?.text).toBe(pending.text);
     expect(messagesOf(state, 'c1').get('s1')?.recalled).toBe(true);
   });
 });
@@ -146,7 +146,7 @@ describe('message lists', () => {
     expect(window.pendingJump).toEqual({ convId: 'c1', messageId: 'm2', nonce: 4 });
     const state = apply(window, { type: 'MESSAGE_NEW', message: msg('m50', 50), conversation: conv('c1', { unread: 3, lastMessage: { text: 'n', at: at(99), senderId: 'u2' } }) });
     expect(ids(state)).toEqual(['m2']);
-    expect(state.conversations.c1!.unread).toBe(3);
+    expect(state.conversations.get('c1')!.unread).toBe(3);
     expect(state.convOrder[1]).toBe('c1');
     const extended = apply(state, { type: 'MESSAGES_NEWER', convId: 'c1', messages: [msg('m3', 3)], hasMoreAfter: false });
     expect(ids(extended)).toEqual(['m2', 'm3']);
@@ -186,7 +186,7 @@ describe('reading, contacts and groups', () => {
     ['PEER_READ by me changes nothing', { type: 'PEER_READ', convId: 'c1', userId: 'me', seq: 8 }, { peerLastReadSeq: 1 }],
   ])('%s', (_name, action, expected) => {
     const state = apply(booted, { type: 'CONV_UPSERT', conversation: conv('c1', { unread: 4, myLastReadSeq: 5, peerLastReadSeq: 1 }) });
-    expect(apply(state, action).conversations.c1).toMatchObject(expected);
+    expect(apply(state, action).conversations.get('c1')).toMatchObject(expected);
   });
 
   it('friends, requests, remarks and blocks', () => {
@@ -237,15 +237,16 @@ describe('reading, contacts and groups', () => {
       { type: 'TYPING_SET', convId: 'c1', userId: 'u2', at: 1 },
       { type: 'CONV_REMOVED', convId: 'c1' },
     );
-    expect(state).toMatchObject({ activeConversationId: null, pendingJump: null, messages: {}, loaded: {}, typing: {}, convGroupAssign: {} });
+    expect(state).toMatchObject({ activeConversationId: null, pendingJump: null, loaded: {}, typing: {}, convGroupAssign: {} });
+    expect([state.messages.has('c1'), state.conversations.has('c1')]).toEqual([false, false]);
     expect(state.convOrder).toEqual(['c2', 'c3']);
   });
 
   it('presence reaches the user record and every conversation with that peer', () => {
     const state = apply(booted, { type: 'PRESENCE', userId: 'u2', online: true });
     expect(state.users.u2!.online).toBe(true);
-    expect(state.conversations.c1!.peer!.online).toBe(true);
-    expect(state.conversations.c2).toBe(booted.conversations.c2);
+    expect(state.conversations.get('c1')!.peer!.online).toBe(true);
+    expect(state.conversations.get('c2')).toBe(booted.conversations.get('c2'));
   });
 });
 
@@ -293,11 +294,34 @@ describe('no change answers the very same state', () => {
   });
 
   it('keeps untouched tables and records by identity', () => {
-    const state = apply(listed, { type: 'MESSAGE_NEW', message: msg('m2', 2), conversation: listed.conversations.c1! });
+    const state = apply(listed, { type: 'MESSAGE_NEW', message: msg('m2', 2), conversation: listed.conversations.get('c1')! });
     expect(state.users).toBe(listed.users);
-    expect(state.conversations.c2).toBe(listed.conversations.c2);
+    expect(state.conversations.get('c2')).toBe(listed.conversations.get('c2'));
     expect(state.friendIds).toBe(listed.friendIds);
     expect(messagesOf(state, 'c1').get('m1')).toBe(messagesOf(listed, 'c1').get('m1'));
     expect(state.convOrder).toBe(listed.convOrder);
+  });
+
+  // The server sends every record anew, as a fresh object, with each event.
+  const copy = <T>(record: T): T => JSON.parse(JSON.stringify(record)) as T;
+
+  it('a live message changes its own conversation and list only; the peer read again keeps the users table', () => {
+    const c1 = listed.conversations.get('c1')!;
+    const conversation = copy({ ...c1, unread: 1, lastMessage: { text: 'new', at: at(40), senderId: 'u2' } });
+    const state = apply(listed, { type: 'MESSAGE_NEW', message: msg('m2', 2), conversation });
+    expect(state.conversations.get('c1')).toBe(conversation);
+    expect(state.messages.get('c1')).not.toBe(listed.messages.get('c1'));
+    expect(state.users).toBe(listed.users);
+    for (const id of ['c2', 'c3']) {
+      expect(state.conversations.get(id)).toBe(listed.conversations.get(id));
+      expect(state.messages.get(id)).toBe(listed.messages.get(id));
+    }
+  });
+
+  it.each<[string, (state: ChatState) => ChatAction]>([
+    ['CONV_UPSERT of the held record read again', (s) => ({ type: 'CONV_UPSERT', conversation: copy(s.conversations.get('c1')!) })],
+    ['USERS_UPSERT of the held user read again', (s) => ({ type: 'USERS_UPSERT', users: [copy(s.users.u2!)] })],
+  ])('%s changes nothing', (_name, actionOf) => {
+    expect(chatReducer(listed, actionOf(listed))).toBe(listed);
   });
 });

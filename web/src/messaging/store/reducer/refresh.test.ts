@@ -41,7 +41,7 @@ const live = (senderId: string, extra: Partial<Conversation> = {}): ChatAction =
 const listed = { text: '对方', unread: 1, mentioned: true };
 
 function expectKept(state: ChatState, { text, unread, mentioned }: typeof listed): void {
-  expect(state.conversations.c1).toMatchObject({ unread, mentioned, lastMessage: { text } });
+  expect(state.conversations.get('c1')).toMatchObject({ unread, mentioned, lastMessage: { text } });
 }
 
 describe('a refresh keeps a held last message only when the server confirmed it after the lists were read', () => {
@@ -56,7 +56,7 @@ describe('a refresh keeps a held last message only when the server confirmed it 
   ])('%s', (_case, held, expected) => {
     const state = apply(booted, ...held, refresh(peerWrote));
     expectKept(state, expected);
-    expect(state.conversations.c1!.name).toBe('新名字');
+    expect(state.conversations.get('c1')!.name).toBe('新名字');
   });
 
   it.each<[string, LastMessage | null, typeof listed]>([

@@ -4,6 +4,7 @@ import type { Conversation } from '../../api';
 import type { ActionOf, ChatActionType } from '../actions';
 import type { MessageList } from '../messageList';
 import { placeConversation } from '../rules/ordering';
+import { sameRecord } from '../rules/sameRecord';
 import { upsertUsers } from '../rules/users';
 import { messagesOf, type ChatState } from '../state';
 import type { Table } from '../table';
@@ -25,16 +26,22 @@ export function removeEntry<T>(table: Table<T>, key: string): Table<T> {
 
 /** The state with the conversation's list replaced, or the same state when the list is the same. */
 export function withList(state: ChatState, convId: string, list: MessageList): ChatState {
-  return messagesOf(state, convId) === list ? state : { ...state, messages: { ...state.messages, [convId]: list } };
+  return messagesOf(state, convId) === list ? state : { ...state, messages: state.messages.set(convId, list) };
 }
 
-/** The conversation tables with one conversation put whole, its peer upserted and the order recomputed. */
+/**
+ * The conversation tables with one conversation put whole, its peer upserted and the order
+ * recomputed; the same state when the record equals the held one.
+ */
 export function putConversation(state: ChatState, conversation: Conversation): ChatState {
-  const conversations = { ...state.conversations, [conversation.id]: conversation };
-  const convArrival = conversation.id in state.conversations ? state.convArrival : [...state.convArrival, conversation.id];
+  const held = state.conversations.get(conversation.id);
+  const users = upsertUsers(state.users, [conversation.peer]);
+  if (held && sameRecord(held, conversation)) return users === state.users ? state : { ...state, users };
+  const conversations = state.conversations.set(conversation.id, conversation);
+  const convArrival = held ? state.convArrival : [...state.convArrival, conversation.id];
   return {
     ...state,
-    users: upsertUsers(state.users, [conversation.peer]),
+    users,
     conversations,
     convArrival,
     convOrder: placeConversation(state.convOrder, conversations, convArrival, conversation.id),
@@ -47,10 +54,7 @@ export function changeConversation(
   convId: string,
   change: (conversation: Conversation) => Conversation,
 ): ChatState {
-  const held = state.conversations[convId];
-  if (!held) return state;
-  const next = change(held);
-  if (next === held) return state;
-  const conversations = { ...state.conversations, [convId]: next };
+  const conversations = state.conversations.update(convId, change);
+  if (conversations === state.conversations) return state;
   return { ...state, conversations, convOrder: placeConversation(state.convOrder, conversations, state.convArrival, convId) };
 }

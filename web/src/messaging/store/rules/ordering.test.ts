@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { Conversation } from '../../api';
 import type { ChatAction } from '../actions';
 import { at, conv, lists, msg, user } from '../fixtures.test-support';
+import { KeyedTable } from '../keyedTable';
 import { chatReducer } from '../reducer';
 import { initialChatState, type ChatState } from '../state';
 import { orderConversations, placeConversation } from './ordering';
@@ -16,12 +17,12 @@ describe('conversation order', () => {
     ['creation time without a last message', [conv('a', { createdAt: at(5) }), active('b', 4)], ['a', 'b']],
     ['equal keys keep table order', [active('x', 2), active('y', 2), active('z', 2)], ['x', 'y', 'z']],
   ])('%s', (_name, list, expected) => {
-    const table = Object.fromEntries(list.map((c) => [c.id, c]));
+    const table = KeyedTable.from(list.map((c) => [c.id, c] as const));
     expect(orderConversations(table, list.map((c) => c.id))).toEqual(expected);
   });
 
   it('placing one changed conversation gives the same order as sorting them all', () => {
-    let table: Record<string, Conversation> = {};
+    let table = KeyedTable.empty<Conversation>();
     let arrival: string[] = [];
     let order: readonly string[] = [];
     // A fixed pseudo-random walk of upserts with ties, pins and new ids.
@@ -30,17 +31,20 @@ describe('conversation order', () => {
     for (let step = 0; step < 400; step++) {
       // Integer-like ids too: the tie-break must not follow the table's key order.
       const id = next(2) === 0 ? `c${next(15)}` : String(next(15));
-      if (!(id in table)) arrival = [...arrival, id];
-      table = { ...table, [id]: active(id, next(10), { pinned: next(5) === 0 }) };
+      if (!table.has(id)) arrival = [...arrival, id];
+      table = table.set(id, active(id, next(10), { pinned: next(5) === 0 }));
       order = placeConversation(order, table, arrival, id);
       expect(order).toEqual(orderConversations(table, arrival));
     }
   });
 
   it('answers the same list when the conversation keeps its place', () => {
-    const table = { a: active('a', 3), b: active('b', 2) };
+    const table = KeyedTable.from([
+      ['a', active('a', 3)],
+      ['b', active('b', 2)],
+    ]);
     const order = orderConversations(table, ['a', 'b']);
-    expect(placeConversation(order, { ...table, b: active('b', 1) }, ['a', 'b'], 'b')).toBe(order);
+    expect(placeConversation(order, table.set('b', active('b', 1)), ['a', 'b'], 'b')).toBe(order);
   });
 });
 
@@ -65,7 +69,7 @@ describe('equal keys keep the order in which the conversations arrived, also wit
   });
 
   it('a later duplicate of the first load wins but keeps the first place', () => {
-    expect(booted.conversations['42']?.name).toBe('later copy');
+    expect(booted.conversations.get('42')?.name).toBe('later copy');
   });
 });
 

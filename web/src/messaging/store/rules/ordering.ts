@@ -1,7 +1,7 @@
 // Sort orders of messages and conversations.
 
 import type { Conversation, Message } from '../../api';
-import type { Table } from '../table';
+import type { KeyedTable } from '../keyedTable';
 
 /** By seq, equal seqs by creation time (ISO texts compare as times). */
 export function compareMessages(a: Message, b: Message): number {
@@ -19,9 +19,9 @@ function activityOf(conversation: Conversation): string {
  * conversations were first put into the table (`arrival`: a table's own key order would put
  * integer-like ids first).
  */
-export function orderConversations(conversations: Table<Conversation>, arrival: readonly string[]): string[] {
+export function orderConversations(conversations: KeyedTable<Conversation>, arrival: readonly string[]): string[] {
   const keyed = arrival.flatMap((id, rank) => {
-    const conversation = conversations[id];
+    const conversation = conversations.get(id);
     return conversation ? [{ id, pinned: conversation.pinned, activity: activityOf(conversation), rank }] : [];
   });
   keyed.sort((a, b) => {
@@ -40,35 +40,42 @@ function comesBefore(a: Conversation, b: Conversation): boolean | null {
 }
 
 /**
- * The order after one conversation was put into the table: the others keep their places and
- * that one moves to where it belongs, found by binary search. The same list when nothing moved.
+ * The order after one conversation was put into the table (`previous` being the order of the
+ * table before): the others keep their places and that one moves to where it belongs, found by
+ * binary search, so only the conversations on the search path are looked at. The same list when
+ * nothing moved.
  */
 export function placeConversation(
   previous: readonly string[],
-  conversations: Table<Conversation>,
+  conversations: KeyedTable<Conversation>,
   arrival: readonly string[],
   id: string,
 ): readonly string[] {
-  const placed = conversations[id];
-  const others = previous.filter((held) => held !== id && held in conversations);
-  if (others.length !== previous.length - (previous.includes(id) ? 1 : 0)) return orderConversations(conversations, arrival);
-  if (!placed) return others;
+  const placed = conversations.get(id);
+  const from = previous.indexOf(id);
+  if (!placed) return from < 0 ? previous : previous.filter((held) => held !== id);
+  // The others, as if the conversation were taken out, without copying them.
+  const other = (index: number) => previous[from < 0 || index < from ? index : index + 1]!;
   let ranks: Map<string, number> | null = null;
   const before = (other: string) => {
-    const verdict = comesBefore(conversations[other]!, placed);
+    const verdict = comesBefore(conversations.get(other)!, placed);
     if (verdict !== null) return verdict;
     // Equal keys: the order in which the conversations were first put into the table.
     ranks ??= new Map(arrival.map((key, rank) => [key, rank]));
     return ranks.get(other)! < ranks.get(id)!;
   };
   let lo = 0;
-  let hi = others.length;
+  let hi = from < 0 ? previous.length : previous.length - 1;
   while (lo < hi) {
     const mid = (lo + hi) >> 1;
-    if (before(others[mid]!)) lo = mid + 1;
+    if (before(other(mid))) lo = mid + 1;
     else hi = mid;
   }
-  if (previous[lo] === id && others.length === previous.length - 1) return previous;
-  others.splice(lo, 0, id);
-  return others;
+  if (lo === from) return previous;
+  const next = previous.slice();
+  if (from < 0) next.splice(lo, 0, id);
+  else if (lo < from) for (let i = from; i > lo; i--) next[i] = previous[i - 1]!;
+  else for (let i = from; i < lo; i++) next[i] = previous[i + 1]!;
+  next[lo] = id;
+  return next;
 }

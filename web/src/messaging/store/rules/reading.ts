@@ -3,7 +3,7 @@
 
 import type { Conversation } from '../../api';
 import { isConfirmed, type MessageList } from '../messageList';
-import type { Table } from '../table';
+import type { KeyedTable } from '../keyedTable';
 
 /** The seq of the last message that is neither pending nor failed. */
 export function latestConfirmedSeq(list: MessageList | undefined): number | null {
@@ -17,8 +17,8 @@ export function needsReadMark(conversation: Conversation | undefined, seq: numbe
 }
 
 /** Muted conversations count too. */
-export function totalUnread(conversations: Table<Conversation>): number {
+export function totalUnread(conversations: KeyedTable<Conversation>): number {
   let total = 0;
-  for (const conversation of Object.values(conversations)) total += conversation.unread;
+  for (const conversation of conversations.values()) total += conversation.unread;
   return total;
 }

@@ -2,10 +2,14 @@
 
 import type { User } from '../../api';
 import type { Table } from '../table';
+import { sameRecord } from './sameRecord';
 
-/** Each present record replaces the held one whole; the same table when none is given. */
+/**
+ * Each present record replaces the held one whole; the same table when none is given or every
+ * one equals the held record.
+ */
 export function upsertUsers(users: Table<User>, records: ReadonlyArray<User | null | undefined>): Table<User> {
-  const present = records.filter((record): record is User => record != null && users[record.id] !== record);
+  const present = records.filter((record): record is User => record != null && !sameRecord(users[record.id], record));
   if (present.length === 0) return users;
   const next: Record<string, User> = { ...users };
   for (const record of present) next[record.id] = record;

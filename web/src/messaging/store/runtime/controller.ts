@@ -9,6 +9,7 @@ import { settings } from '../../../settings';
 import type { ContactActions, MessageActions, SendErrorListener } from '../actionTypes';
 import { createChatStore, type ChatStore } from '../chatStore';
 import { createBlockActions } from './blocks';
+import { nextFrame } from './frame';
 import { createContactActions } from './contacts';
 import { createLiveEvents } from './liveEvents';
 import { createLoaders } from './loaders';
@@ -37,6 +38,7 @@ export const defaultChatDeps: ChatDeps = {
   refreshAllAvatars,
   now: () => Date.now(),
   sendDeadline: { replyMs: settings.sendDeadlineMs, uploadBytesPerSecond: SEND_UPLOAD_MIN_BYTES_PER_SECOND },
+  nextFrame,
 };
 
 export function createChatController(session: ChatSession, deps: ChatDeps = defaultChatDeps): ChatController {

@@ -22,7 +22,7 @@ const switches: Array<[string, string, Flag, boolean, string, (a: Actions) => Pr
 /** Starts from the opposite of the wanted value, so the switch changes something. */
 async function prepared(convId: string, flag: Flag, wanted: boolean) {
   const s = await signedInContacts();
-  const held = s.state().conversations[convId]!;
+  const held = s.state().conversations.get(convId)!;
   s.store.dispatch({ type: 'CONV_UPSERT', conversation: { ...held, [flag]: !wanted } });
   return s;
 }
@@ -31,23 +31,23 @@ describe('switches of a conversation record', () => {
   it.each(switches)('%s shows at once and takes the server record', async (_name, convId, flag, wanted, key, call) => {
     const { actions, fake, state } = await prepared(convId, flag, wanted);
     let during: unknown;
-    const reply: Conversation = { ...state().conversations[convId]!, [flag]: wanted, unread: 7 };
-    fake.route(key, () => ((during = state().conversations[convId]?.[flag]), { conversation: reply }));
+    const reply: Conversation = { ...state().conversations.get(convId)!, [flag]: wanted, unread: 7 };
+    fake.route(key, () => ((during = state().conversations.get(convId)?.[flag]), { conversation: reply }));
     await call(actions);
     expect(during).toBe(wanted);
-    expect(state().conversations[convId]).toEqual(reply);
+    expect(state().conversations.get(convId)).toEqual(reply);
   });
 
   it.each(switches)('a refused %s restores only that member of the current record', async (_name, convId, flag, wanted, key, call) => {
     const { actions, fake, state, store } = await prepared(convId, flag, wanted);
     fake.route(key, () => {
       // A live update of the same conversation while the request runs.
-      const current = state().conversations[convId]!;
+      const current = state().conversations.get(convId)!;
       store.dispatch({ type: 'CONV_UPSERT', conversation: { ...current, unread: 4 } });
       return failure(500, 'X', '设置失败');
     });
     await expect(call(actions)).rejects.toMatchObject({ message: '设置失败' });
-    expect(state().conversations[convId]).toMatchObject({ [flag]: !wanted, unread: 4 });
+    expect(state().conversations.get(convId)).toMatchObject({ [flag]: !wanted, unread: 4 });
   });
 
   it('a pin moves the conversation first at once and back on a refusal', async () => {

@@ -18,14 +18,14 @@ export function createFlagSetter(runtime: StoreRuntime, settle: Settle): SetFlag
   const { store } = runtime;
 
   function show(convId: string, flag: ConversationFlag, value: Conversation[ConversationFlag]): void {
-    const current = store.getState().conversations[convId];
+    const current = store.getState().conversations.get(convId);
     if (current && current[flag] !== value) {
       store.dispatch({ type: 'CONV_UPSERT', conversation: { ...current, [flag]: value } });
     }
   }
 
   return async (convId, flag, on, request) => {
-    const held = store.getState().conversations[convId];
+    const held = store.getState().conversations.get(convId);
     const old = held?.[flag];
     if (held) show(convId, flag, on);
     await settle(request, {

@@ -72,6 +72,7 @@ export interface FakeSocket extends SocketClient {
 
 export function fakeDeps(now: () => number = () => Date.now()) {
   const sockets: FakeSocket[] = [];
+  const frames = new Set<() => void>();
   const deps: ChatDeps = {
     createSocket(token) {
       const listeners = new Set<WsEventListener>();
@@ -95,8 +96,19 @@ export function fakeDeps(now: () => number = () => Date.now()) {
     refreshAllAvatars: vi.fn(),
     now,
     sendDeadline: { ...defaultChatDeps.sendDeadline },
+    nextFrame(callback) {
+      frames.add(callback);
+      return () => frames.delete(callback);
+    },
   };
-  return { deps, sockets, socket: () => sockets.at(-1)! };
+  /** Runs the callbacks waiting for the next frame; answers how many there were. */
+  const runFrame = () => {
+    const waiting = [...frames];
+    frames.clear();
+    for (const callback of waiting) callback();
+    return waiting.length;
+  };
+  return { deps, sockets, socket: () => sockets.at(-1)!, runFrame };
 }
 
 export function startController(token = 'tok-A') {

@@ -46,10 +46,10 @@ describe('removing members and leaving', () => {
   it('leaving removes the conversation only after the server agreed', async () => {
     const { actions, fake, state } = await withMembers();
     let heldDuring = false;
-    fake.route('DELETE /api/conversations/g1/members/me', () => ((heldDuring = 'g1' in state().conversations), {}));
+    fake.route('DELETE /api/conversations/g1/members/me', () => ((heldDuring = state().conversations.has('g1')), {}));
     await actions.removeMember('g1', 'me');
     expect(heldDuring).toBe(true);
-    expect(state().conversations.g1).toBeUndefined();
+    expect(state().conversations.get('g1')).toBeUndefined();
     expect(state().members.g1).toBeUndefined();
   });
 
@@ -57,7 +57,7 @@ describe('removing members and leaving', () => {
     const { actions, fake, state } = await withMembers();
     fake.route('DELETE /api/conversations/g1/members/me', () => failure(500));
     await expect(actions.removeMember('g1', 'me')).rejects.toMatchObject({ status: 500 });
-    expect(state().conversations.g1).toBeDefined();
+    expect(state().conversations.get('g1')).toBeDefined();
     expect(ids(state().members.g1)).toEqual(['me', 'u2', 'u3']);
   });
 });
@@ -65,26 +65,26 @@ describe('removing members and leaving', () => {
 describe('renaming, owner and the member-list replies', () => {
   it('a rename shows at once; a refusal brings back the whole record', async () => {
     const { actions, fake, state } = await signedInContacts();
-    const before = state().conversations.g1;
+    const before = state().conversations.get('g1');
     let during: string | undefined;
-    fake.route('PATCH /api/conversations/g1', () => ((during = state().conversations.g1?.name), failure(500)));
+    fake.route('PATCH /api/conversations/g1', () => ((during = state().conversations.get('g1')?.name), failure(500)));
     await expect(actions.renameGroupConversation('g1', '新群名')).rejects.toMatchObject({ status: 500 });
     expect(during).toBe('新群名');
-    expect(state().conversations.g1).toBe(before);
+    expect(state().conversations.get('g1')).toBe(before);
   });
 
   it('a rename takes the server record', async () => {
     const { actions, fake, state } = await signedInContacts();
     fake.route('PATCH /api/conversations/g1', () => ({ conversation: group({ name: '新群名', nameCustomized: true }) }));
     await actions.renameGroupConversation('g1', '新群名');
-    expect(state().conversations.g1).toMatchObject({ name: '新群名', nameCustomized: true });
+    expect(state().conversations.get('g1')).toMatchObject({ name: '新群名', nameCustomized: true });
   });
 
   it('transferOwner with a loaded list shows the new owner and the former owner as member', async () => {
     const { actions, fake, state } = await withMembers();
     fake.route('POST /api/conversations/g1/transfer-owner', () => ({ conversation: group({ ownerId: 'u3' }) }));
     await actions.transferOwner('g1', 'u3');
-    expect(state().conversations.g1?.ownerId).toBe('u3');
+    expect(state().conversations.get('g1')?.ownerId).toBe('u3');
     expect(state().members.g1?.map((m) => `${m.id}:${m.role}`)).toEqual(['me:member', 'u2:admin', 'u3:owner']);
     expect(fake.count('GET /api/conversations/g1/members')).toBe(1);
   });
@@ -118,7 +118,7 @@ describe('renaming, owner and the member-list replies', () => {
     const reply = group({ announcement: '周六出发', avatarUrl: null });
     fake.route(key, () => ({ conversation: reply }));
     await call(actions);
-    expect(state().conversations.g1).toEqual(reply);
+    expect(state().conversations.get('g1')).toEqual(reply);
   });
 
   it('dissolveGroup removes the conversation', async () => {

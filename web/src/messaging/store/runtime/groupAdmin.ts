@@ -90,13 +90,13 @@ export function createGroupAdminActions(runtime: StoreRuntime, settle: Settle, s
       userId === store.getState().meId ? leave(convId, userId) : removeOther(convId, userId),
 
     async renameGroupConversation(convId, name) {
-      const before = store.getState().conversations[convId];
+      const before = store.getState().conversations.get(convId);
       if (before && before.name !== name) store.dispatch({ type: 'CONV_UPSERT', conversation: { ...before, name } });
       await settle(() => apiRenameGroupConversation(convId, name, options), {
         apply: ({ conversation }) => store.dispatch({ type: 'CONV_UPSERT', conversation }),
         undo: () => {
           // A group removed meanwhile is not brought back.
-          if (before && store.getState().conversations[convId]) {
+          if (before && store.getState().conversations.get(convId)) {
             store.dispatch({ type: 'CONV_UPSERT', conversation: before });
           }
         },

@@ -153,7 +153,7 @@ describe('a live message while a history window is open', () => {
       conversation: conv('c1', { peer: user('u2'), unread: 1, lastMessage: { text: '新', at: at(50), senderId: 'u2' } }),
     });
     await flush();
-    expect(s.state().conversations.c1).toMatchObject({ unread: 1, lastMessage: { text: '新' } });
+    expect(s.state().conversations.get('c1')).toMatchObject({ unread: 1, lastMessage: { text: '新' } });
     expect(ids(s.state())).toEqual(['m1', 'm2', 'm3']);
     expect(s.state().hasMoreAfter.c1).toBe(true);
     expect(s.queries().at(-1)).toBe('');
@@ -164,7 +164,7 @@ describe('a live message while a history window is open', () => {
     expect(ids(s.state())).toEqual(['m49', 'm50']);
     expect(s.state().hasMoreAfter.c1).toBeUndefined();
     expect(s.reads().at(-1)).toEqual({ seq: 50 });
-    expect(s.state().conversations.c1!.unread).toBe(0);
+    expect(s.state().conversations.get('c1')!.unread).toBe(0);
   });
 });
 

@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { WsEvent } from '../../events';
 import { at, conv, msg, request, user } from '../fixtures.test-support';
 import { messagesOf, type ChatState } from '../state';
@@ -40,7 +40,7 @@ describe('live events become state', () => {
     [
       'conversation.upsert replaces a held one whole',
       [{ type: 'conversation.upsert', conversation: group({ name: '改名了', unread: 3 }) }],
-      (state) => [state.conversations.g1?.name, state.conversations.g1?.unread],
+      (state) => [state.conversations.get('g1')?.name, state.conversations.get('g1')?.unread],
       ['改名了', 3],
     ],
     [
@@ -52,7 +52,7 @@ describe('live events become state', () => {
     [
       'friend.accepted adds the friend and the conversation and drops their requests',
       [{ type: 'friend.accepted', friend: user('u4'), conversation: conv('c4', { peer: user('u4') }) }],
-      (state) => [state.friendIds.includes('u4'), state.incoming.length, 'c4' in state.conversations],
+      (state) => [state.friendIds.includes('u4'), state.incoming.length, state.conversations.has('c4')],
       [true, 0, true],
     ],
     [
@@ -64,7 +64,7 @@ describe('live events become state', () => {
     [
       'presence updates the user and the peer of their conversation',
       [{ type: 'presence', userId: 'u2', online: true }],
-      (state) => [state.users.u2?.online, state.conversations.c1?.peer?.online],
+      (state) => [state.users.u2?.online, state.conversations.get('c1')?.peer?.online],
       [true, true],
     ],
     [
@@ -110,6 +110,7 @@ describe('live events become state', () => {
   ])('%s', async (_case, events, read, expected) => {
     const s = await loaded();
     for (const event of events) s.socket().emit(event);
+    s.runFrame();
     expect(read(s.state())).toEqual(expected);
   });
 
@@ -123,5 +124,53 @@ describe('live events become state', () => {
     s.socket().emit({ type: 'conversation.upsert', conversation: convId === 'g1' ? group() : conv('c1', { peer: user('u2') }) });
     await flush();
     expect(s.fake.count(key) - before).toBe(requests);
+  });
+});
+
+describe('per-user events wait for the next frame', () => {
+  const presence = (online: boolean): WsEvent => ({ type: 'presence', userId: 'u2', online });
+
+  it('a burst is applied at the next frame as one change, in the order it came', async () => {
+    const s = await loaded();
+    const before = s.state();
+    const told = vi.fn();
+    s.store.subscribe(told);
+    for (let k = 0; k < 100; k++) s.socket().emit(presence(k % 2 === 0));
+    s.socket().emit({ type: 'user.updated', user: user('u3', { name: '新名字' }) });
+    expect(s.state()).toBe(before);
+    expect(s.runFrame()).toBe(1);
+    expect(told).toHaveBeenCalledTimes(1);
+    expect([s.state().users.u2?.online, s.state().conversations.get('c1')?.peer?.online, s.state().users.u3?.name]).toEqual([
+      false,
+      false,
+      '新名字',
+    ]);
+    expect(s.runFrame()).toBe(0);
+  });
+
+  it('reaches the listeners at once', async () => {
+    const s = await loaded();
+    const seen = vi.fn();
+    s.actions.onWsEvent(seen);
+    s.socket().emit(presence(true));
+    expect(seen).toHaveBeenCalledWith(presence(true));
+  });
+
+  it('another event applies the held ones first', async () => {
+    const s = await loaded();
+    s.socket().emit(presence(true));
+    s.socket().emit({ type: 'conversation.upsert', conversation: conv('c1', { peer: user('u2', { online: false }) }) });
+    expect([s.state().users.u2?.online, s.state().conversations.get('c1')?.peer?.online]).toEqual([false, false]);
+    s.runFrame();
+    expect(s.state().conversations.get('c1')?.peer?.online).toBe(false);
+  });
+
+  it('a stopped store drops what it held', async () => {
+    const s = await loaded();
+    const before = s.state();
+    s.socket().emit(presence(true));
+    s.controller.stop();
+    s.runFrame();
+    expect(s.state().users.u2).toBe(before.users.u2);
   });
 });

@@ -1,8 +1,30 @@
 // Every live event goes first, unchanged, to the onWsEvent listeners, then becomes actions.
+// Per-user changes come in bursts (a whole team going online); they are held until the next
+// frame and applied as one change, so a burst costs one redraw. Any other event applies the
+// held ones first, so the order in which the state sees the events stays theirs.
 
 import { apiMarkRead, type Message } from '../../api';
 import type { WsEvent } from '../../events';
+import type { ChatAction } from '../actions';
 import { ignoreFailure, TYPING_CLEAR_MS, type Run, type StoreRuntime } from './runtime';
+
+/** The action of a per-user event, which waits for the next frame; null for any other event. */
+export function perFrameAction(event: WsEvent): ChatAction | null {
+  switch (event.type) {
+    case 'presence':
+      return { type: 'PRESENCE', userId: event.userId, online: event.online };
+    case 'user.updated':
+      return { type: 'USERS_UPSERT', users: [event.user] };
+    default:
+      return null;
+  }
+}
+
+interface HeldActions {
+  run: Run;
+  actions: ChatAction[];
+  cancel: () => void;
+}
 
 export interface LiveEventHooks {
   refreshStore(): Promise<void>;
@@ -12,6 +34,21 @@ export interface LiveEventHooks {
 
 export function createLiveEvents(runtime: StoreRuntime, hooks: LiveEventHooks) {
   const { store } = runtime;
+  let held: HeldActions | null = null;
+
+  function applyHeld(): void {
+    if (held === null) return;
+    const { run, actions, cancel } = held;
+    held = null;
+    cancel();
+    if (!run.cancelled) store.dispatchAll(actions);
+  }
+
+  function hold(run: Run, action: ChatAction): void {
+    if (held !== null && held.run !== run) applyHeld();
+    held ??= { run, actions: [], cancel: runtime.deps.nextFrame(applyHeld) };
+    held.actions.push(action);
+  }
 
   function clearTyping(run: Run, convId: string): void {
     const timer = run.typingTimers.get(convId);
@@ -69,10 +106,6 @@ export function createLiveEvents(runtime: StoreRuntime, hooks: LiveEventHooks) {
         return store.dispatch({ type: 'REQUEST_REMOVE', requestId: event.requestId, box: 'outgoing' });
       case 'friend.removed':
         return store.dispatch({ type: 'FRIEND_REMOVED', friendId: event.userId });
-      case 'presence':
-        return store.dispatch({ type: 'PRESENCE', userId: event.userId, online: event.online });
-      case 'user.updated':
-        return store.dispatch({ type: 'USERS_UPSERT', users: [event.user] });
       case 'user.avatar-updated':
         return runtime.deps.refreshAllAvatars();
       case 'conversation.upsert': {
@@ -118,6 +151,10 @@ export function createLiveEvents(runtime: StoreRuntime, hooks: LiveEventHooks) {
         console.error('[chat-store] event listener failed', error);
       }
     }
-    if (!run.cancelled) apply(run, event);
+    if (run.cancelled) return;
+    const perFrame = perFrameAction(event);
+    if (perFrame) return hold(run, perFrame);
+    applyHeld();
+    apply(run, event);
   };
 }

@@ -22,7 +22,7 @@ export function createReading(runtime: StoreRuntime) {
   const options = runtime.requestOptions;
 
   function markRead(convId: string, seq: number): void {
-    if (!needsReadMark(store.getState().conversations[convId], seq)) return;
+    if (!needsReadMark(store.getState().conversations.get(convId), seq)) return;
     store.dispatch({ type: 'READ_LOCAL', convId, seq });
     // The local mark stays even when the server refuses it.
     apiMarkRead(convId, seq, options).catch(ignoreFailure(runtime, runtime.guard()));
@@ -63,7 +63,7 @@ export function createReading(runtime: StoreRuntime) {
     if (id === null) return;
     const state = store.getState();
     if (state.loaded[id]) {
-      const seq = latestConfirmedSeq(state.messages[id]);
+      const seq = latestConfirmedSeq(state.messages.get(id));
       if (seq !== null) markRead(id, seq);
       return;
     }
@@ -113,7 +113,7 @@ export function createReading(runtime: StoreRuntime) {
         const end = page.messages.at(-1);
         const state = store.getState();
         if (end && state.activeConversationId === id && runtime.chatVisible) markRead(id, end.seq);
-        const newestAt = state.conversations[id]?.lastMessage?.at;
+        const newestAt = state.conversations.get(id)?.lastMessage?.at;
         // Another round only when a newer message arrived while this page was on its way.
         if (!newestAt || (end && end.createdAt >= newestAt)) return;
       }
@@ -131,7 +131,7 @@ export function createReading(runtime: StoreRuntime) {
       store.dispatch({ type: 'SELECT_CONV', id });
     }
     const state = store.getState();
-    const held = state.messages[id]?.get(messageId);
+    const held = state.messages.get(id)?.get(messageId);
     if (state.loaded[id] && held && isConfirmed(held)) {
       store.dispatch({ type: 'PENDING_JUMP', convId: id, messageId, nonce: ++runtime.jumpNonce });
       return;
@@ -165,7 +165,7 @@ export function createReading(runtime: StoreRuntime) {
     const state = store.getState();
     const active = state.activeConversationId;
     if (active === null || !state.loaded[active]) return;
-    const seq = latestConfirmedSeq(state.messages[active]);
+    const seq = latestConfirmedSeq(state.messages.get(active));
     if (seq !== null) markRead(active, seq);
   }
 

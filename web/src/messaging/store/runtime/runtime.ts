@@ -43,6 +43,8 @@ export interface ChatDeps {
   refreshAllAvatars(): void;
   now(): number;
   sendDeadline: SendDeadline;
+  /** Calls back once at the next frame; returns the cancel. */
+  nextFrame(callback: () => void): () => void;
 }
 
 /** One start-up of the store; cancelled when the provider goes away. */

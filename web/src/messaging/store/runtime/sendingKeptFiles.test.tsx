@@ -81,7 +81,7 @@ describe('kept files and previews', () => {
     await act(async () => {
       await flush();
     });
-    const failed = view.result.current.messages.c1!.toArray().filter((message) => message.failed);
+    const failed = view.result.current.messages.get('c1')!.toArray().filter((message) => message.failed);
     expect(failed).toHaveLength(1);
     const before = revoked().length;
     view.unmount();

@@ -122,7 +122,7 @@ describe('pending copies', () => {
     expect(s.list().map((message) => message.text)).toEqual(['text-m1', 'text-m2', 'text-gone', 'text-sys', 'one', '[图片]', 'three']);
     expect(s.mine()[0]!.replyTo).toBeUndefined();
     expect(s.bodies()[0]).toEqual({ text: 'one', clientId: s.mine()[0]!.clientId, replyToId: 'sys' });
-    expect(s.store.getState().conversations.c1!.lastMessage).toMatchObject({ text: 'three', senderId: 'me' });
+    expect(s.store.getState().conversations.get('c1')!.lastMessage).toMatchObject({ text: 'three', senderId: 'me' });
   });
 
   it('sends nothing for blank text, for a card of an unknown user, or while I am unknown', async () => {
@@ -138,7 +138,7 @@ describe('pending copies', () => {
     early.actions.sendMessage('c1', 'hi');
     early.actions.sendFileMessage('c1', file('f.txt', 'text/plain'));
     await flush();
-    expect(early.store.getState().messages).toEqual({});
+    expect(early.store.getState().messages.size).toBe(0);
     expect(URL.createObjectURL).not.toHaveBeenCalled();
   });
 });
