@@ -52,7 +52,7 @@ export function Modal({ open, title, onClose, canClose = true, cardClassName, ar
 
   if (!mounted) return null;
   return createPortal(
-    <div ref={overlayRef} className="afd-overlay" onMouseDown={requestClose}>
+    <div ref={overlayRef} className="kit-overlay afd-overlay" onMouseDown={requestClose}>
       <div
         ref={cardRef}
         className={clsx('afd-card', cardClassName)}

@@ -23,7 +23,7 @@ export function SwitchRow({ label, sub, on, onToggle }: SwitchRowProps) {
         className={clsx('msg-fs-switch', on && 'on')}
         onClick={onToggle}
       >
-        <span className="msg-fs-switch-knob" />
+        <span className="kit-switch-knob msg-fs-switch-knob" />
       </button>
     </div>
   );

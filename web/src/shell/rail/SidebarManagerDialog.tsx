@@ -63,7 +63,7 @@ export function SidebarManagerDialog({ open, onClose, prefs }: SidebarManagerDia
                 className={clsx('snm-switch', isPinned && 'on')}
                 onClick={() => togglePin(key)}
               >
-                <span className="snm-switch-knob" />
+                <span className="kit-switch-knob snm-switch-knob" />
               </button>
             </div>
           );
