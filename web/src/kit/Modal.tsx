@@ -63,7 +63,7 @@ export function Modal({ open, title, onClose, canClose = true, cardClassName, ar
         onMouseDown={(event) => event.stopPropagation()}
       >
         <div className="afd-head">
-          <span className="afd-title">{title}</span>
+          <span className="kit-pane-title ellipsis afd-title">{title}</span>
           <button
             type="button"
             className="icon-btn"

@@ -20,7 +20,7 @@ export function SwitchRow({ label, sub, on, onToggle }: SwitchRowProps) {
         role="switch"
         aria-checked={on}
         aria-label={label}
-        className={clsx('msg-fs-switch', on && 'on')}
+        className={clsx('kit-switch msg-fs-switch', on && 'on')}
         onClick={onToggle}
       >
         <span className="kit-switch-knob msg-fs-switch-knob" />

@@ -33,7 +33,7 @@ export function RoomHeader({ room, participantCount, isHost, onLeave, onEnd }: R
 
   return (
     <div className="droom-head">
-      <span className="droom-title">{room.title}</span>
+      <span className="kit-pane-title ellipsis droom-title">{room.title}</span>
       <span className="kit-tag dlob-type-tag">{discussionTypeLabel(room.type)}</span>
       <button type="button" className="kit-chip droom-code" title="复制讨论码" onClick={copyCode}>
         <span className="droom-code-label">讨论码</span>
