@@ -10,7 +10,7 @@ export function VideoCallWindow({ view, peer, session }: CallPanelProps) {
   const localRef = useMediaSlot(session, 'localVideo');
   const active = view.phase === 'active';
   return (
-    <div className="call-video" role="group" aria-label="视频通话">
+    <div className="kit-popover call-video" role="group" aria-label="视频通话">
       <div className="call-video-stage">
         {/* The sound plays from the call's one audio element. */}
         <video ref={remoteRef} className="call-video-remote" autoPlay playsInline muted />

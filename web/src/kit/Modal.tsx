@@ -52,7 +52,7 @@ export function Modal({ open, title, onClose, canClose = true, cardClassName, ar
 
   if (!mounted) return null;
   return createPortal(
-    <div ref={overlayRef} className="afd-overlay" onMouseDown={requestClose}>
+    <div ref={overlayRef} className="kit-overlay afd-overlay" onMouseDown={requestClose}>
       <div
         ref={cardRef}
         className={clsx('afd-card', cardClassName)}
@@ -63,7 +63,7 @@ export function Modal({ open, title, onClose, canClose = true, cardClassName, ar
         onMouseDown={(event) => event.stopPropagation()}
       >
         <div className="afd-head">
-          <span className="afd-title">{title}</span>
+          <span className="kit-pane-title ellipsis afd-title">{title}</span>
           <button
             type="button"
             className="icon-btn"

@@ -73,7 +73,7 @@ export function MomentComposer({ onPublished }: MomentComposerProps) {
       {me && <Avatar name={me.name} color={me.avatarColor} size={40} userId={me.id} />}
       <div className="moments-composer-main">
         <textarea
-          className="moments-composer-textarea"
+          className="kit-textarea moments-composer-textarea"
           placeholder="分享新鲜事…"
           value={text}
           onChange={(event) => setText(limitCharacters(event.target.value, MOMENT_TEXT_MAX_LENGTH, text))}

@@ -30,7 +30,7 @@ export function CredentialsFields({ form }: { form: LoginForm }) {
           {hasAccounts && (
             <button
               type="button"
-              className={`login-field-btn login-menu-toggle${form.menuOpen ? ' is-open' : ''}`}
+              className={`kit-ghost-btn login-field-btn login-menu-toggle${form.menuOpen ? ' is-open' : ''}`}
               title="切换账号"
               aria-label="切换账号"
               aria-expanded={form.menuOpen}
@@ -64,7 +64,7 @@ export function CredentialsFields({ form }: { form: LoginForm }) {
         />
         <button
           type="button"
-          className="login-field-btn"
+          className="kit-ghost-btn login-field-btn"
           title={form.showPassword ? '隐藏密码' : '显示密码'}
           aria-label={form.showPassword ? '隐藏密码' : '显示密码'}
           tabIndex={-1}

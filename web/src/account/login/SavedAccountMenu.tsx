@@ -39,7 +39,7 @@ export const SavedAccountMenu = forwardRef<HTMLDivElement, SavedAccountMenuProps
             </span>
             <button
               type="button"
-              className="login-account-remove"
+              className="kit-ghost-btn login-account-remove"
               title="删除此账号"
               aria-label="删除此账号"
               tabIndex={-1}

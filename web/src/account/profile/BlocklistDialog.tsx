@@ -47,7 +47,7 @@ export function BlocklistDialog({ open, onClose }: BlocklistDialogProps) {
                 <div className="afd-action">
                   <button
                     type="button"
-                    className="afd-btn"
+                    className="kit-chip afd-btn"
                     disabled={busy}
                     onClick={() => void rows.run(userId, () => unblockUser(userId))}
                   >

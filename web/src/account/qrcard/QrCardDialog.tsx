@@ -64,7 +64,7 @@ export function QrCardDialog(props: QrCardDialogProps) {
                 <button
                   key={entry.key}
                   type="button"
-                  className={clsx('qrc-chip', layout === entry.key && 'is-active')}
+                  className={clsx('kit-chip qrc-chip', layout === entry.key && 'is-active')}
                   aria-pressed={layout === entry.key}
                   onClick={() => chooseLayout(entry.key)}
                 >

@@ -111,7 +111,7 @@ function UserRow({ user, remark, relation, incomingRequest, rows, onAdd, onAccep
         return (
           <button
             type="button"
-            className="afd-btn"
+            className="kit-chip afd-btn"
             disabled={busy || incomingRequest === undefined}
             onClick={() => {
               if (incomingRequest) void rows.run(user.id, () => onAccept(incomingRequest.id));
@@ -122,7 +122,7 @@ function UserRow({ user, remark, relation, incomingRequest, rows, onAdd, onAccep
         );
       default:
         return (
-          <button type="button" className="afd-btn" disabled={busy} onClick={() => void rows.run(user.id, onAdd)}>
+          <button type="button" className="kit-chip afd-btn" disabled={busy} onClick={() => void rows.run(user.id, onAdd)}>
             添加
           </button>
         );

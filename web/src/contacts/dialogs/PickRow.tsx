@@ -20,7 +20,7 @@ export function PickRow({ userId, name, ownName, avatarColor, online, chosen, on
     <button type="button" className={clsx('kit-row cdg-pick-row', chosen && 'is-chosen')} aria-pressed={chosen} onClick={onClick}>
       <Avatar name={name} ownName={ownName} color={avatarColor} userId={userId} size={34} online={online} />
       <span className="cdg-pick-name">{name}</span>
-      <span className="cdg-tick" aria-hidden>
+      <span className="kit-tick cdg-tick" aria-hidden>
         {chosen && <Check size={12} strokeWidth={3} />}
       </span>
     </button>

@@ -49,7 +49,7 @@ export function ChatHeader(props: ChatHeaderProps) {
         <div className="msg-win-name-row">
           <button
             type="button"
-            className="msg-win-name-btn"
+            className="kit-bare-btn msg-win-name-btn"
             title={isGroup ? '群聊设置' : '查看资料'}
             onClick={() => {
               if (isGroup) onOpenPanel('settings');

@@ -85,7 +85,7 @@ export function ChatSearchPanel({ convId, onJump, onClose }: ChatSearchPanelProp
                   />
                   <span className="msg-pinned-main">
                     <span className="msg-pinned-meta">
-                      <span className="msg-pinned-name">{sender.name}</span>
+                      <span className="kit-subline msg-pinned-name">{sender.name}</span>
                       <span className="msg-pinned-time">{formatListTime(message.createdAt)}</span>
                     </span>
                     <span className="msg-pinned-text">{highlightMatches(message.text, query)}</span>

@@ -102,7 +102,7 @@ function PinnedItem({ message, sender, onJump, onUnpin }: PinnedItemProps) {
       />
       <div className="msg-pinned-main">
         <div className="msg-pinned-meta">
-          <span className="msg-pinned-name">{sender.name}</span>
+          <span className="kit-subline msg-pinned-name">{sender.name}</span>
           <span className="msg-pinned-time">{formatListTime(message.createdAt)}</span>
         </div>
         {thumb ? (

@@ -46,7 +46,7 @@ export function EmojiStickerPanel({ onPick, onPickSticker, onStickerError, onClo
   );
 
   return (
-    <div ref={setRefs} className="msg-emoji-panel">
+    <div ref={setRefs} className="kit-popover msg-emoji-panel">
       {onPickSticker && (
         <div className="msg-emoji-tabs">
           {tabButton('emoji', '表情')}

@@ -19,7 +19,7 @@ export function MentionList({ members, activeIndex, onHover, onPick }: MentionLi
   }, [activeIndex, members]);
 
   return (
-    <div ref={listRef} className="msg-mention-panel" role="listbox">
+    <div ref={listRef} className="kit-popover msg-mention-panel" role="listbox">
       {members.map((member, index) => (
         <div
           key={member.id}

@@ -276,7 +276,7 @@ export function MessageComposer(props: MessageComposerProps) {
           />
           <textarea
             ref={textareaRef}
-            className="msg-input-textarea"
+            className="kit-textarea msg-input-textarea"
             value={text}
             onChange={(event) => {
               commitText(event.target.value);

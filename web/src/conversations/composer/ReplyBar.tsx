@@ -12,7 +12,7 @@ export function ReplyBar({ replyTo, onCancel }: ReplyBarProps) {
       <span className="msg-replybar-text">
         回复 <bdi>{replyTo.senderName}</bdi>: <bdi>{replyTo.text}</bdi>
       </span>
-      <button type="button" className="msg-replybar-close" title="取消回复" aria-label="取消回复" onClick={onCancel}>
+      <button type="button" className="kit-ghost-btn msg-replybar-close" title="取消回复" aria-label="取消回复" onClick={onCancel}>
         <X size={14} />
       </button>
     </div>

@@ -40,7 +40,7 @@ export function FavoriteRow({ favorite, sender, deleting, error, onDelete, onOpe
         {error && <div className="afd-err">{error}</div>}
       </div>
       <div className="afd-action">
-        <button type="button" className="afd-btn" disabled={deleting} onClick={() => onDelete(favorite.id)}>
+        <button type="button" className="kit-chip afd-btn" disabled={deleting} onClick={() => onDelete(favorite.id)}>
           {deleting ? '删除中…' : '删除'}
         </button>
       </div>

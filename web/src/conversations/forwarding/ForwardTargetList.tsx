@@ -51,7 +51,7 @@ export function ForwardTargetList({ targets, selectedIds, emptyText, onToggle }:
           >
             <TargetAvatar target={target} />
             <span className="cgd-row-name">{target.name}</span>
-            <span className="cgd-check">{selected && <Check size={12} strokeWidth={3} />}</span>
+            <span className="kit-tick cgd-check">{selected && <Check size={12} strokeWidth={3} />}</span>
           </div>
         );
       })}

@@ -55,7 +55,7 @@ export function GroupQrDialog({ open, onClose, groupName, avatarColor, avatarUrl
           <span className="gqr-name">{groupName}</span>
         </div>
         <div ref={qrHolder} className="gqr-qr" data-qr={joinGroupQrData(joinCode)} />
-        <button type="button" className="gqr-code" title="复制群码" onClick={() => copy(joinCode)}>
+        <button type="button" className="kit-ghost-btn gqr-code" title="复制群码" onClick={() => copy(joinCode)}>
           <span className="gqr-code-text">{joinCode}</span>
           {copied ? <Check size={16} /> : <Copy size={16} />}
         </button>

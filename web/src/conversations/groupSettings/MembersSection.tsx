@@ -142,7 +142,7 @@ export function MembersSection(props: MembersSectionProps) {
         })
       )}
       {error && <div className="msg-group-err">{error}</div>}
-      <button type="button" className="msg-group-invite" onClick={props.onInvite}>
+      <button type="button" className="kit-bare-btn msg-group-invite" onClick={props.onInvite}>
         <span className="msg-group-invite-icon">
           <UserPlus size={16} />
         </span>

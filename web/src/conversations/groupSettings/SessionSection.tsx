@@ -66,7 +66,7 @@ export function SessionSection({ conversation, manager, onOpenQr }: SessionSecti
             <span className="msg-fs-row-label">
               <span className="msg-fs-row-text">群号</span>
             </span>
-            <button type="button" className="msg-group-code" title="复制群号" onClick={() => copy(joinCode)}>
+            <button type="button" className="kit-ghost-btn msg-group-code" title="复制群号" onClick={() => copy(joinCode)}>
               <span className="msg-group-code-text">{joinCode}</span>
               {copied ? (
                 <span className="msg-group-code-copied">

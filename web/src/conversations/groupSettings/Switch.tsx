@@ -20,10 +20,10 @@ export function SwitchRow({ label, sub, on, onToggle }: SwitchRowProps) {
         role="switch"
         aria-checked={on}
         aria-label={label}
-        className={clsx('msg-fs-switch', on && 'on')}
+        className={clsx('kit-switch msg-fs-switch', on && 'on')}
         onClick={onToggle}
       >
-        <span className="msg-fs-switch-knob" />
+        <span className="kit-switch-knob msg-fs-switch-knob" />
       </button>
     </div>
   );

@@ -43,7 +43,7 @@ function ChatListItemRow({ chat, active, draft, onSelect, onCtxMenu }: ChatListI
           </span>
         </div>
         <div className="msg-chat-row2">
-          <span className="msg-chat-summary">
+          <span className="kit-subline msg-chat-summary">
             {summary.alert !== null && <span className="msg-summary-alert">{summary.alert}</span>}
             <bdi>{summary.text}</bdi>
           </span>

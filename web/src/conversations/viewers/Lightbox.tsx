@@ -43,7 +43,7 @@ export function Lightbox({ onClose, children }: LightboxProps) {
   return createPortal(
     <div
       ref={layerRef}
-      className="msg-lightbox"
+      className="kit-overlay msg-lightbox"
       role="dialog"
       onMouseDown={(event) => {
         if (!contentRef.current?.contains(event.target as Node)) close();

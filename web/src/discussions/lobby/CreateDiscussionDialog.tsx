@@ -71,7 +71,7 @@ export function CreateDiscussionDialog({ open, onClose }: CreateDiscussionDialog
               <button
                 key={entry.key}
                 type="button"
-                className={clsx('dlob-chip', type === entry.key && 'is-active')}
+                className={clsx('kit-chip dlob-chip', type === entry.key && 'is-active')}
                 aria-pressed={type === entry.key}
                 disabled={busy}
                 onClick={() => setType(entry.key)}

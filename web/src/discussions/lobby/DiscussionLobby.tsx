@@ -89,7 +89,7 @@ export function DiscussionLobby({ active }: DiscussionLobbyProps) {
               <button
                 key={entry.key}
                 type="button"
-                className={clsx('dlob-chip', filter === entry.key && 'is-active')}
+                className={clsx('kit-chip dlob-chip', filter === entry.key && 'is-active')}
                 aria-pressed={filter === entry.key}
                 onClick={() => setFilter(entry.key)}
               >

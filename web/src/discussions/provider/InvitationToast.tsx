@@ -11,7 +11,7 @@ export interface InvitationToastProps {
 export function InvitationToast({ invitation, onIgnore, onJoin }: InvitationToastProps) {
   const { from, discussion } = invitation;
   return (
-    <div className="dsc-invite" role="alertdialog" aria-label="讨论邀请">
+    <div className="kit-popover dsc-invite" role="alertdialog" aria-label="讨论邀请">
       <Avatar name={from.name} color={from.avatarColor ?? 'var(--avatar-neutral)'} size={40} userId={from.id} />
       <div className="dsc-invite-body">
         <div className="dsc-invite-line ellipsis">{`${from.name} 邀请你加入讨论`}</div>

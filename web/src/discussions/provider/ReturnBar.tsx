@@ -11,7 +11,7 @@ export function ReturnBar({ title, onReturn, onLeave }: ReturnBarProps) {
   return (
     <div className="dsc-return-bar">
       <Users size={16} className="dsc-return-icon" aria-hidden />
-      <button type="button" className="dsc-return-title ellipsis" title="返回讨论" onClick={onReturn}>
+      <button type="button" className="kit-bare-btn dsc-return-title ellipsis" title="返回讨论" onClick={onReturn}>
         {title}
       </button>
       <button type="button" className="icon-btn dsc-return-leave" title="离开" onClick={onLeave}>

@@ -33,9 +33,9 @@ export function RoomHeader({ room, participantCount, isHost, onLeave, onEnd }: R
 
   return (
     <div className="droom-head">
-      <span className="droom-title">{room.title}</span>
+      <span className="kit-pane-title ellipsis droom-title">{room.title}</span>
       <span className="kit-tag dlob-type-tag">{discussionTypeLabel(room.type)}</span>
-      <button type="button" className="droom-code" title="复制讨论码" onClick={copyCode}>
+      <button type="button" className="kit-chip droom-code" title="复制讨论码" onClick={copyCode}>
         <span className="droom-code-label">讨论码</span>
         <span className="droom-code-value">{formatDiscussionCode(room.code)}</span>
         {copied ? <Check size={14} aria-label="已复制" /> : <Copy size={14} aria-hidden />}

@@ -47,7 +47,7 @@ export function AccountMenu({ open, onClose, toggleRef, identity, accountUserId,
     onOpenDialog(dialog);
   };
   return (
-    <div ref={ref} className="acct-menu" role="menu" aria-label="账号" data-nuvik-no-drag>
+    <div ref={ref} className="kit-popover acct-menu" role="menu" aria-label="账号" data-nuvik-no-drag>
       <div className="acct-head">
         <Avatar name={identity.displayName} color={identity.avatarColor} userId={identity.userId} size={40} />
         <div className="acct-head-info">

@@ -21,7 +21,7 @@ export function MoreMenu({ open, onClose, toggleRef, modules, active, onChoose, 
   useDismiss([ref, toggleRef], onClose, { enabled: open });
   if (!mounted) return null;
   return (
-    <div ref={ref} className="nav-more-menu" role="menu" aria-label="更多" data-nuvik-no-drag>
+    <div ref={ref} className="kit-popover nav-more-menu" role="menu" aria-label="更多" data-nuvik-no-drag>
       {modules.length === 0 ? (
         <div className="nav-more-empty">没有更多菜单了</div>
       ) : (

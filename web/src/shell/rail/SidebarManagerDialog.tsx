@@ -60,10 +60,10 @@ export function SidebarManagerDialog({ open, onClose, prefs }: SidebarManagerDia
                 role="switch"
                 aria-checked={isPinned}
                 aria-label={isPinned ? `从侧边栏隐藏${label}` : `固定到侧边栏${label}`}
-                className={clsx('snm-switch', isPinned && 'on')}
+                className={clsx('kit-switch snm-switch', isPinned && 'on')}
                 onClick={() => togglePin(key)}
               >
-                <span className="snm-switch-knob" />
+                <span className="kit-switch-knob snm-switch-knob" />
               </button>
             </div>
           );

@@ -18,7 +18,7 @@ export function ThemeRow() {
           <button
             key={value}
             type="button"
-            className={clsx('acct-theme-btn', choice === value && 'active')}
+            className={clsx('kit-ghost-btn acct-theme-btn', choice === value && 'active')}
             title={label}
             aria-label={label}
             aria-pressed={choice === value}
