@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // Row kernels of the two colour conversions, each in plain scalar code (the reference)
-// and in AVX2, which must give the same bytes. A row holds `width` BGRA pixels; the
+// and in AVX2 (I420 also in AVX-512), which must give the same bytes. A row holds `width` BGRA pixels; the
 // chroma kernels take every full pair of pixels and leave an odd last pixel out.
 namespace nuvik::row_kernels {
 
@@ -45,5 +45,13 @@ bool avx_vnni_available();
 // Same steps as i420_chroma_row_avx2, callable only where avx_vnni_available().
 void i420_chroma_row_avx_vnni(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t width, std::uint8_t* u,
                               std::uint8_t* v);
+
+// AVX-512 with the byte permutes and dot products (F, BW, VL, VBMI and VNNI).
+bool avx512_available();
+// I420 of a whole block row while both source rows are in registers: the Y rows of `top`
+// and `bottom` and their U and V rows, 32 pixels per step, the rest of the row scalar.
+// Callable only where avx512_available().
+void i420_row_pair_avx512(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t width,
+                          std::uint8_t* y_top, std::uint8_t* y_bottom, std::uint8_t* u, std::uint8_t* v);
 
 }  // namespace nuvik::row_kernels

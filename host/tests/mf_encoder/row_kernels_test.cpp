@@ -164,5 +164,36 @@ TEST(RowKernels, DotProductChromaKernelEqualsTheScalarFormulaOnEveryInputClass) 
   }
 }
 
+using I420PairKernel = void (*)(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t width,
+                                std::uint8_t* y_top, std::uint8_t* y_bottom, std::uint8_t* u, std::uint8_t* v);
+
+void i420_row_pair_scalar(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t width, std::uint8_t* y_top,
+                          std::uint8_t* y_bottom, std::uint8_t* u, std::uint8_t* v) {
+  luma_row_scalar(kI420Luma, top, width, y_top);
+  luma_row_scalar(kI420Luma, bottom, width, y_bottom);
+  i420_chroma_row_scalar(top, bottom, width, u, v);
+}
+
+// Per block row: its two Y rows, then its U row and its V row.
+RowsOf i420_row_pairs(I420PairKernel kernel) {
+  return [kernel](const Picture& p, std::uint8_t* out, std::size_t stride) {
+    for (std::uint32_t y = 0; y + 1 < p.height; y += 2) {
+      std::uint8_t* rows = out + std::size_t{y} * 2 * stride;
+      kernel(p.row(y), p.row(y + 1), p.width, rows, rows + stride, rows + 2 * stride, rows + 3 * stride);
+    }
+  };
+}
+
+TEST(RowKernels, WideRowPairKernelEqualsTheScalarFormulaOnEveryInputClass) {
+  if (!avx512_available()) GTEST_SKIP() << "no AVX-512 BW, VBMI and VNNI on this CPU: I420 runs the AVX2 kernels";
+  for (const Input& input : inputs()) {
+    const std::size_t rows = std::size_t{input.picture.height / 2} * 4;
+    const std::size_t bytes = input.picture.width;
+    ASSERT_EQ(run_rows(input.picture, rows, bytes, i420_row_pairs(i420_row_pair_avx512)),
+              run_rows(input.picture, rows, bytes, i420_row_pairs(i420_row_pair_scalar)))
+        << input.name;
+  }
+}
+
 }  // namespace
 }  // namespace nuvik
