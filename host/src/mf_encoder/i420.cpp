@@ -9,20 +9,9 @@ namespace {
 
 using LumaKernel = void (*)(const row_kernels::LumaMatrix& matrix, const std::uint8_t* bgra, std::size_t width,
                             std::uint8_t* y);
-using ChromaKernel = void (*)(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t width, std::uint8_t* u,
-                              std::uint8_t* v);
 // One block row: both Y rows and the U and V rows.
 using PairKernel = void (*)(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t width,
                             std::uint8_t* y_top, std::uint8_t* y_bottom, std::uint8_t* u, std::uint8_t* v);
-
-// The chroma pass follows the two luma passes while the pair is still in the cache.
-template <LumaKernel luma, ChromaKernel chroma>
-void row_pair(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t width, std::uint8_t* y_top,
-              std::uint8_t* y_bottom, std::uint8_t* u, std::uint8_t* v) {
-  luma(row_kernels::kI420Luma, top, width, y_top);
-  luma(row_kernels::kI420Luma, bottom, width, y_bottom);
-  chroma(top, bottom, width, u, v);
-}
 
 // The matrix weights are multiples of 1/256 and the block means multiples of 1/4, so
 // the single-precision results are exact; the integer kernels give the same bytes. An odd
@@ -47,7 +36,7 @@ void convert_band(PairKernel pair, LumaKernel luma, std::span<const std::uint8_t
 void bgra_to_i420_rows_scalar(std::span<const std::uint8_t> bgra, std::uint32_t width, RowBand band,
                               std::span<std::uint8_t> y, std::span<std::uint8_t> u, std::span<std::uint8_t> v) {
   using namespace row_kernels;
-  convert_band(row_pair<luma_row_scalar, i420_chroma_row_scalar>, luma_row_scalar, bgra, width, band, y, u, v);
+  convert_band(i420_row_pair_scalar, luma_row_scalar, bgra, width, band, y, u, v);
 }
 
 void bgra_to_i420_rows(std::span<const std::uint8_t> bgra, std::uint32_t width, RowBand band, std::span<std::uint8_t> y,
@@ -56,9 +45,9 @@ void bgra_to_i420_rows(std::span<const std::uint8_t> bgra, std::uint32_t width, 
   if (avx512_available()) {
     convert_band(i420_row_pair_avx512, luma_row_avx2, bgra, width, band, y, u, v);
   } else if (avx_vnni_available()) {
-    convert_band(row_pair<luma_row_avx2, i420_chroma_row_avx_vnni>, luma_row_avx2, bgra, width, band, y, u, v);
+    convert_band(i420_row_pair_avx_vnni, luma_row_avx2, bgra, width, band, y, u, v);
   } else if (avx2_available()) {
-    convert_band(row_pair<luma_row_avx2, i420_chroma_row_avx2>, luma_row_avx2, bgra, width, band, y, u, v);
+    convert_band(i420_row_pair_avx2, luma_row_avx2, bgra, width, band, y, u, v);
   } else {
     bgra_to_i420_rows_scalar(bgra, width, band, y, u, v);
   }

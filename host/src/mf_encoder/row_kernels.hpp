@@ -32,25 +32,30 @@ void nv12_chroma_row_scalar(const std::uint8_t* bgra, std::size_t width, std::ui
 void i420_chroma_row_scalar(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t width, std::uint8_t* u,
                             std::uint8_t* v);
 
+// Both Y rows (kI420Luma) and the U and V rows of one block row.
+void i420_row_pair_scalar(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t width,
+                          std::uint8_t* y_top, std::uint8_t* y_bottom, std::uint8_t* u, std::uint8_t* v);
+
 bool avx2_available();
-// Vector forms, callable only where avx2_available(): 32 luma values, 8 NV12 chroma pairs
-// or 16 I420 chroma pairs per step, the rest of the row scalar.
+// Vector forms, callable only where avx2_available(): 32 luma values or 8 NV12 chroma
+// pairs per step, the rest of the row scalar.
 void luma_row_avx2(const LumaMatrix& matrix, const std::uint8_t* bgra, std::size_t width, std::uint8_t* y);
 void nv12_chroma_row_avx2(const std::uint8_t* bgra, std::size_t width, std::uint8_t* uv);
-void i420_chroma_row_avx2(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t width, std::uint8_t* u,
-                          std::uint8_t* v);
+// i420_row_pair_scalar while both source rows are in registers, each pixel loaded once for
+// its luma and its block's chroma: 32 pixels per step, the rest of the row scalar.
+void i420_row_pair_avx2(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t width,
+                        std::uint8_t* y_top, std::uint8_t* y_bottom, std::uint8_t* u, std::uint8_t* v);
 
 // AVX2 with the VEX dot-product extension, which folds weighing and summing into one step.
 bool avx_vnni_available();
-// Same steps as i420_chroma_row_avx2, callable only where avx_vnni_available().
-void i420_chroma_row_avx_vnni(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t width, std::uint8_t* u,
-                              std::uint8_t* v);
+// Same steps as i420_row_pair_avx2, callable only where avx_vnni_available().
+void i420_row_pair_avx_vnni(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t width,
+                            std::uint8_t* y_top, std::uint8_t* y_bottom, std::uint8_t* u, std::uint8_t* v);
 
 // AVX-512 with the byte permutes and dot products (F, BW, VL, VBMI and VNNI).
 bool avx512_available();
-// I420 of a whole block row while both source rows are in registers: the Y rows of `top`
-// and `bottom` and their U and V rows, 32 pixels per step, the rest of the row scalar.
-// Callable only where avx512_available().
+// Same steps as i420_row_pair_avx2 in wider registers, callable only where
+// avx512_available().
 void i420_row_pair_avx512(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t width,
                           std::uint8_t* y_top, std::uint8_t* y_bottom, std::uint8_t* u, std::uint8_t* v);
 

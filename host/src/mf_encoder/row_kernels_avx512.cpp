@@ -95,9 +95,7 @@ void i420_row_pair_avx512(const std::uint8_t* top, const std::uint8_t* bottom, s
     _mm_storeu_si128(reinterpret_cast<__m128i*>(u + x / 2), _mm512_castsi512_si128(chroma));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(v + x / 2), _mm512_extracti32x4_epi32(chroma, 1));
   }
-  luma_row_scalar(kI420Luma, top + x * 4, width - x, y_top + x);
-  luma_row_scalar(kI420Luma, bottom + x * 4, width - x, y_bottom + x);
-  i420_chroma_row_scalar(top + x * 4, bottom + x * 4, width - x, u + x / 2, v + x / 2);
+  i420_row_pair_scalar(top + x * 4, bottom + x * 4, width - x, y_top + x, y_bottom + x, u + x / 2, v + x / 2);
 }
 
 #pragma GCC diagnostic pop
