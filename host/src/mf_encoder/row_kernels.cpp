@@ -185,8 +185,8 @@ __attribute__((target("avx2"))) void store_chroma16(__m256i us, __m256i vs, std:
   _mm_storeu_si128(reinterpret_cast<__m128i*>(v), _mm256_extracti128_si256(ordered, 1));
 }
 
-// 32 pixels of both rows per step, with `block` giving (value - 128) of eight blocks as block_chroma8 does; inlined into
-// each kernel, which sets the instruction set.
+// 32 pixels of both rows per step, with `block` giving (value - 128) of eight blocks as
+// block_chroma8 does; inlined into each kernel, which sets the instruction set.
 template <auto block>
 __attribute__((target("avx2"), always_inline)) inline void i420_row_pair(__m256i weights_u, __m256i weights_v,
                                                                          const std::uint8_t* top,

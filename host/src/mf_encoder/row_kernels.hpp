@@ -4,8 +4,9 @@
 #include <cstdint>
 
 // Row kernels of the two colour conversions, each in plain scalar code (the reference)
-// and in AVX2 (I420 also in AVX-512), which must give the same bytes. A row holds `width` BGRA pixels; the
-// chroma kernels take every full pair of pixels and leave an odd last pixel out.
+// and in AVX2 (I420 also in AVX-512), which must give the same bytes. A row holds `width`
+// BGRA pixels; the chroma kernels take every full pair of pixels and leave an odd last
+// pixel out.
 namespace nuvik::row_kernels {
 
 // Y = ((r·R + g·G + b·B) >> 8) × scale / 256 + 16, every step truncating. The vector form
@@ -54,7 +55,7 @@ void i420_row_pair_avx_vnni(const std::uint8_t* top, const std::uint8_t* bottom,
 
 // AVX-512 with the byte permutes and dot products (F, BW, VL, VBMI and VNNI).
 bool avx512_available();
-// Same steps as i420_row_pair_avx2 in wider registers, callable only where
+// The same as i420_row_pair_avx2 in 512-bit registers, callable only where
 // avx512_available().
 void i420_row_pair_avx512(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t width,
                           std::uint8_t* y_top, std::uint8_t* y_bottom, std::uint8_t* u, std::uint8_t* v);

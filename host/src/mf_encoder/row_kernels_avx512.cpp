@@ -47,6 +47,9 @@ constexpr ByteIndices chroma_bytes() {
   return indices;
 }
 
+// The luma start below assumes these weights.
+static_assert(kI420Luma.r + kI420Luma.g + kI420Luma.b == 220 && kI420Luma.scale == 256);
+
 constexpr ByteIndices kLumaBytes = luma_bytes();
 constexpr ByteIndices kChromaBytes = chroma_bytes();
 
