@@ -1,11 +1,13 @@
 // BGRA to NV12 (hardware path) and to I420 (software path) against libyuv, one worker
-// and spread over the row pool.
+// and spread over the row pool. Every iteration converts the frame with ours and with
+// libyuv (on one thread) into the same output buffer, so both meet the same input and
+// cache state; the printed ratio is the median of the per-pair ratios.
 #include <benchmark/benchmark.h>
 #include <libyuv.h>
 
 #include "mf_encoder/i420.hpp"
 #include "mf_encoder/nv12.hpp"
-#include "ratio_reporter.hpp"
+#include "paired_timing.hpp"
 #include "screen_clip.hpp"
 
 namespace nuvik {
@@ -13,65 +15,61 @@ namespace {
 
 constexpr std::uint32_t kWidth = 1920;
 constexpr std::uint32_t kHeight = 1080;
+constexpr std::size_t kLuma = std::size_t{kWidth} * kHeight;
 
 const std::vector<std::uint8_t>& frame() {
   static const auto pixels = bench::screen_like_frame(kWidth, kHeight, 3);
   return pixels;
 }
 
-void set_bytes(benchmark::State& state) {
-  state.SetItemsProcessed(state.iterations());
-  state.SetBytesProcessed(state.iterations() * std::int64_t{kWidth} * kHeight * 4);
-}
+// One conversion of ours and its libyuv anchor, writing the same layout.
+struct Nv12 {
+  static constexpr auto ours = bgra_to_nv12;
+  static constexpr const char* anchor_name = "libyuv::ARGBToNV12";
+  static void anchor(std::vector<std::uint8_t>& out) {
+    libyuv::ARGBToNV12(frame().data(), kWidth * 4, out.data(), kWidth, out.data() + kLuma, kWidth, kWidth, kHeight);
+  }
+};
 
-using Conversion = Result<Unit> (*)(std::uint32_t, std::uint32_t, std::span<const std::uint8_t>, RowWorkerPool&,
-                                    std::vector<std::uint8_t>&);
+struct I420 {
+  static constexpr auto ours = bgra_to_i420;
+  static constexpr const char* anchor_name = "libyuv::ARGBToI420";
+  static void anchor(std::vector<std::uint8_t>& out) {
+    std::uint8_t* u = out.data() + kLuma;
+    std::uint8_t* v = u + kLuma / 4;
+    libyuv::ARGBToI420(frame().data(), kWidth * 4, out.data(), kWidth, u, kWidth / 2, v, kWidth / 2, kWidth, kHeight);
+  }
+};
 
-// The argument is the number of workers; the output buffer is kept across frames, as the
-// encoders keep theirs.
-template <Conversion convert>
-void BM_ours(benchmark::State& state) {
+// The argument is the number of workers of ours; the output buffer is kept across
+// frames, as the encoders keep theirs.
+template <typename Pair>
+void BM_paired(benchmark::State& state) {
   RowWorkerPool pool(static_cast<unsigned>(state.range(0)));
   std::vector<std::uint8_t> out;
+  if (!Pair::ours(kWidth, kHeight, frame(), pool, out)) {
+    state.SkipWithError("frame refused");
+    return;
+  }
+  bench::PairedTiming timing;
   for (auto _ : state) {
-    if (!convert(kWidth, kHeight, frame(), pool, out)) state.SkipWithError("frame refused");
+    timing.measure(
+        state, [&] { benchmark::DoNotOptimize(Pair::ours(kWidth, kHeight, frame(), pool, out)); },
+        [&] { Pair::anchor(out); });
     benchmark::DoNotOptimize(out.data());
   }
-  set_bytes(state);
+  timing.report(state);
+  state.SetLabel(Pair::anchor_name);
 }
-BENCHMARK(BM_ours<bgra_to_nv12>)->Name("BM_bgra_to_nv12")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ours<bgra_to_i420>)->Name("BM_bgra_to_i420")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-void BM_libyuv_ARGBToNV12(benchmark::State& state) {
-  std::vector<std::uint8_t> nv12(kWidth * kHeight * 3 / 2);
-  for (auto _ : state) {
-    libyuv::ARGBToNV12(frame().data(), kWidth * 4, nv12.data(), kWidth, nv12.data() + kWidth * kHeight, kWidth, kWidth,
-                       kHeight);
-    benchmark::DoNotOptimize(nv12.data());
-  }
-  set_bytes(state);
-}
-BENCHMARK(BM_libyuv_ARGBToNV12)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-void BM_libyuv_ARGBToI420(benchmark::State& state) {
-  std::vector<std::uint8_t> i420(kWidth * kHeight * 3 / 2);
-  std::uint8_t* u = i420.data() + kWidth * kHeight;
-  std::uint8_t* v = u + kWidth * kHeight / 4;
-  for (auto _ : state) {
-    libyuv::ARGBToI420(frame().data(), kWidth * 4, i420.data(), kWidth, u, kWidth / 2, v, kWidth / 2, kWidth, kHeight);
-    benchmark::DoNotOptimize(i420.data());
-  }
-  set_bytes(state);
-}
-BENCHMARK(BM_libyuv_ARGBToI420)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_paired<Nv12>)->Name("BM_bgra_to_nv12")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_paired<I420>)->Name("BM_bgra_to_i420")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace nuvik
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  nuvik::bench::RatioReporter reporter({{"BM_bgra_to_nv12", "BM_libyuv_ARGBToNV12/real_time"},
-                                        {"BM_bgra_to_i420", "BM_libyuv_ARGBToI420/real_time"}});
+  nuvik::bench::PairedReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

@@ -9,39 +9,45 @@ namespace {
 
 using LumaKernel = void (*)(const row_kernels::LumaMatrix& matrix, const std::uint8_t* bgra, std::size_t width,
                             std::uint8_t* y);
-using ChromaKernel = void (*)(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t width, std::uint8_t* u,
-                              std::uint8_t* v);
+// One block row: both Y rows and the U and V rows.
+using PairKernel = void (*)(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t width,
+                            std::uint8_t* y_top, std::uint8_t* y_bottom, std::uint8_t* u, std::uint8_t* v);
 
 // The matrix weights are multiples of 1/256 and the block means multiples of 1/4, so
-// the single-precision results are exact; the integer kernels give the same bytes.
-void convert_band(LumaKernel luma, ChromaKernel chroma, std::span<const std::uint8_t> bgra, std::uint32_t width,
+// the single-precision results are exact; the integer kernels give the same bytes. An odd
+// last row has luma only.
+void convert_band(PairKernel pair, LumaKernel luma, std::span<const std::uint8_t> bgra, std::uint32_t width,
                   RowBand band, std::span<std::uint8_t> y, std::span<std::uint8_t> u, std::span<std::uint8_t> v) {
   const std::size_t stride = std::size_t{width} * 4;
   const std::size_t chroma_width = width / 2;
-  for (std::uint32_t r = 0; r < band.rows; ++r) {
-    const std::uint8_t* source = bgra.data() + (std::size_t{band.first_row} + r) * stride;
-    luma(row_kernels::kI420Luma, source, width, y.data() + std::size_t{r} * width);
-    // Each second row closes a block row, while the pair is still in the cache.
-    if (r % 2 == 1) {
-      const std::size_t offset = std::size_t{r / 2} * chroma_width;
-      chroma(source - stride, source, width, u.data() + offset, v.data() + offset);
-    }
+  const std::uint8_t* first = bgra.data() + std::size_t{band.first_row} * stride;
+  std::uint32_t r = 0;
+  for (; r + 1 < band.rows; r += 2) {
+    const std::uint8_t* source = first + std::size_t{r} * stride;
+    std::uint8_t* y_top = y.data() + std::size_t{r} * width;
+    const std::size_t offset = std::size_t{r / 2} * chroma_width;
+    pair(source, source + stride, width, y_top, y_top + width, u.data() + offset, v.data() + offset);
   }
+  if (r < band.rows) luma(row_kernels::kI420Luma, first + std::size_t{r} * stride, width, y.data() + std::size_t{r} * width);
 }
 
 }  // namespace
 
 void bgra_to_i420_rows_scalar(std::span<const std::uint8_t> bgra, std::uint32_t width, RowBand band,
                               std::span<std::uint8_t> y, std::span<std::uint8_t> u, std::span<std::uint8_t> v) {
-  convert_band(row_kernels::luma_row_scalar, row_kernels::i420_chroma_row_scalar, bgra, width, band, y, u, v);
+  using namespace row_kernels;
+  convert_band(i420_row_pair_scalar, luma_row_scalar, bgra, width, band, y, u, v);
 }
 
 void bgra_to_i420_rows(std::span<const std::uint8_t> bgra, std::uint32_t width, RowBand band, std::span<std::uint8_t> y,
                        std::span<std::uint8_t> u, std::span<std::uint8_t> v) {
-  if (row_kernels::avx2_available()) {
-    const ChromaKernel chroma = row_kernels::avx_vnni_available() ? row_kernels::i420_chroma_row_avx_vnni
-                                                                   : row_kernels::i420_chroma_row_avx2;
-    convert_band(row_kernels::luma_row_avx2, chroma, bgra, width, band, y, u, v);
+  using namespace row_kernels;
+  if (avx512_available()) {
+    convert_band(i420_row_pair_avx512, luma_row_avx2, bgra, width, band, y, u, v);
+  } else if (avx_vnni_available()) {
+    convert_band(i420_row_pair_avx_vnni, luma_row_avx2, bgra, width, band, y, u, v);
+  } else if (avx2_available()) {
+    convert_band(i420_row_pair_avx2, luma_row_avx2, bgra, width, band, y, u, v);
   } else {
     bgra_to_i420_rows_scalar(bgra, width, band, y, u, v);
   }

@@ -37,6 +37,13 @@ void i420_chroma_row_scalar(const std::uint8_t* top, const std::uint8_t* bottom,
   }
 }
 
+void i420_row_pair_scalar(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t width,
+                          std::uint8_t* y_top, std::uint8_t* y_bottom, std::uint8_t* u, std::uint8_t* v) {
+  luma_row_scalar(kI420Luma, top, width, y_top);
+  luma_row_scalar(kI420Luma, bottom, width, y_bottom);
+  i420_chroma_row_scalar(top, bottom, width, u, v);
+}
+
 bool avx2_available() { return __builtin_cpu_supports("avx2"); }
 
 namespace {
@@ -50,12 +57,22 @@ struct Halves {
   __m256i second;
 };
 
-// sum' >> 8 of 32 pixels as two sets of 16-bit lanes, in the lane order of hadd.
-__attribute__((target("avx2"))) Halves shifted_luma32(__m256i weights, const std::uint8_t* bgra) {
+// 32 pixels, eight per register.
+struct Pixels32 {
+  __m256i part[4];
+};
+
+__attribute__((target("avx2"))) Pixels32 load_pixels32(const std::uint8_t* bgra) {
   const auto* source = reinterpret_cast<const __m256i*>(bgra);
+  return {{_mm256_loadu_si256(source), _mm256_loadu_si256(source + 1), _mm256_loadu_si256(source + 2),
+           _mm256_loadu_si256(source + 3)}};
+}
+
+// sum' >> 8 of 32 pixels as two sets of 16-bit lanes, in the lane order of hadd.
+__attribute__((target("avx2"))) Halves shifted_luma32(__m256i weights, const Pixels32& pixels) {
   const __m256i sign = _mm256_set1_epi8(static_cast<char>(0x80));
   const auto sums = [&](int i) __attribute__((target("avx2"))) {
-    return _mm256_maddubs_epi16(weights, _mm256_xor_si256(_mm256_loadu_si256(source + i), sign));
+    return _mm256_maddubs_epi16(weights, _mm256_xor_si256(pixels.part[i], sign));
   };
   return {_mm256_srai_epi16(_mm256_hadd_epi16(sums(0), sums(1)), 8),
           _mm256_srai_epi16(_mm256_hadd_epi16(sums(2), sums(3)), 8)};
@@ -73,27 +90,37 @@ __attribute__((target("avx2"))) __m256i scaled(__m256i shifted, __m256i offset, 
   return _mm256_add_epi16(_mm256_srli_epi16(product, 8), _mm256_set1_epi16(16));
 }
 
+// Unscaled: both offsets after the signed pack, which is exact for -128..127; the byte
+// add of `bias` (half the weight total plus 16) wraps into the unsigned result.
+__attribute__((target("avx2"))) void store_luma32(__m256i weights, __m256i bias, const Pixels32& pixels,
+                                                  std::uint8_t* y) {
+  const Halves h = shifted_luma32(weights, pixels);
+  store_in_order(y, _mm256_add_epi8(_mm256_packs_epi16(h.first, h.second), bias));
+}
+
+__attribute__((target("avx2"))) __m256i luma_weights(const LumaMatrix& m) {
+  return _mm256_set1_epi32(m.b | m.g << 8 | m.r << 16);
+}
+
+__attribute__((target("avx2"))) __m256i luma_bias(const LumaMatrix& m) {
+  return _mm256_set1_epi8(static_cast<char>((m.r + m.g + m.b) / 2 + 16));
+}
+
 }  // namespace
 
 __attribute__((target("avx2"))) void luma_row_avx2(const LumaMatrix& matrix, const std::uint8_t* bgra,
                                                    std::size_t width, std::uint8_t* y) {
   const LumaMatrix m = matrix;
-  const __m256i weights = _mm256_set1_epi32(m.b | m.g << 8 | m.r << 16);
-  const int offset = (m.r + m.g + m.b) / 2;
+  const __m256i weights = luma_weights(m);
   std::size_t x = 0;
   if (m.scale == 256) {
-    // Both offsets after the signed pack, which is exact for -128..127; the byte add
-    // wraps into the unsigned result.
-    const __m256i bias = _mm256_set1_epi8(static_cast<char>(offset + 16));
-    for (; x + 32 <= width; x += 32) {
-      const Halves h = shifted_luma32(weights, bgra + x * 4);
-      store_in_order(y + x, _mm256_add_epi8(_mm256_packs_epi16(h.first, h.second), bias));
-    }
+    const __m256i bias = luma_bias(m);
+    for (; x + 32 <= width; x += 32) store_luma32(weights, bias, load_pixels32(bgra + x * 4), y + x);
   } else {
-    const __m256i offset16 = _mm256_set1_epi16(static_cast<short>(offset));
+    const __m256i offset16 = _mm256_set1_epi16(static_cast<short>((m.r + m.g + m.b) / 2));
     const __m256i scale = _mm256_set1_epi16(static_cast<short>(m.scale));
     for (; x + 32 <= width; x += 32) {
-      const Halves h = shifted_luma32(weights, bgra + x * 4);
+      const Halves h = shifted_luma32(weights, load_pixels32(bgra + x * 4));
       store_in_order(y + x, _mm256_packus_epi16(scaled(h.first, offset16, scale), scaled(h.second, offset16, scale)));
     }
   }
@@ -131,20 +158,16 @@ namespace {
 // unsigned pixels, and the halves keep the doubled sums of a column of two pixels within
 // -28560..28560, 16 bits. Halving is exact: every weight is even, and (2W + 131072) >> 10
 // is (W >> 9) + 128.
-__attribute__((target("avx2"))) __m256i column_pairs(__m256i weights, const std::uint8_t* top,
-                                                     const std::uint8_t* bottom) {
-  const auto weigh = [&](const std::uint8_t* row) __attribute__((target("avx2"))) {
-    return _mm256_maddubs_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row)), weights);
-  };
-  return _mm256_add_epi16(weigh(top), weigh(bottom));
+__attribute__((target("avx2"))) __m256i column_pairs(__m256i weights, __m256i top, __m256i bottom) {
+  return _mm256_add_epi16(_mm256_maddubs_epi16(top, weights), _mm256_maddubs_epi16(bottom, weights));
 }
 
-// W >> 9 of eight blocks as 32-bit lanes: hadd sums each column, madd each block's two
-// columns (the block sums need 17 bits); blocks 0 1 4 5 | 2 3 6 7.
-__attribute__((target("avx2"))) __m256i block_chroma8(__m256i weights, const std::uint8_t* top,
-                                                     const std::uint8_t* bottom) {
+// W >> 9 of the eight blocks of the 16 pixels in `top` and `bottom` (two registers each)
+// as 32-bit lanes: hadd sums each column, madd each block's two columns (the block sums
+// need 17 bits); blocks 0 1 4 5 | 2 3 6 7.
+__attribute__((target("avx2"))) __m256i block_chroma8(__m256i weights, const __m256i* top, const __m256i* bottom) {
   const __m256i columns =
-      _mm256_hadd_epi16(column_pairs(weights, top, bottom), column_pairs(weights, top + 32, bottom + 32));
+      _mm256_hadd_epi16(column_pairs(weights, top[0], bottom[0]), column_pairs(weights, top[1], bottom[1]));
   return _mm256_srai_epi32(_mm256_madd_epi16(columns, _mm256_set1_epi16(1)), 9);
 }
 
@@ -162,32 +185,38 @@ __attribute__((target("avx2"))) void store_chroma16(__m256i us, __m256i vs, std:
   _mm_storeu_si128(reinterpret_cast<__m128i*>(v), _mm256_extracti128_si256(ordered, 1));
 }
 
-// 16 blocks per step from `block`, which gives (value - 128) of eight blocks as
+// 32 pixels of both rows per step, with `block` giving (value - 128) of eight blocks as
 // block_chroma8 does; inlined into each kernel, which sets the instruction set.
 template <auto block>
-__attribute__((target("avx2"), always_inline)) inline void i420_chroma_row(__m256i weights_u, __m256i weights_v,
-                                                                           const std::uint8_t* top,
-                                                                           const std::uint8_t* bottom,
-                                                                           std::size_t width, std::uint8_t* u,
-                                                                           std::uint8_t* v) {
+__attribute__((target("avx2"), always_inline)) inline void i420_row_pair(__m256i weights_u, __m256i weights_v,
+                                                                         const std::uint8_t* top,
+                                                                         const std::uint8_t* bottom, std::size_t width,
+                                                                         std::uint8_t* y_top, std::uint8_t* y_bottom,
+                                                                         std::uint8_t* u, std::uint8_t* v) {
+  const __m256i weights = luma_weights(kI420Luma);
+  const __m256i bias = luma_bias(kI420Luma);
   std::size_t x = 0;
   for (; x + 32 <= width; x += 32) {
-    const std::uint8_t* t = top + x * 4;
-    const std::uint8_t* b = bottom + x * 4;
-    const __m256i us = _mm256_packs_epi32(block(weights_u, t, b), block(weights_u, t + 64, b + 64));
-    const __m256i vs = _mm256_packs_epi32(block(weights_v, t, b), block(weights_v, t + 64, b + 64));
-    store_chroma16(us, vs, u + x / 2, v + x / 2);
+    const Pixels32 t = load_pixels32(top + x * 4);
+    const Pixels32 b = load_pixels32(bottom + x * 4);
+    store_luma32(weights, bias, t, y_top + x);
+    store_luma32(weights, bias, b, y_bottom + x);
+    const auto blocks16 = [&](__m256i w) __attribute__((target("avx2"), always_inline)) {
+      return _mm256_packs_epi32(block(w, t.part, b.part), block(w, t.part + 2, b.part + 2));
+    };
+    store_chroma16(blocks16(weights_u), blocks16(weights_v), u + x / 2, v + x / 2);
   }
-  i420_chroma_row_scalar(top + x * 4, bottom + x * 4, width - x, u + x / 2, v + x / 2);
+  i420_row_pair_scalar(top + x * 4, bottom + x * 4, width - x, y_top + x, y_bottom + x, u + x / 2, v + x / 2);
 }
 
 }  // namespace
 
-__attribute__((target("avx2"))) void i420_chroma_row_avx2(const std::uint8_t* top, const std::uint8_t* bottom,
-                                                          std::size_t width, std::uint8_t* u, std::uint8_t* v) {
+__attribute__((target("avx2"))) void i420_row_pair_avx2(const std::uint8_t* top, const std::uint8_t* bottom,
+                                                        std::size_t width, std::uint8_t* y_top,
+                                                        std::uint8_t* y_bottom, std::uint8_t* u, std::uint8_t* v) {
   const __m256i weights_u = _mm256_set1_epi32(static_cast<int>(0x00EDDB38u));  // 56, -37, -19, 0
   const __m256i weights_v = _mm256_set1_epi32(static_cast<int>(0x0038D1F7u));  // -9, -47, 56, 0
-  i420_chroma_row<block_chroma8>(weights_u, weights_v, top, bottom, width, u, v);
+  i420_row_pair<block_chroma8>(weights_u, weights_v, top, bottom, width, y_top, y_bottom, u, v);
 }
 
 bool avx_vnni_available() { return avx2_available() && __builtin_cpu_supports("avxvnni"); }
@@ -197,27 +226,27 @@ namespace {
 // dpbusd weighs the four bytes of each pixel and adds them to the sum in one step, so the
 // full weights apply and a column of two pixels needs two steps; hadd adds the columns
 // of each block. Blocks 0 1 4 5 | 2 3 6 7, as block_chroma8.
-__attribute__((target("avx2,avxvnni"))) __m256i block_chroma8_vnni(__m256i weights, const std::uint8_t* top,
-                                                                   const std::uint8_t* bottom) {
-  const auto column = [&](std::size_t offset) __attribute__((target("avx2,avxvnni"))) {
-    const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + offset));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + offset));
-    return _mm256_dpbusd_avx_epi32(_mm256_dpbusd_avx_epi32(_mm256_setzero_si256(), t, weights), b, weights);
+__attribute__((target("avx2,avxvnni"))) __m256i block_chroma8_vnni(__m256i weights, const __m256i* top,
+                                                                   const __m256i* bottom) {
+  const auto column = [&](int i) __attribute__((target("avx2,avxvnni"))) {
+    return _mm256_dpbusd_avx_epi32(_mm256_dpbusd_avx_epi32(_mm256_setzero_si256(), top[i], weights), bottom[i],
+                                   weights);
   };
-  return _mm256_srai_epi32(_mm256_hadd_epi32(column(0), column(32)), 10);
+  return _mm256_srai_epi32(_mm256_hadd_epi32(column(0), column(1)), 10);
 }
 
 }  // namespace
 
 // Flattened: the compiler would not inline the blocks into the shared loop, whose
 // instruction set is a subset of theirs.
-__attribute__((target("avx2,avxvnni"), flatten)) void i420_chroma_row_avx_vnni(const std::uint8_t* top,
-                                                                               const std::uint8_t* bottom,
-                                                                               std::size_t width, std::uint8_t* u,
-                                                                               std::uint8_t* v) {
+__attribute__((target("avx2,avxvnni"), flatten)) void i420_row_pair_avx_vnni(const std::uint8_t* top,
+                                                                             const std::uint8_t* bottom,
+                                                                             std::size_t width, std::uint8_t* y_top,
+                                                                             std::uint8_t* y_bottom, std::uint8_t* u,
+                                                                             std::uint8_t* v) {
   const __m256i weights_u = _mm256_set1_epi32(static_cast<int>(0x00DAB670u));  // 112, -74, -38, 0
   const __m256i weights_v = _mm256_set1_epi32(static_cast<int>(0x0070A2EEu));  // -18, -94, 112, 0
-  i420_chroma_row<block_chroma8_vnni>(weights_u, weights_v, top, bottom, width, u, v);
+  i420_row_pair<block_chroma8_vnni>(weights_u, weights_v, top, bottom, width, y_top, y_bottom, u, v);
 }
 
 }  // namespace nuvik::row_kernels

@@ -4,8 +4,9 @@
 #include <cstdint>
 
 // Row kernels of the two colour conversions, each in plain scalar code (the reference)
-// and in AVX2, which must give the same bytes. A row holds `width` BGRA pixels; the
-// chroma kernels take every full pair of pixels and leave an odd last pixel out.
+// and in AVX2 (I420 also in AVX-512), which must give the same bytes. A row holds `width`
+// BGRA pixels; the chroma kernels take every full pair of pixels and leave an odd last
+// pixel out.
 namespace nuvik::row_kernels {
 
 // Y = ((r·R + g·G + b·B) >> 8) × scale / 256 + 16, every step truncating. The vector form
@@ -32,18 +33,31 @@ void nv12_chroma_row_scalar(const std::uint8_t* bgra, std::size_t width, std::ui
 void i420_chroma_row_scalar(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t width, std::uint8_t* u,
                             std::uint8_t* v);
 
+// Both Y rows (kI420Luma) and the U and V rows of one block row.
+void i420_row_pair_scalar(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t width,
+                          std::uint8_t* y_top, std::uint8_t* y_bottom, std::uint8_t* u, std::uint8_t* v);
+
 bool avx2_available();
-// Vector forms, callable only where avx2_available(): 32 luma values, 8 NV12 chroma pairs
-// or 16 I420 chroma pairs per step, the rest of the row scalar.
+// Vector forms, callable only where avx2_available(): 32 luma values or 8 NV12 chroma
+// pairs per step, the rest of the row scalar.
 void luma_row_avx2(const LumaMatrix& matrix, const std::uint8_t* bgra, std::size_t width, std::uint8_t* y);
 void nv12_chroma_row_avx2(const std::uint8_t* bgra, std::size_t width, std::uint8_t* uv);
-void i420_chroma_row_avx2(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t width, std::uint8_t* u,
-                          std::uint8_t* v);
+// i420_row_pair_scalar while both source rows are in registers, each pixel loaded once for
+// its luma and its block's chroma: 32 pixels per step, the rest of the row scalar.
+void i420_row_pair_avx2(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t width,
+                        std::uint8_t* y_top, std::uint8_t* y_bottom, std::uint8_t* u, std::uint8_t* v);
 
 // AVX2 with the VEX dot-product extension, which folds weighing and summing into one step.
 bool avx_vnni_available();
-// Same steps as i420_chroma_row_avx2, callable only where avx_vnni_available().
-void i420_chroma_row_avx_vnni(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t width, std::uint8_t* u,
-                              std::uint8_t* v);
+// Same steps as i420_row_pair_avx2, callable only where avx_vnni_available().
+void i420_row_pair_avx_vnni(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t width,
+                            std::uint8_t* y_top, std::uint8_t* y_bottom, std::uint8_t* u, std::uint8_t* v);
+
+// AVX-512 with the byte permutes and dot products (F, BW, VL, VBMI and VNNI).
+bool avx512_available();
+// The same as i420_row_pair_avx2 in 512-bit registers, callable only where
+// avx512_available().
+void i420_row_pair_avx512(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t width,
+                          std::uint8_t* y_top, std::uint8_t* y_bottom, std::uint8_t* u, std::uint8_t* v);
 
 }  // namespace nuvik::row_kernels

@@ -106,22 +106,34 @@ RowsOf nv12_chroma_rows(bool vector) {
   };
 }
 
-using I420ChromaKernel = void (*)(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t width,
-                                   std::uint8_t* u, std::uint8_t* v);
+using I420PairKernel = void (*)(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t width,
+                                std::uint8_t* y_top, std::uint8_t* y_bottom, std::uint8_t* u, std::uint8_t* v);
 
-// The U rows, then the V rows, of `kernel`, or of the scalar kernel.
-RowsOf i420_chroma_rows(I420ChromaKernel kernel, bool vector) {
+// Per block row: its two Y rows, then its U row and its V row, of `kernel` or of the
+// scalar kernel.
+RowsOf i420_row_pairs(I420PairKernel kernel, bool vector) {
   return [kernel, vector](const Picture& p, std::uint8_t* out, std::size_t stride) {
-    const std::size_t pairs = p.height / 2;
     for (std::uint32_t y = 0; y + 1 < p.height; y += 2) {
-      std::uint8_t* u = out + y / 2 * stride;
-      (vector ? kernel : i420_chroma_row_scalar)(p.row(y), p.row(y + 1), p.width, u, u + pairs * stride);
+      std::uint8_t* rows = out + std::size_t{y} * 2 * stride;
+      (vector ? kernel : i420_row_pair_scalar)(p.row(y), p.row(y + 1), p.width, rows, rows + stride, rows + 2 * stride,
+                                               rows + 3 * stride);
     }
   };
 }
 
-const auto u_and_v_rows = [](const Picture& p) { return std::size_t{p.height / 2 * 2}; };
-const auto half_width = [](const Picture& p) { return std::size_t{p.width / 2}; };
+const auto block_row_outputs = [](const Picture& p) { return std::size_t{p.height / 2 * 4}; };
+const auto width = [](const Picture& p) { return std::size_t{p.width}; };
+
+// Each vector I420 kernel against the scalar one on every input.
+void expect_i420_pairs_equal_scalar(I420PairKernel kernel) {
+  for (const Input& input : inputs()) {
+    const std::size_t rows = block_row_outputs(input.picture);
+    const std::size_t bytes = width(input.picture);
+    ASSERT_EQ(run_rows(input.picture, rows, bytes, i420_row_pairs(kernel, true)),
+              run_rows(input.picture, rows, bytes, i420_row_pairs(kernel, false)))
+        << input.name;
+  }
+}
 
 TEST(RowKernels, VectorKernelsEqualTheScalarFormulaOnEveryInputClass) {
   if (!avx2_available()) GTEST_SKIP() << "no AVX2 on this CPU: the conversions run the scalar code only";
@@ -133,14 +145,13 @@ TEST(RowKernels, VectorKernelsEqualTheScalarFormulaOnEveryInputClass) {
   };
   const auto all_rows = [](const Picture& p) { return std::size_t{p.height}; };
   const auto top_rows = [](const Picture& p) { return std::size_t{(p.height + 1) / 2}; };
-  const auto width = [](const Picture& p) { return std::size_t{p.width}; };
   const auto pair_bytes = [](const Picture& p) { return std::size_t{p.width / 2 * 2}; };
   const Kernel kernels[] = {
       {"NV12 luma", [](bool vector) { return luma_rows(kNv12Luma, vector); }, all_rows, width},
       {"I420 luma", [](bool vector) { return luma_rows(kI420Luma, vector); }, all_rows, width},
       {"NV12 chroma", nv12_chroma_rows, top_rows, pair_bytes},
-      {"I420 chroma", [](bool vector) { return i420_chroma_rows(i420_chroma_row_avx2, vector); }, u_and_v_rows,
-       half_width},
+      {"I420 block rows", [](bool vector) { return i420_row_pairs(i420_row_pair_avx2, vector); }, block_row_outputs,
+       width},
   };
   for (const Input& input : inputs()) {
     for (const Kernel& kernel : kernels) {
@@ -153,15 +164,14 @@ TEST(RowKernels, VectorKernelsEqualTheScalarFormulaOnEveryInputClass) {
   }
 }
 
-TEST(RowKernels, DotProductChromaKernelEqualsTheScalarFormulaOnEveryInputClass) {
-  if (!avx_vnni_available()) GTEST_SKIP() << "no AVX-VNNI on this CPU: I420 chroma runs the AVX2 kernel";
-  for (const Input& input : inputs()) {
-    const std::size_t rows = u_and_v_rows(input.picture);
-    const std::size_t bytes = half_width(input.picture);
-    ASSERT_EQ(run_rows(input.picture, rows, bytes, i420_chroma_rows(i420_chroma_row_avx_vnni, true)),
-              run_rows(input.picture, rows, bytes, i420_chroma_rows(i420_chroma_row_avx_vnni, false)))
-        << input.name;
-  }
+TEST(RowKernels, DotProductBlockRowKernelEqualsTheScalarFormulaOnEveryInputClass) {
+  if (!avx_vnni_available()) GTEST_SKIP() << "no AVX-VNNI on this CPU: I420 runs the AVX2 kernel";
+  expect_i420_pairs_equal_scalar(i420_row_pair_avx_vnni);
+}
+
+TEST(RowKernels, WideBlockRowKernelEqualsTheScalarFormulaOnEveryInputClass) {
+  if (!avx512_available()) GTEST_SKIP() << "no AVX-512 BW, VBMI and VNNI on this CPU: I420 runs the AVX2 kernels";
+  expect_i420_pairs_equal_scalar(i420_row_pair_avx512);
 }
 
 }  // namespace
