@@ -2,8 +2,9 @@ import { act, cleanup, renderHook } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { WsEvent, WsEventListener } from '../../messaging';
-import { ChatStoreContext, type ChatStoreValue } from '../../messaging/store';
+import { ChatStoreContext, ChatStoreProvider, type ChatStoreValue } from '../../messaging/store';
 import { conv, msg, user } from '../../messaging/store/fixtures.test-support';
+import { fakeDeps, installFakeServer } from '../../messaging/store/runtime/fakes.test-support';
 import { fakeChatStore } from '../storeFakes.test-support';
 import { useMessageNotifications } from './useMessageNotifications';
 import { useUnreadBadge } from './useUnreadBadge';
@@ -20,6 +21,7 @@ vi.mock('../../theme/platform', () => ({
   },
 }));
 vi.mock('../../host/core', () => ({ invoke: host.invoke }));
+vi.mock('../../account/AuthProvider', () => ({ useAuth: () => ({ token: 'tok-A', signOut: () => undefined }) }));
 
 beforeEach(() => {
   host.desktop = true;
@@ -30,6 +32,7 @@ beforeEach(() => {
 afterEach(() => {
   cleanup();
   vi.restoreAllMocks();
+  vi.unstubAllGlobals();
 });
 
 function liveStore(overrides: Partial<ChatStoreValue> = {}) {
@@ -93,6 +96,40 @@ describe('useMessageNotifications', () => {
     expect(notify.showNotification).not.toHaveBeenCalled();
     emit(newMessage('u_chen', '你好'));
     expect(notify.showNotification).toHaveBeenCalledWith('陈浩然', '你好');
+  });
+
+  it('leaves its host undrawn by news of users, and names the sender as known when the message comes', async () => {
+    installFakeServer({
+      'GET /api/me': () => ({ user: user('u_me') }),
+      'GET /api/friends': () => ({ friends: [user('u_chen', { name: '陈浩然' })] }),
+      'GET /api/conversations': () => ({ conversations: [conv('c_chen', { peer: user('u_chen') })] }),
+    });
+    const { deps, socket, runFrame } = fakeDeps();
+    let drawn = 0;
+    const Host = () => {
+      drawn += 1;
+      useMessageNotifications();
+      return null;
+    };
+    renderHook(() => undefined, {
+      wrapper: ({ children }: { children: ReactNode }) => (
+        <ChatStoreProvider deps={deps}>
+          <Host />
+          {children}
+        </ChatStoreProvider>
+      ),
+    });
+    await act(async () => undefined);
+    const before = drawn;
+    act(() => {
+      socket().emit({ type: 'presence', userId: 'u_chen', online: true });
+      socket().emit({ type: 'user.updated', user: user('u_chen', { name: '陈总' }) });
+      runFrame();
+    });
+    expect(drawn).toBe(before);
+    focusPage(false, false);
+    act(() => socket().emit(newMessage('u_chen', '你好')));
+    expect(notify.showNotification).toHaveBeenCalledWith('陈总', '你好');
   });
 
   it('renews the subscription when the block list changes and leaves when unmounted', () => {
