@@ -59,7 +59,7 @@ function storeValue(messages: Message[], extra: Partial<ChatStoreValue> = {}): C
 
 /** The window with the messenger's own composer state, as the page mounts it. */
 function Window({ value, conversationId }: { value: ChatStoreValue; conversationId: string }) {
-  const composer = useComposerState(value, conversationId);
+  const composer = useComposerState({ messages: value.messages, read: () => value }, conversationId);
   const forwarding = useForwarding(conversationId);
   return (
     <ChatStoreContext.Provider value={value}>
