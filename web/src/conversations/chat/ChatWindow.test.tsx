@@ -1,7 +1,10 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError, type Conversation, type Message } from '../../messaging';
-import { ChatStoreContext, KeyedTable, MessageList, type ChatStoreValue } from '../../messaging/store';
+import { Profiler } from 'react';
+import { ChatStoreContext, ChatStoreProvider, KeyedTable, MessageList, useChatReader, type ChatStoreValue } from '../../messaging/store';
+import { conv, user } from '../../messaging/store/fixtures.test-support';
+import { fakeDeps, installFakeServer } from '../../messaging/store/runtime/fakes.test-support';
 import { useForwarding } from '../forwarding';
 import { useComposerState } from '../messenger/useComposerState';
 import { ChatWindow, NOTICE_MS } from './ChatWindow';
@@ -17,6 +20,8 @@ vi.mock('../../account/avatar/Avatar', () => ({
     return <span className="fs-avatar">{name}</span>;
   },
 }));
+
+vi.mock('../../account/AuthProvider', () => ({ useAuth: () => ({ token: 'tok-A', signOut: () => undefined }) }));
 
 const CONVERSATION: Conversation = {
   id: 'c1',
@@ -80,6 +85,7 @@ beforeEach(() => {
 afterEach(() => {
   cleanup();
   vi.useRealTimers();
+  vi.unstubAllGlobals();
 });
 
 describe('ChatWindow', () => {
@@ -255,6 +261,46 @@ describe('ChatWindow', () => {
     rerender(view({}));
     expect(loadPins).toHaveBeenCalledTimes(2);
     expect(loadMembers).toHaveBeenCalledTimes(1);
+  });
+
+  it('on a live store is drawn again by news of what it shows, not by news of other conversations or users', async () => {
+    const peer = user('u2', { name: '李四' });
+    installFakeServer({
+      'GET /api/me': () => ({ user: user('me') }),
+      'GET /api/friends': () => ({ friends: [peer, user('u3')] }),
+      'GET /api/conversations': () => ({ conversations: [conv('c1', { peer }), conv('c2', { peer: user('u3') })] }),
+      'GET /api/conversations/c1/messages': () => ({ messages: [message('m1', { senderId: 'u2' })], hasMore: false }),
+    });
+    const { deps, socket, runFrame } = fakeDeps();
+    const commits = vi.fn();
+    function LiveWindow() {
+      const read = useChatReader();
+      const composer = useComposerState({ messages: KeyedTable.empty(), read }, 'c1');
+      const forwarding = useForwarding('c1');
+      return (
+        <Profiler id="window" onRender={commits}>
+          <ChatWindow conversationId="c1" composer={composer.forWindow} forwarding={forwarding.forWindow} />
+        </Profiler>
+      );
+    }
+    render(
+      <ChatStoreProvider deps={deps}>
+        <LiveWindow />
+      </ChatStoreProvider>,
+    );
+    await act(async () => undefined);
+    commits.mockClear();
+    const elsewhere = message('x1', { conversationId: 'c2', senderId: 'u3' });
+    act(() => {
+      socket().emit({ type: 'message.new', message: elsewhere, conversation: conv('c2', { peer: user('u3'), unread: 1 }) });
+      socket().emit({ type: 'presence', userId: 'u3', online: true });
+      socket().emit({ type: 'typing', conversationId: 'c2', userId: 'u3' });
+      runFrame();
+    });
+    expect(commits).not.toHaveBeenCalled();
+    const here = message('m2', { senderId: 'u2' });
+    act(() => socket().emit({ type: 'message.new', message: here, conversation: conv('c1', { peer, unread: 1 }) }));
+    expect(commits).toHaveBeenCalled();
   });
 
   it('shows nothing for a conversation that is not in the store', () => {

@@ -214,6 +214,11 @@ export function sameChatInputs(a: ViewInputs, b: ViewInputs): boolean {
   );
 }
 
+/** Whether a view draws both users alike: the same names and colour, whatever their presence. */
+export function looksAlike(a: UserView, b: UserView): boolean {
+  return a.name === b.name && a.realName === b.realName && a.avatarColor === b.avatarColor;
+}
+
 /** The users whose names a view of the message shows. */
 function usersShownBy(message: Message): string[] {
   const ids = message.senderId.startsWith('c_') ? [] : [message.senderId];
@@ -234,9 +239,7 @@ export function createLooksKept(before: ViewInputs, after: ViewInputs): (message
   const looksKept = (userId: string) => {
     let kept = known.get(userId);
     if (kept === undefined) {
-      const a = before.getUser(userId);
-      const b = after.getUser(userId);
-      kept = a.name === b.name && a.realName === b.realName && a.avatarColor === b.avatarColor;
+      kept = looksAlike(before.getUser(userId), after.getUser(userId));
       known.set(userId, kept);
     }
     return kept;
