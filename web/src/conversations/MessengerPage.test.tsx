@@ -1,9 +1,9 @@
-import { act, cleanup, fireEvent, render, renderHook, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, fireEvent, renderHook, screen, waitFor } from '@testing-library/react';
 import type { ComponentProps } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Conversation } from '../messaging';
-import { ChatStoreProvider, KeyedTable, MessageList, type ChatStoreValue } from '../messaging/store';
-import { fakeDeps, installFakeServer } from '../messaging/store/runtime/fakes.test-support';
+import { KeyedTable, MessageList, type ChatStoreValue } from '../messaging/store';
+import { renderInLiveStore } from '../messaging/store/liveStore.test-support';
 import { conv, msg, user } from '../messaging/store/fixtures.test-support';
 import { fakeChatStore, ME_ID, renderInStore } from './storeFakes.test-support';
 import { MessengerPage } from './MessengerPage';
@@ -161,18 +161,11 @@ describe('MessengerPage', () => {
 
 describe('MessengerPage on a live store', () => {
   it('is drawn again by news of a user that a row shows, not of one that none shows', async () => {
-    installFakeServer({
+    const { socket, runFrame } = await renderInLiveStore(<MessengerPage active onNavigate={vi.fn()} />, {
       'GET /api/me': () => ({ user: user(ME_ID) }),
       'GET /api/friends': () => ({ friends: [peer, user('u3')] }),
       'GET /api/conversations': () => ({ conversations: [conv('c1', { peer }), conv('g1', { type: 'group', name: '群' })] }),
     });
-    const { deps, socket, runFrame } = fakeDeps();
-    render(
-      <ChatStoreProvider deps={deps}>
-        <MessengerPage active onNavigate={vi.fn()} />
-      </ChatStoreProvider>,
-    );
-    await act(async () => undefined);
     const presence = (userId: string) =>
       act(() => {
         socket().emit({ type: 'presence', userId, online: true });

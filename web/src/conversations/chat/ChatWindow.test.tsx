@@ -2,9 +2,9 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError, type Conversation, type Message } from '../../messaging';
 import { Profiler } from 'react';
-import { ChatStoreContext, ChatStoreProvider, KeyedTable, MessageList, useChatReader, type ChatStoreValue } from '../../messaging/store';
+import { ChatStoreContext, KeyedTable, MessageList, useChatReader, type ChatStoreValue } from '../../messaging/store';
 import { conv, user } from '../../messaging/store/fixtures.test-support';
-import { fakeDeps, installFakeServer } from '../../messaging/store/runtime/fakes.test-support';
+import { renderInLiveStore } from '../../messaging/store/liveStore.test-support';
 import { useForwarding } from '../forwarding';
 import { useComposerState } from '../messenger/useComposerState';
 import { ChatWindow, NOTICE_MS } from './ChatWindow';
@@ -21,6 +21,17 @@ vi.mock('../../account/avatar/Avatar', () => ({
   },
 }));
 
+const rowWalks = vi.hoisted(() => ({ count: 0 }));
+vi.mock('./TimelineRows', async (importOriginal) => {
+  const actual = await importOriginal<typeof import('./TimelineRows')>();
+  const { memo } = await import('react');
+  return {
+    TimelineRows: memo(function CountedRows(props: Parameters<typeof actual.TimelineRows>[0]) {
+      rowWalks.count += 1;
+      return <actual.TimelineRows {...props} />;
+    }),
+  };
+});
 vi.mock('../../account/AuthProvider', () => ({ useAuth: () => ({ token: 'tok-A', signOut: () => undefined }) }));
 
 const CONVERSATION: Conversation = {
@@ -111,12 +122,14 @@ describe('ChatWindow', () => {
     expect(avatarRenders.get('王五')).toBe(1);
   });
 
-  it('redraws no row on a keystroke, and sends the typed text on Enter with the draft cleared', () => {
+  it('walks no row on a keystroke, redraws none, and sends the typed text on Enter with the draft cleared', () => {
     const value = storeValue([message('m1', { senderId: 'u2' }), message('m2', { senderId: 'me' })]);
     mount(value);
     const area = document.querySelector('.msg-input-textarea') as HTMLTextAreaElement;
+    const walks = rowWalks.count;
     fireEvent.change(area, { target: { value: '你' } });
     fireEvent.change(area, { target: { value: '你好' } });
+    expect(rowWalks.count).toBe(walks);
     expect(avatarRenders.get('李四')).toBe(1);
     expect(avatarRenders.get('我自己')).toBe(1);
     expect(value.sendTyping).toHaveBeenCalledWith('c1');
@@ -265,13 +278,6 @@ describe('ChatWindow', () => {
 
   it('on a live store is drawn again by news of what it shows, not by news of other conversations or users', async () => {
     const peer = user('u2', { name: '李四' });
-    installFakeServer({
-      'GET /api/me': () => ({ user: user('me') }),
-      'GET /api/friends': () => ({ friends: [peer, user('u3')] }),
-      'GET /api/conversations': () => ({ conversations: [conv('c1', { peer }), conv('c2', { peer: user('u3') })] }),
-      'GET /api/conversations/c1/messages': () => ({ messages: [message('m1', { senderId: 'u2' })], hasMore: false }),
-    });
-    const { deps, socket, runFrame } = fakeDeps();
     const commits = vi.fn();
     function LiveWindow() {
       const read = useChatReader();
@@ -283,12 +289,11 @@ describe('ChatWindow', () => {
         </Profiler>
       );
     }
-    render(
-      <ChatStoreProvider deps={deps}>
-        <LiveWindow />
-      </ChatStoreProvider>,
-    );
-    await act(async () => undefined);
+    const { socket, runFrame } = await renderInLiveStore(<LiveWindow />, {
+      'GET /api/me': () => ({ user: user('me') }),
+      'GET /api/friends': () => ({ friends: [peer, user('u3')] }),
+      'GET /api/conversations': () => ({ conversations: [conv('c1', { peer }), conv('c2', { peer: user('u3') })] }),
+    });
     commits.mockClear();
     const elsewhere = message('x1', { conversationId: 'c2', senderId: 'u3' });
     act(() => {

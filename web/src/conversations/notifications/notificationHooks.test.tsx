@@ -2,9 +2,9 @@ import { act, cleanup, renderHook } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { WsEvent, WsEventListener } from '../../messaging';
-import { ChatStoreContext, ChatStoreProvider, type ChatStoreValue } from '../../messaging/store';
+import { ChatStoreContext, type ChatStoreValue } from '../../messaging/store';
 import { conv, msg, user } from '../../messaging/store/fixtures.test-support';
-import { fakeDeps, installFakeServer } from '../../messaging/store/runtime/fakes.test-support';
+import { renderInLiveStore } from '../../messaging/store/liveStore.test-support';
 import { fakeChatStore } from '../storeFakes.test-support';
 import { useMessageNotifications } from './useMessageNotifications';
 import { useUnreadBadge } from './useUnreadBadge';
@@ -99,27 +99,17 @@ describe('useMessageNotifications', () => {
   });
 
   it('leaves its host undrawn by news of users, and names the sender as known when the message comes', async () => {
-    installFakeServer({
-      'GET /api/me': () => ({ user: user('u_me') }),
-      'GET /api/friends': () => ({ friends: [user('u_chen', { name: '陈浩然' })] }),
-      'GET /api/conversations': () => ({ conversations: [conv('c_chen', { peer: user('u_chen') })] }),
-    });
-    const { deps, socket, runFrame } = fakeDeps();
     let drawn = 0;
     const Host = () => {
       drawn += 1;
       useMessageNotifications();
       return null;
     };
-    renderHook(() => undefined, {
-      wrapper: ({ children }: { children: ReactNode }) => (
-        <ChatStoreProvider deps={deps}>
-          <Host />
-          {children}
-        </ChatStoreProvider>
-      ),
+    const { socket, runFrame } = await renderInLiveStore(<Host />, {
+      'GET /api/me': () => ({ user: user('u_me') }),
+      'GET /api/friends': () => ({ friends: [user('u_chen', { name: '陈浩然' })] }),
+      'GET /api/conversations': () => ({ conversations: [conv('c_chen', { peer: user('u_chen') })] }),
     });
-    await act(async () => undefined);
     const before = drawn;
     act(() => {
       socket().emit({ type: 'presence', userId: 'u_chen', online: true });
