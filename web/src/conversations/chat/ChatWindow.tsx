@@ -4,7 +4,6 @@
 import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { ApiError, apiAddSticker } from '../../messaging';
 import { MessageList, useChatReader, useChatSelector, type ChatStoreValue } from '../../messaging/store';
-import { dayDividers } from '../../theme/format';
 import type { ChatWindowComposer } from '../composer/types';
 import { saveToFavorites } from '../favorites';
 import type { ChatForwarding } from '../forwarding';
@@ -19,6 +18,7 @@ import {
   selfMuteRemainingMs,
 } from './chatWindowData';
 import { ChatWindowView, type ChatNotice } from './ChatWindowView';
+import { createDayDividers } from './dayDividersOf';
 import { createNamesLookup } from './namesLookup';
 import { isSelectable } from './windowRules';
 
@@ -125,11 +125,12 @@ function ChatWindowConnected({ conversationId, composer, forwarding }: ChatWindo
     [conversationId, convType, peerLastReadSeq],
   );
   const buildViews = useMemo(createMessageViewBuilder, []);
+  const dividersOf = useMemo(createDayDividers, []);
   const views = useMemo(() => {
     if (!viewConversation || !viewChat) return [];
     const messages = list.toArray();
-    return buildViews(messages, { conversation: viewConversation, chat: viewChat, meId, getUser, dividers: dayDividers(messages) });
-  }, [buildViews, list, viewConversation, viewChat, meId, getUser]);
+    return buildViews(messages, { conversation: viewConversation, chat: viewChat, meId, getUser, dividers: dividersOf(messages) });
+  }, [buildViews, dividersOf, list, viewConversation, viewChat, meId, getUser]);
 
   const remainingMute = conversation ? selfMuteRemainingMs(conversation, Date.now()) : 0;
   useEffect(() => {

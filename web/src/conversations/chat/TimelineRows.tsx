@@ -1,12 +1,13 @@
 // The rows of the timeline, apart from the window around them: a keystroke, a pill or news of
-// the header redraws the window but walks none of the rows.
+// the header redraws the window but walks none of the rows, and a new message only its run.
 
 import clsx from 'clsx';
 import { Check } from 'lucide-react';
-import { memo } from 'react';
+import { memo, useMemo } from 'react';
 import type { StartCall } from '../../calls';
 import { MessageRow, type MessageRowActions } from '../message/MessageRow';
 import type { ChatEntity, MessageView } from '../message/messageView';
+import { createTimelineRuns } from './timelineRuns';
 import { isSelectable } from './windowRules';
 
 interface TimelineRowsProps {
@@ -42,6 +43,17 @@ export const TimelineRows = memo(function TimelineRows({
       />
     ));
   }
+  return <RowRuns messages={messages} chat={chat} meId={meId} startCall={startCall} actions={actions} />;
+});
+
+type RowsProps = Omit<TimelineRowsProps, 'selectedIds' | 'onToggleSelect'>;
+
+function RowRuns({ messages, ...shared }: RowsProps) {
+  const runsOf = useMemo(createTimelineRuns, []);
+  return runsOf(messages).map((run) => <RowRun key={run.key} messages={run.rows} {...shared} />);
+}
+
+const RowRun = memo(function RowRun({ messages, chat, meId, startCall, actions }: RowsProps) {
   return messages.map((message) => (
     <MessageRow key={message.id} message={message} chat={chat} meId={meId} startCall={startCall} {...actions} />
   ));

@@ -21,6 +21,8 @@ export interface SenderView {
 
 export interface MessageView {
   id: string;
+  /** The message's place in its conversation. */
+  seq: number;
   chatId: string;
   senderId: string;
   type: MessageType;
@@ -118,6 +120,7 @@ export function buildMessageView(message: Message, inputs: ViewInputs): MessageV
   const { getUser } = inputs;
   const view: MessageView = {
     id: message.id,
+    seq: message.seq,
     chatId: message.conversationId,
     senderId: message.senderId,
     type: message.type,

@@ -87,6 +87,24 @@ export function useChatSelector<T>(select: (value: ChatStoreValue) => T): T {
 }
 
 /**
+ * Like `useChatSelector` while `live`; otherwise keeps what it picked last, so a view that is
+ * not shown (a closed dialog) is not drawn again by changes of the state.
+ */
+export function useChatSelectorWhile<T>(live: boolean, select: (value: ChatStoreValue) => T): T {
+  const held = useRef<{ picked: T } | null>(null);
+  const gated = useCallback(
+    (value: ChatStoreValue) => {
+      if (!live && held.current !== null) return held.current.picked;
+      const picked = select(value);
+      held.current = { picked };
+      return picked;
+    },
+    [live, select],
+  );
+  return useChatSelector(gated);
+}
+
+/**
  * Reads the value as it is when called, for work that runs on events rather than in a render:
  * the view is not drawn again by changes of the state. The function stays the same.
  */

@@ -3,6 +3,7 @@ export {
   ChatStoreContext,
   useChatStore,
   useChatSelector,
+  useChatSelectorWhile,
   useChatReader,
   OUTSIDE_PROVIDER_MESSAGE,
 } from './ChatStoreProvider';
