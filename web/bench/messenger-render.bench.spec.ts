@@ -6,7 +6,8 @@ import { REPO_ROOT, startDevServer, startPageServer, type DevServerHandle, type 
 
 // How much of the messenger React redraws, and how fast, with 500 conversations and a
 // 2,000-message conversation: the profiling build (bench/vite.profile.config.ts) in headless
-// Chromium against the devserver. Prints a table; asserts nothing.
+// Chromium against the devserver. Prints a table and the costliest components of each event;
+// asserts nothing.
 
 const PROBE = path.join(REPO_ROOT, 'web/bench/render-probe.js');
 const LIN = 'u_lin';

@@ -2,6 +2,8 @@
 // hook so every commit's fiber tree can be walked: a list row (ChatListItemRow) or timeline row
 // (MessageRowView) that did work in the commit counts as redrawn. Subtrees React bailed out of
 // keep their old child fibers and are skipped, so stale flags of earlier renders do not count.
+// Every component that did work is also tallied by name with its own render time, to tell
+// which views an event draws.
 (() => {
   const ROWS = { ChatListItemRow: 'list', MessageRowView: 'timeline' };
   const PERFORMED_WORK = 1;
