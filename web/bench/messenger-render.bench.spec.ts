@@ -6,7 +6,8 @@ import { REPO_ROOT, startDevServer, startPageServer, type DevServerHandle, type 
 
 // How much of the messenger React redraws, and how fast, with 500 conversations and a
 // 2,000-message conversation: the profiling build (bench/vite.profile.config.ts) in headless
-// Chromium against the devserver. Prints a table; asserts nothing.
+// Chromium against the devserver. Prints a table and the costliest components of each event;
+// asserts nothing.
 
 const PROBE = path.join(REPO_ROOT, 'web/bench/render-probe.js');
 const LIN = 'u_lin';
@@ -23,6 +24,8 @@ interface Sample {
   timelineRows: number;
   commits: number;
   renderMs: number;
+  /** Components that drew, by name: how often and their own render time (ms). */
+  work: Record<string, { renders: number; selfMs: number }>;
 }
 
 type Rest = (token: string, method: string, route: string, body?: unknown) => Promise<unknown>;
@@ -59,8 +62,10 @@ async function measure(page: Page, action: () => Promise<void>): Promise<Sample>
     const w = window as unknown as {
       __nvRenderCounts: { list: number; timeline: number };
       __nvProfilerCommits: Array<{ actualDuration: number }>;
+      __nvComponentWork: Map<string, { renders: number; selfMs: number }>;
     };
     return {
+      work: Object.fromEntries(w.__nvComponentWork),
       listRows: w.__nvRenderCounts.list,
       timelineRows: w.__nvRenderCounts.timeline,
       commits: w.__nvProfilerCommits.length,
@@ -70,21 +75,43 @@ async function measure(page: Page, action: () => Promise<void>): Promise<Sample>
 }
 
 const per = (sample: Sample, n: number): Sample => ({
+  work: Object.fromEntries(
+    Object.entries(sample.work).map(([name, { renders, selfMs }]) => [name, { renders: renders / n, selfMs: selfMs / n }]),
+  ),
   listRows: sample.listRows / n,
   timelineRows: sample.timelineRows / n,
   commits: sample.commits / n,
   renderMs: sample.renderMs / n,
 });
 
+function mergedWork(a: Sample['work'], b: Sample['work']): Sample['work'] {
+  const merged = { ...a };
+  for (const [name, { renders, selfMs }] of Object.entries(b)) {
+    const held = merged[name] ?? { renders: 0, selfMs: 0 };
+    merged[name] = { renders: held.renders + renders, selfMs: held.selfMs + selfMs };
+  }
+  return merged;
+}
+
+/** The components that cost the most of one row of the table, costliest first. */
+function costliest(what: string, sample: Sample, count = 12): string {
+  const top = Object.entries(sample.work)
+    .sort(([, a], [, b]) => b.selfMs - a.selfMs)
+    .slice(0, count)
+    .map(([name, { renders, selfMs }]) => `${name} ×${renders.toFixed(1)} ${selfMs.toFixed(2)} ms`);
+  return `${what}: ${top.join(', ') || 'nothing drawn'}`;
+}
+
 const sumOf = (samples: Sample[]): Sample =>
   samples.reduce(
     (sum, s) => ({
+      work: mergedWork(sum.work, s.work),
       listRows: sum.listRows + s.listRows,
       timelineRows: sum.timelineRows + s.timelineRows,
       commits: sum.commits + s.commits,
       renderMs: sum.renderMs + s.renderMs,
     }),
-    { listRows: 0, timelineRows: 0, commits: 0, renderMs: 0 },
+    { work: {}, listRows: 0, timelineRows: 0, commits: 0, renderMs: 0 },
   );
 
 const timelineRowCount = (page: Page) => page.locator('.msg-scroll [data-mid]').count();
@@ -222,6 +249,7 @@ test('messenger rendering with 500 conversations and 2,000 messages', async ({ p
 
   // A keystroke redraws the composer and one list row (the draft): the anchor of the same run.
   const anchor = per(sumOf(keystrokes), KEYSTROKES);
+  const perMessage = per(sumOf(newMessages), NEW_MESSAGES);
   const row = (what: string, s: Sample) =>
     `| ${what.padEnd(24)} | ${s.listRows.toFixed(1).padStart(9)} | ${s.timelineRows.toFixed(1).padStart(13)} | ${s.commits
       .toFixed(1)
@@ -231,12 +259,17 @@ test('messenger rendering with 500 conversations and 2,000 messages', async ({ p
     '',
     '| event                    | list rows | timeline rows | commits | render ms | × keystroke |',
     '|--------------------------|-----------|---------------|---------|-----------|-------------|',
-    row('per message.new', per(sumOf(newMessages), NEW_MESSAGES)),
+    row('per message.new', perMessage),
     row('per keystroke (anchor)', anchor),
     row(`per ${PRESENCE_EVENTS} presence events`, presence),
     '',
     `open a ${MESSAGES}-message conversation to first paint: ${firstPaintMs.toFixed(1)} ms`,
     `scroll drift of a prepended page: ${drift === null ? 'no older page came' : `${drift.toFixed(1)} px`}`,
+    '',
+    'components drawn (own render time):',
+    costliest('per message.new', perMessage),
+    costliest('per keystroke', anchor),
+    costliest(`per ${PRESENCE_EVENTS} presence events`, presence),
   ];
   console.log(lines.join('\n'));
 });

@@ -8,7 +8,7 @@ import { AuthProvider, useAuth } from '../../src/account/AuthProvider';
 import { ChatWindow } from '../../src/conversations/chat';
 import { ForwardDialog, useForwarding } from '../../src/conversations/forwarding';
 import { useComposerState } from '../../src/conversations/messenger/useComposerState';
-import { ChatStoreProvider, useChatStore } from '../../src/messaging/store';
+import { ChatStoreProvider, useChatReader, useChatStore } from '../../src/messaging/store';
 
 declare global {
   interface Window {
@@ -19,7 +19,8 @@ declare global {
 function OpenConversation({ conversationId }: { conversationId: string }) {
   const store = useChatStore();
   const { ready, selectConversation, setChatVisible, jumpToMessage } = store;
-  const composer = useComposerState(store, store.activeConversationId);
+  const read = useChatReader();
+  const composer = useComposerState({ messages: store.messages, read }, store.activeConversationId);
   const forwarding = useForwarding(store.activeConversationId);
   useEffect(() => {
     if (!ready) return;

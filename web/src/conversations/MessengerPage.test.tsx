@@ -1,9 +1,11 @@
 import { act, cleanup, fireEvent, renderHook, screen, waitFor } from '@testing-library/react';
+import type { ComponentProps } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Conversation } from '../messaging';
 import { KeyedTable, MessageList, type ChatStoreValue } from '../messaging/store';
+import { renderInLiveStore } from '../messaging/store/liveStore.test-support';
 import { conv, msg, user } from '../messaging/store/fixtures.test-support';
-import { fakeChatStore, renderInStore } from './storeFakes.test-support';
+import { fakeChatStore, ME_ID, renderInStore } from './storeFakes.test-support';
 import { MessengerPage } from './MessengerPage';
 import type { ChatForwarding } from './forwarding';
 import { useComposerState } from './messenger/useComposerState';
@@ -21,6 +23,19 @@ vi.mock('./chat', () => ({
     return <div data-testid="chat-window">{conversationId}</div>;
   },
 }));
+
+const listDraws = vi.hoisted(() => ({ count: 0 }));
+vi.mock('./list', async (importOriginal) => {
+  const actual = await importOriginal<typeof import('./list')>();
+  return {
+    ...actual,
+    ChatList: (props: ComponentProps<typeof actual.ChatList>) => {
+      listDraws.count += 1;
+      return <actual.ChatList {...props} />;
+    },
+  };
+});
+vi.mock('../account/AuthProvider', () => ({ useAuth: () => ({ token: 'tok-A', signOut: () => undefined }) }));
 
 const avatarDraws = new Map<string, number>();
 vi.mock('../account/avatar/Avatar', () => ({
@@ -48,7 +63,10 @@ beforeEach(() => {
   window.localStorage.clear();
   avatarDraws.clear();
 });
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  vi.unstubAllGlobals();
+});
 
 describe('MessengerPage', () => {
   it.each([
@@ -141,9 +159,30 @@ describe('MessengerPage', () => {
   });
 });
 
+describe('MessengerPage on a live store', () => {
+  it('is drawn again by news of a user that a row shows, not of one that none shows', async () => {
+    const { socket, runFrame } = await renderInLiveStore(<MessengerPage active onNavigate={vi.fn()} />, {
+      'GET /api/me': () => ({ user: user(ME_ID) }),
+      'GET /api/friends': () => ({ friends: [peer, user('u3')] }),
+      'GET /api/conversations': () => ({ conversations: [conv('c1', { peer }), conv('g1', { type: 'group', name: '群' })] }),
+    });
+    const presence = (userId: string) =>
+      act(() => {
+        socket().emit({ type: 'presence', userId, online: true });
+        runFrame();
+      });
+    const before = listDraws.count;
+    presence('u3');
+    act(() => socket().emit({ type: 'typing', conversationId: 'g1', userId: 'u3' }));
+    expect(listDraws.count).toBe(before);
+    presence('u2');
+    expect(listDraws.count).toBe(before + 1);
+  });
+});
+
 describe('useComposerState', () => {
   function hook(store: ChatStoreValue, openId: string) {
-    return renderHook(({ s, id }) => useComposerState(s, id), { initialProps: { s: store, id: openId } });
+    return renderHook(({ s, id }) => useComposerState({ messages: s.messages, read: () => s }, id), { initialProps: { s: store, id: openId } });
   }
 
   it('keeps the draft and signals typing only for a non-empty text to a friend', () => {

@@ -3,14 +3,14 @@
 
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { SendCardDialog } from '../contacts/dialogs';
-import { useChatStore } from '../messaging/store';
+import { useChatReader, useChatSelector, type ChatStoreValue } from '../messaging/store';
 import type { Navigate } from '../navigation';
 import { ChatWindow } from './chat';
 import type { ChatWindowComposer } from './composer/types';
 import { ForwardDialog, useForwarding } from './forwarding';
-import { ChatList } from './list';
+import { ChatList, type ChatListEntry } from './list';
 import { MessengerLoading, MessengerNoConversations, MessengerNothingOpen } from './messenger/MessengerStates';
-import { useChatListEntries } from './messenger/useChatListEntries';
+import { createChatListEntries } from './messenger/useChatListEntries';
 import { useComposerState } from './messenger/useComposerState';
 
 export interface MessengerPageProps {
@@ -19,12 +19,34 @@ export interface MessengerPageProps {
   onNavigate: Navigate;
 }
 
+const pickPage = (s: ChatStoreValue) => ({
+  ready: s.ready,
+  activeConversationId: s.activeConversationId,
+  messages: s.messages,
+  selectConversation: s.selectConversation,
+  setChatVisible: s.setChatVisible,
+  sendCardMessage: s.sendCardMessage,
+});
+
+/** Picks the list's entries; the same array while every entry is kept (news of a user no row shows). */
+function createPickChats(): (s: ChatStoreValue) => ChatListEntry[] {
+  const build = createChatListEntries();
+  let last: { conversations: ChatStoreValue['conversations']; getUser: ChatStoreValue['getUser']; chats: ChatListEntry[] } | null = null;
+  return ({ conversations, getUser }) => {
+    if (last?.conversations !== conversations || last.getUser !== getUser) {
+      last = { conversations, getUser, chats: build(conversations, getUser) };
+    }
+    return last.chats;
+  };
+}
+
 export function MessengerPage({ active, onNavigate }: MessengerPageProps) {
-  const store = useChatStore();
-  const { ready, conversations, getUser, activeConversationId, selectConversation, setChatVisible, sendCardMessage } =
-    store;
-  const chats = useChatListEntries(conversations, getUser);
-  const composer = useComposerState(store, activeConversationId);
+  const { ready, activeConversationId, messages, selectConversation, setChatVisible, sendCardMessage } =
+    useChatSelector(pickPage);
+  const pickChats = useMemo(createPickChats, []);
+  const chats = useChatSelector(pickChats);
+  const read = useChatReader();
+  const composer = useComposerState({ messages, read }, activeConversationId);
   const [cardPickerOpen, setCardPickerOpen] = useState(false);
   const forwarding = useForwarding(activeConversationId);
 

@@ -3,7 +3,7 @@ import { Search, UserRoundX } from 'lucide-react';
 import { useMemo, useRef, type ReactNode } from 'react';
 import { Avatar } from '../../account/avatar/Avatar';
 import type { FriendRequest, User } from '../../messaging/api';
-import { useChatStore } from '../../messaging/store';
+import { useChatSelector, type ChatStoreValue } from '../../messaging/store';
 import { useRowActions } from '../../kit';
 import { MOTION_DURATIONS, MOTION_EASES, prefersReducedMotion } from '../../theme/motion';
 import { relationOf, userHandleLine } from '../relation';
@@ -40,10 +40,21 @@ function PersonCells({ user, note, error }: { user: User; note?: string | null; 
   );
 }
 
+const pickNewFriends = (s: ChatStoreValue) => ({
+  friends: s.friends,
+  meId: s.meId,
+  incoming: s.incoming,
+  outgoing: s.outgoing,
+  searchUsers: s.searchUsers,
+  sendFriendRequest: s.sendFriendRequest,
+  acceptRequest: s.acceptRequest,
+  declineRequest: s.declineRequest,
+});
+
 /** Finding people to add, and the friend requests received and sent. */
 export function NewFriendsView() {
   const { friends, meId, incoming, outgoing, searchUsers, sendFriendRequest, acceptRequest, declineRequest } =
-    useChatStore();
+    useChatSelector(pickNewFriends);
   const search = useUserSearch(searchUsers);
   const { busy, rowErrors, run } = useRowActions();
   const rowElements = useRef(new Map<string, HTMLDivElement>());

@@ -1,7 +1,10 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError, type Conversation, type Message } from '../../messaging';
-import { ChatStoreContext, KeyedTable, MessageList, type ChatStoreValue } from '../../messaging/store';
+import { Profiler } from 'react';
+import { ChatStoreContext, KeyedTable, MessageList, useChatReader, type ChatStoreValue } from '../../messaging/store';
+import { conv, user } from '../../messaging/store/fixtures.test-support';
+import { renderInLiveStore } from '../../messaging/store/liveStore.test-support';
 import { useForwarding } from '../forwarding';
 import { useComposerState } from '../messenger/useComposerState';
 import { ChatWindow, NOTICE_MS } from './ChatWindow';
@@ -17,6 +20,19 @@ vi.mock('../../account/avatar/Avatar', () => ({
     return <span className="fs-avatar">{name}</span>;
   },
 }));
+
+const rowWalks = vi.hoisted(() => ({ count: 0 }));
+vi.mock('./TimelineRows', async (importOriginal) => {
+  const actual = await importOriginal<typeof import('./TimelineRows')>();
+  const { memo } = await import('react');
+  return {
+    TimelineRows: memo(function CountedRows(props: Parameters<typeof actual.TimelineRows>[0]) {
+      rowWalks.count += 1;
+      return <actual.TimelineRows {...props} />;
+    }),
+  };
+});
+vi.mock('../../account/AuthProvider', () => ({ useAuth: () => ({ token: 'tok-A', signOut: () => undefined }) }));
 
 const CONVERSATION: Conversation = {
   id: 'c1',
@@ -59,7 +75,7 @@ function storeValue(messages: Message[], extra: Partial<ChatStoreValue> = {}): C
 
 /** The window with the messenger's own composer state, as the page mounts it. */
 function Window({ value, conversationId }: { value: ChatStoreValue; conversationId: string }) {
-  const composer = useComposerState(value, conversationId);
+  const composer = useComposerState({ messages: value.messages, read: () => value }, conversationId);
   const forwarding = useForwarding(conversationId);
   return (
     <ChatStoreContext.Provider value={value}>
@@ -80,6 +96,7 @@ beforeEach(() => {
 afterEach(() => {
   cleanup();
   vi.useRealTimers();
+  vi.unstubAllGlobals();
 });
 
 describe('ChatWindow', () => {
@@ -105,12 +122,14 @@ describe('ChatWindow', () => {
     expect(avatarRenders.get('王五')).toBe(1);
   });
 
-  it('redraws no row on a keystroke, and sends the typed text on Enter with the draft cleared', () => {
+  it('walks no row on a keystroke, redraws none, and sends the typed text on Enter with the draft cleared', () => {
     const value = storeValue([message('m1', { senderId: 'u2' }), message('m2', { senderId: 'me' })]);
     mount(value);
     const area = document.querySelector('.msg-input-textarea') as HTMLTextAreaElement;
+    const walks = rowWalks.count;
     fireEvent.change(area, { target: { value: '你' } });
     fireEvent.change(area, { target: { value: '你好' } });
+    expect(rowWalks.count).toBe(walks);
     expect(avatarRenders.get('李四')).toBe(1);
     expect(avatarRenders.get('我自己')).toBe(1);
     expect(value.sendTyping).toHaveBeenCalledWith('c1');
@@ -255,6 +274,38 @@ describe('ChatWindow', () => {
     rerender(view({}));
     expect(loadPins).toHaveBeenCalledTimes(2);
     expect(loadMembers).toHaveBeenCalledTimes(1);
+  });
+
+  it('on a live store is drawn again by news of what it shows, not by news of other conversations or users', async () => {
+    const peer = user('u2', { name: '李四' });
+    const commits = vi.fn();
+    function LiveWindow() {
+      const read = useChatReader();
+      const composer = useComposerState({ messages: KeyedTable.empty(), read }, 'c1');
+      const forwarding = useForwarding('c1');
+      return (
+        <Profiler id="window" onRender={commits}>
+          <ChatWindow conversationId="c1" composer={composer.forWindow} forwarding={forwarding.forWindow} />
+        </Profiler>
+      );
+    }
+    const { socket, runFrame } = await renderInLiveStore(<LiveWindow />, {
+      'GET /api/me': () => ({ user: user('me') }),
+      'GET /api/friends': () => ({ friends: [peer, user('u3')] }),
+      'GET /api/conversations': () => ({ conversations: [conv('c1', { peer }), conv('c2', { peer: user('u3') })] }),
+    });
+    commits.mockClear();
+    const elsewhere = message('x1', { conversationId: 'c2', senderId: 'u3' });
+    act(() => {
+      socket().emit({ type: 'message.new', message: elsewhere, conversation: conv('c2', { peer: user('u3'), unread: 1 }) });
+      socket().emit({ type: 'presence', userId: 'u3', online: true });
+      socket().emit({ type: 'typing', conversationId: 'c2', userId: 'u3' });
+      runFrame();
+    });
+    expect(commits).not.toHaveBeenCalled();
+    const here = message('m2', { senderId: 'u2' });
+    act(() => socket().emit({ type: 'message.new', message: here, conversation: conv('c1', { peer, unread: 1 }) }));
+    expect(commits).toHaveBeenCalled();
   });
 
   it('shows nothing for a conversation that is not in the store', () => {

@@ -3,8 +3,7 @@
 
 import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { ApiError, apiAddSticker } from '../../messaging';
-import { MessageList, useChatStore } from '../../messaging/store';
-import { dayDividers } from '../../theme/format';
+import { MessageList, useChatReader, useChatSelector, type ChatStoreValue } from '../../messaging/store';
 import type { ChatWindowComposer } from '../composer/types';
 import { saveToFavorites } from '../favorites';
 import type { ChatForwarding } from '../forwarding';
@@ -19,6 +18,8 @@ import {
   selfMuteRemainingMs,
 } from './chatWindowData';
 import { ChatWindowView, type ChatNotice } from './ChatWindowView';
+import { createDayDividers } from './dayDividersOf';
+import { createNamesLookup } from './namesLookup';
 import { isSelectable } from './windowRules';
 
 export interface ChatWindowProps {
@@ -50,11 +51,36 @@ function useStableActions<T extends Record<string, (...args: never[]) => unknown
   }, []);
 }
 
+/** Picks exactly the records of one conversation that the window shows. */
+function createPickWindow(conversationId: string) {
+  const namesOf = createNamesLookup();
+  return (s: ChatStoreValue) => {
+    const conversation = s.conversations.find((entry) => entry.id === conversationId);
+    return {
+      conversation,
+      list: s.messages.get(conversationId) ?? MessageList.EMPTY,
+      meId: s.meId,
+      getUser: namesOf(s.getUser),
+      members: s.members[conversationId],
+      pins: s.pins[conversationId],
+      typing: s.typing[conversationId],
+      jump: s.pendingJump?.convId === conversationId ? s.pendingJump : null,
+      hasMore: s.hasMore[conversationId] ?? false,
+      hasMoreAfter: s.hasMoreAfter[conversationId] ?? false,
+      settingsBadge: s.joinReqBadge[conversationId] ?? 0,
+      sendBlocked: conversation ? isSendBlocked(conversation, s.friends) : false,
+      loadPins: s.loadPins,
+      loadMembers: s.loadMembers,
+      onSendError: s.onSendError,
+    };
+  };
+}
+
 function ChatWindowConnected({ conversationId, composer, forwarding }: ChatWindowProps) {
-  const store = useChatStore();
-  const conversation = store.conversations.find((entry) => entry.id === conversationId);
-  const list = store.messages.get(conversationId) ?? MessageList.EMPTY;
-  const { getUser, meId } = store;
+  const pickWindow = useMemo(() => createPickWindow(conversationId), [conversationId]);
+  const picked = useChatSelector(pickWindow);
+  const { conversation, list, getUser, meId, members, pins, loadPins, loadMembers, onSendError } = picked;
+  const read = useChatReader();
 
   const [notice, setNotice] = useState<ChatNotice | null>(null);
   const noticeTimer = useRef<number | null>(null);
@@ -91,12 +117,20 @@ function ChatWindowConnected({ conversationId, composer, forwarding }: ChatWindo
     [chatId, type, name, avatarColor, avatarEmoji, peerId],
   );
 
+  // Rows draw the conversation's kind and the peer's read mark; its other news (presence, the
+  // list's summary) builds no view again.
+  const { type: convType, peerLastReadSeq } = conversation ?? {};
+  const viewConversation = useMemo(
+    () => (convType !== undefined && peerLastReadSeq !== undefined ? { id: conversationId, type: convType, peerLastReadSeq } : null),
+    [conversationId, convType, peerLastReadSeq],
+  );
   const buildViews = useMemo(createMessageViewBuilder, []);
+  const dividersOf = useMemo(createDayDividers, []);
   const views = useMemo(() => {
-    if (!conversation || !viewChat) return [];
+    if (!viewConversation || !viewChat) return [];
     const messages = list.toArray();
-    return buildViews(messages, { conversation, chat: viewChat, meId, getUser, dividers: dayDividers(messages) });
-  }, [buildViews, list, conversation, viewChat, meId, getUser]);
+    return buildViews(messages, { conversation: viewConversation, chat: viewChat, meId, getUser, dividers: dividersOf(messages) });
+  }, [buildViews, dividersOf, list, viewConversation, viewChat, meId, getUser]);
 
   const remainingMute = conversation ? selfMuteRemainingMs(conversation, Date.now()) : 0;
   useEffect(() => {
@@ -107,9 +141,8 @@ function ChatWindowConnected({ conversationId, composer, forwarding }: ChatWindo
 
   // A refresh of the lists forgets pins and members; the open group then asks again.
   const isGroup = conversation?.type === 'group';
-  const pinsMissing = isGroup && store.pins[conversationId] === undefined;
-  const membersMissing = isGroup && store.members[conversationId] === undefined;
-  const { loadPins, loadMembers } = store;
+  const pinsMissing = isGroup && pins === undefined;
+  const membersMissing = isGroup && members === undefined;
   useEffect(() => {
     if (pinsMissing) loadPins(conversationId).catch(() => undefined);
   }, [conversationId, pinsMissing, loadPins]);
@@ -119,11 +152,11 @@ function ChatWindowConnected({ conversationId, composer, forwarding }: ChatWindo
 
   useEffect(
     () =>
-      store.onSendError((convId, error) => {
+      onSendError((convId, error) => {
         if (convId !== conversationId) return;
         if (error instanceof ApiError && error.status > 0 && error.status !== 401) showNotice(error.message, false);
       }),
-    [store, conversationId, showNotice],
+    [onSendError, conversationId, showNotice],
   );
 
   useEffect(() => {
@@ -143,24 +176,25 @@ function ChatWindowConnected({ conversationId, composer, forwarding }: ChatWindo
 
   const holdsRecord = selectedIds.some((id) => list.get(id)?.type === 'record');
   const actions = useStableActions({
-    onLoadOlder: () => store.loadOlder(conversationId),
-    onLoadNewer: () => store.loadNewer(conversationId),
+    onLoadOlder: () => read().loadOlder(conversationId),
+    onLoadNewer: () => read().loadNewer(conversationId),
     onBackToLatest: () => {
-      store.resetToLatest(conversationId).catch(() => showNotice('回到最新失败，请稍后重试', false));
+      read().resetToLatest(conversationId).catch(() => showNotice('回到最新失败，请稍后重试', false));
     },
-    onJumpDone: () => store.clearPendingJump(),
+    onJumpDone: () => read().clearPendingJump(),
     onJumpToMessage: (messageId: string, seq: number) => {
-      store
+      read()
         .jumpToMessage(conversationId, seq, messageId)
         .catch((error: unknown) => showNotice(failureText(error, '未能定位到该消息'), false));
     },
-    onRetry: (id: string) => store.retryMessage(conversationId, id),
+    onRetry: (id: string) => read().retryMessage(conversationId, id),
     onTogglePin: (id: string, pinnedNow: boolean) => {
-      const toggle = pinnedNow ? store.unpinMessage : store.pinMessage;
+      const { pinMessage, unpinMessage } = read();
+      const toggle = pinnedNow ? unpinMessage : pinMessage;
       toggle(conversationId, id).catch(() => undefined);
     },
     onRecall: (id: string) => {
-      store.recallMessage(conversationId, id).catch((error: unknown) => showNotice(failureText(error, '撤回失败，请稍后重试'), false));
+      read().recallMessage(conversationId, id).catch((error: unknown) => showNotice(failureText(error, '撤回失败，请稍后重试'), false));
     },
     onForward: (id: string) => forwarding.open({ kind: 'single', convId: conversationId, messageId: id }),
     onFavorite: (id: string) => {
@@ -175,7 +209,7 @@ function ChatWindowConnected({ conversationId, composer, forwarding }: ChatWindo
       );
     },
     onToggleReaction: (id: string, emoji: string, remove: boolean) =>
-      store.toggleReaction(conversationId, id, emoji, remove),
+      read().toggleReaction(conversationId, id, emoji, remove),
     onMultiSelect: (id: string) => {
       const message = list.get(id);
       setSelecting(true);
@@ -221,15 +255,12 @@ function ChatWindowConnected({ conversationId, composer, forwarding }: ChatWindo
     showNotice('已转发', true);
   }, [delivered, conversationId, showNotice]);
 
-  const members = store.members[conversationId];
   const mentionMembers = useMemo(
-    () => (conversation ? mentionMembersOf(conversation, members, meId, getUser) : []),
-    [conversation, members, meId, getUser],
+    () => (viewConversation ? mentionMembersOf(viewConversation, members, meId, getUser) : []),
+    [viewConversation, members, meId, getUser],
   );
 
   if (!conversation || !chat) return null;
-  const typing = store.typing[conversationId];
-  const jump = store.pendingJump?.convId === conversationId ? store.pendingJump : null;
 
   return (
     <ChatWindowView
@@ -237,15 +268,15 @@ function ChatWindowConnected({ conversationId, composer, forwarding }: ChatWindo
       peer={conversation.peer ?? null}
       messages={views}
       meId={meId}
-      sendBlocked={isSendBlocked(conversation, store.friends)}
-      inputMuted={isInputMuted(conversation, meId, store.members[conversationId])}
+      sendBlocked={picked.sendBlocked}
+      inputMuted={isInputMuted(conversation, meId, members)}
       inputSelfMuted={remainingMute > 0}
-      settingsBadge={store.joinReqBadge[conversationId] ?? 0}
-      hasMore={store.hasMore[conversationId] ?? false}
-      hasMoreAfter={store.hasMoreAfter[conversationId] ?? false}
-      pinBanner={pinBannerOf(store.pins[conversationId], getUser)}
-      peerTyping={isPeerTyping(conversation, typing)}
-      jumpSignal={jump}
+      settingsBadge={picked.settingsBadge}
+      hasMore={picked.hasMore}
+      hasMoreAfter={picked.hasMoreAfter}
+      pinBanner={pinBannerOf(pins, getUser)}
+      peerTyping={isPeerTyping(conversation, picked.typing)}
+      jumpSignal={picked.jump}
       notice={notice}
       selecting={selecting}
       selectedIds={selectedIds}

@@ -1,21 +1,22 @@
 // The open conversation: header, strips, the timeline with its history links and pills, and
 // the bottom area. Everything it shows and does comes through its properties.
 
-import { ArrowDown, Check, ChevronRight, MessageSquare, Pin } from 'lucide-react';
+import { ArrowDown, ChevronRight, MessageSquare, Pin } from 'lucide-react';
 import clsx from 'clsx';
 import { gsap } from 'gsap';
-import { memo, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { useContext, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { User } from '../../messaging';
 import { MOTION_DURATIONS, MOTION_EASES, runMotion } from '../../theme/motion';
-import { MessageRow, type MessageRowActions } from '../message/MessageRow';
+import type { MessageRowActions } from '../message/MessageRow';
 import type { ChatEntity, MessageView } from '../message/messageView';
 import { ChatHeader } from './ChatHeader';
 import { ChatComposer, type ChatComposerInputs } from './ChatComposer';
 import { UserProfileDialog } from '../../account/profile/UserProfileDialog';
 import { ChatSidePanel, type ChatPanel } from './ChatSidePanel';
 import { CallContext, type StartCall } from '../../calls';
+import { TimelineRows } from './TimelineRows';
 import { useTimeline } from './useTimeline';
-import { bottomArea, isSelectable, mergeRefusal, pillsShown, pinBannerCountText } from './windowRules';
+import { bottomArea, mergeRefusal, pillsShown, pinBannerCountText } from './windowRules';
 
 export interface PinBanner {
   text: string;
@@ -104,7 +105,6 @@ export function ChatWindowView(props: ChatWindowViewProps) {
   const isGroup = chat.type === 'group';
   const pills = pillsShown({ hasMoreAfter: props.hasMoreAfter, newBelow: timeline.newBelow, hasNotice: !!notice });
   const bottom = bottomArea(props);
-  const selected = new Set(props.selectedIds);
   const mergeReason = mergeRefusal(props.mergeDisabledReason, props.selectedIds.length);
   const pinBanner = isGroup ? props.pinBanner : null;
 
@@ -120,18 +120,26 @@ export function ChatWindowView(props: ChatWindowViewProps) {
   useEffect(() => () => setProfileUserId(null), [chat.id]);
 
   const togglePanel = (panel: ChatPanel) => setOpenPanel((open) => (open === panel ? null : panel));
-  const rowActions: MessageRowActions = {
-    onRetry: props.onRetry,
-    onTogglePin: props.onTogglePin,
-    onRecall: props.onRecall,
-    onReply: props.onReply,
-    onForward: props.onForward,
-    onFavorite: props.onFavorite,
-    onMultiSelect: props.onMultiSelect,
-    onToggleReaction: props.onToggleReaction,
-    onAddSticker: props.onAddSticker,
-    onQuoteClick: timeline.scrollTo,
-  };
+  // One object while the handlers stay, so the rows are not walked again for a redraw of the
+  // header, the composer or a pill.
+  const { onRetry, onTogglePin, onRecall, onReply, onForward, onFavorite, onMultiSelect, onToggleReaction, onAddSticker } =
+    props;
+  const onQuoteClick = timeline.scrollTo;
+  const rowActions = useMemo<MessageRowActions>(
+    () => ({
+      onRetry,
+      onTogglePin,
+      onRecall,
+      onReply,
+      onForward,
+      onFavorite,
+      onMultiSelect,
+      onToggleReaction,
+      onAddSticker,
+      onQuoteClick,
+    }),
+    [onRetry, onTogglePin, onRecall, onReply, onForward, onFavorite, onMultiSelect, onToggleReaction, onAddSticker, onQuoteClick],
+  );
 
   return (
     <div className="msg-window-wrap">
@@ -179,27 +187,15 @@ export function ChatWindowView(props: ChatWindowViewProps) {
                   查看更早消息
                 </button>
               )}
-              {messages.map((message) =>
-                selecting ? (
-                  <SelectRow
-                    key={message.id}
-                    message={message}
-                    chat={rowChat}
-                    meId={meId}
-                    selected={selected.has(message.id)}
-                    onToggle={props.onToggleSelect}
-                  />
-                ) : (
-                  <MessageRow
-                    key={message.id}
-                    message={message}
-                    chat={rowChat}
-                    meId={meId}
-                    startCall={startCall}
-                    {...rowActions}
-                  />
-                ),
-              )}
+              <TimelineRows
+                messages={messages}
+                chat={rowChat}
+                meId={meId}
+                startCall={startCall}
+                selectedIds={selecting ? props.selectedIds : null}
+                onToggleSelect={props.onToggleSelect}
+                actions={rowActions}
+              />
               {props.hasMoreAfter && (
                 <button type="button" className="kit-link-btn msg-load-older" onClick={props.onLoadNewer}>
                   查看更新的消息
@@ -252,28 +248,3 @@ export function ChatWindowView(props: ChatWindowViewProps) {
     </div>
   );
 }
-
-interface SelectRowProps {
-  message: MessageView;
-  chat: ChatEntity;
-  meId: string | null;
-  selected: boolean;
-  onToggle: (id: string) => void;
-}
-
-const SelectRow = memo(function SelectRow({ message, chat, meId, selected, onToggle }: SelectRowProps) {
-  const selectable = isSelectable(message);
-  return (
-    <div
-      className={clsx('msg-select-row', selected && 'selected', !selectable && 'disabled')}
-      onClick={selectable ? () => onToggle(message.id) : undefined}
-    >
-      <span className="msg-select-check" aria-hidden={!selectable}>
-        {selectable && selected && <Check size={12} />}
-      </span>
-      <div className="msg-select-body">
-        <MessageRow message={message} chat={chat} meId={meId} />
-      </div>
-    </div>
-  );
-});

@@ -67,7 +67,7 @@ export function isPeerTyping(conversation: Conversation, typing: TypingEntry | u
 
 /** A group's loaded members but me, as the composer offers them for mentions; none otherwise. */
 export function mentionMembersOf(
-  conversation: Conversation,
+  conversation: Pick<Conversation, 'type'>,
   members: readonly Member[] | undefined,
   meId: string | null,
   getUser: (id: string) => UserView,

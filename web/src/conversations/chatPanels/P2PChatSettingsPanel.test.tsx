@@ -2,10 +2,14 @@ import { act, cleanup, fireEvent, screen, waitFor, within } from '@testing-libra
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError, type Conversation, type User } from '../../messaging';
 import { userViewOf, type ChatStoreValue } from '../../messaging/store';
-import { conv, user } from '../../messaging/store/fixtures.test-support';
+import { conv, msg, user } from '../../messaging/store/fixtures.test-support';
 import { resetMotionStub } from '../../kit/motionStub.test-support';
 import { fakeChatStore, renderInStore } from '../storeFakes.test-support';
+import { renderInLiveStore } from '../../messaging/store/liveStore.test-support';
+import { Profiler } from 'react';
 import { P2PChatSettingsPanel } from './P2PChatSettingsPanel';
+
+vi.mock('../../account/AuthProvider', () => ({ useAuth: () => ({ token: 'tok-A', signOut: () => undefined }) }));
 
 vi.mock('../../theme/motion', async () => ({
   ...(await vi.importActual<object>('../../theme/motion')),
@@ -58,7 +62,39 @@ const panel = () => screen.getByRole('dialog', { name: '聊天设置' });
 const toggle = (name: string) => within(panel()).getByRole('switch', { name });
 
 beforeEach(resetMotionStub);
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  vi.unstubAllGlobals();
+});
+
+describe('on a live store', () => {
+  it('is drawn again by news of its peer, not by news of other conversations or users', async () => {
+    const peer = user('u2', { name: '周明' });
+    const commits = vi.fn();
+    const { socket, runFrame } = await renderInLiveStore(
+      <Profiler id="panel" onRender={commits}>
+        <P2PChatSettingsPanel convId="c1" onClose={vi.fn()} />
+      </Profiler>,
+      {
+        'GET /api/me': () => ({ user: user('me') }),
+        'GET /api/friends': () => ({ friends: [peer, user('u3')] }),
+        'GET /api/conversations': () => ({ conversations: [conv('c1', { peer }), conv('c2', { peer: user('u3') })] }),
+      },
+    );
+    commits.mockClear();
+    const presence = (userId: string) => {
+      socket().emit({ type: 'presence', userId, online: true });
+      runFrame();
+    };
+    act(() => {
+      socket().emit({ type: 'message.new', message: msg('x1', 1, { conversationId: 'c2', senderId: 'u3' }), conversation: conv('c2', { peer: user('u3'), unread: 1 }) });
+      presence('u3');
+    });
+    expect(commits).not.toHaveBeenCalled();
+    act(() => presence('u2'));
+    expect(commits).toHaveBeenCalled();
+  });
+});
 
 describe('head card and sections', () => {
   it('a friend with a remark: photo, remark, original name, signature, presence and profile fields', () => {

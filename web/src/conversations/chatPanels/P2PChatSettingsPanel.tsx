@@ -3,10 +3,10 @@
 
 import { Pencil, UserMinus } from 'lucide-react';
 import clsx from 'clsx';
-import { useRef, useState, type KeyboardEvent } from 'react';
+import { useCallback, useRef, useState, type KeyboardEvent } from 'react';
 import { Avatar } from '../../account/avatar/Avatar';
 import type { Conversation, User } from '../../messaging';
-import { useChatSelector, useChatStore } from '../../messaging/store';
+import { useChatReader, useChatSelector, type ChatStoreValue } from '../../messaging/store';
 import { ConfirmDialog, useAnimatedClose } from '../../kit';
 import { failureText } from '../groupSettings/failure';
 import { SidePanel } from '../groupSettings/SidePanel';
@@ -32,9 +32,9 @@ export interface P2PChatSettingsPanelProps {
 type Confirming = 'block' | 'remove';
 
 export function P2PChatSettingsPanel({ convId, onClose }: P2PChatSettingsPanelProps) {
-  const store = useChatStore();
+  const pickConversation = useCallback((s: ChatStoreValue) => s.conversations.find((entry) => entry.id === convId), [convId]);
+  const conversation = useChatSelector(pickConversation);
   const { close } = useAnimatedClose(onClose, (done) => fadePanelMask('other', done));
-  const conversation = store.conversations.find((entry) => entry.id === convId);
   const peer = conversation?.type === 'p2p' ? conversation.peer : null;
   if (!conversation || !peer) return null;
   return (
@@ -52,30 +52,39 @@ interface PeerSettingsProps {
 
 // Keyed by the peer, so a change of peer ends an open edit and drops an open confirmation.
 function PeerSettings({ conversation, peer, onRemoved }: PeerSettingsProps) {
-  const store = useChatStore();
+  const pickPeer = useCallback(
+    (s: ChatStoreValue) => ({
+      isFriend: s.friends.some((friend) => friend.id === peer.id),
+      view: s.getUser(peer.id),
+      blocked: s.blocks.includes(peer.id),
+      remark: s.remarks[peer.id],
+    }),
+    [peer.id],
+  );
+  const { isFriend, view, blocked, remark } = useChatSelector(pickPeer);
+  const read = useChatReader();
   const live = useLiveFlag();
   const [confirming, setConfirming] = useState<Confirming | null>(null);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
-  const isFriend = store.friends.some((friend) => friend.id === peer.id);
-  const view = store.getUser(peer.id);
   const online = view.online ?? peer.online;
   const signature = view.signature ?? peer.signature ?? '';
   const original = originalNameLine(view);
-  const blocked = store.blocks.includes(peer.id);
   const fields = profileFields(peer);
   const convId = conversation.id;
 
   const togglePinned = () => {
-    const change = conversation.pinned ? store.unpinConversation : store.pinConversation;
+    const { pinConversation, unpinConversation } = read();
+    const change = conversation.pinned ? unpinConversation : pinConversation;
     change(convId).catch(() => undefined);
   };
   const toggleMuted = () => {
-    const change = conversation.muted ? store.unmuteConversation : store.muteConversation;
+    const { muteConversation, unmuteConversation } = read();
+    const change = conversation.muted ? unmuteConversation : muteConversation;
     change(convId).catch(() => undefined);
   };
   const toggleBlocked = () => {
-    if (blocked) store.unblockUser(peer.id).catch(() => undefined);
+    if (blocked) read().unblockUser(peer.id).catch(() => undefined);
     else setConfirming('block');
   };
 
@@ -123,7 +132,7 @@ function PeerSettings({ conversation, peer, onRemoved }: PeerSettingsProps) {
         </div>
       </div>
 
-      {isFriend && <RemarkSection friendId={peer.id} remark={store.remarks[peer.id]} />}
+      {isFriend && <RemarkSection friendId={peer.id} remark={remark} />}
 
       <div className="msg-group-section">
         <div className="msg-group-label">会话</div>
@@ -161,7 +170,7 @@ function PeerSettings({ conversation, peer, onRemoved }: PeerSettingsProps) {
         danger
         busy={busy}
         error={error}
-        onConfirm={() => runConfirmed(() => store.blockUser(peer.id), BLOCK_FAILED)}
+        onConfirm={() => runConfirmed(() => read().blockUser(peer.id), BLOCK_FAILED)}
         onClose={closeConfirm}
       />
       <ConfirmDialog
@@ -172,7 +181,7 @@ function PeerSettings({ conversation, peer, onRemoved }: PeerSettingsProps) {
         danger
         busy={busy}
         error={error}
-        onConfirm={() => runConfirmed(() => store.removeFriend(peer.id), REMOVE_FRIEND_FAILED, onRemoved)}
+        onConfirm={() => runConfirmed(() => read().removeFriend(peer.id), REMOVE_FRIEND_FAILED, onRemoved)}
         onClose={closeConfirm}
       />
     </div>

@@ -1,7 +1,7 @@
 import { Star } from 'lucide-react';
 import { useEffect, useState, type UIEvent } from 'react';
 import { apiDeleteFavorite } from '../../messaging/api';
-import { useChatSelector } from '../../messaging/store';
+import { useChatSelectorWhile, type ChatStoreValue } from '../../messaging/store';
 import { Modal, useRowActions } from '../../kit';
 import type { ViewedImage } from '../forwarding/ItemContent';
 import { ImageViewer } from '../viewers/ImageViewer';
@@ -16,8 +16,10 @@ export interface FavoritesDialogProps {
   onOpenChat: () => void;
 }
 
+const pickFavorites = (s: ChatStoreValue) => ({ getUser: s.getUser });
+
 export function FavoritesDialog({ open, onClose, onOpenChat }: FavoritesDialogProps) {
-  const { getUser } = useChatSelector((s) => ({ getUser: s.getUser }));
+  const { getUser } = useChatSelectorWhile(open, pickFavorites);
   const { pages, load, clear, remove } = useFavoritesPages();
   const rows = useRowActions();
   const [viewedImage, setViewedImage] = useState<ViewedImage | null>(null);

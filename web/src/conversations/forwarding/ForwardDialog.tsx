@@ -1,6 +1,6 @@
 import { Search } from 'lucide-react';
 import { useMemo, useRef, useState } from 'react';
-import { useChatSelector } from '../../messaging/store';
+import { useChatSelectorWhile, type ChatStoreValue } from '../../messaging/store';
 import { Modal } from '../../kit';
 import {
   emptyListText,
@@ -58,8 +58,16 @@ function sameSource(a: ForwardSource | null, b: ForwardSource | null): boolean {
   return a !== null && b !== null && sourceKey(a) === sourceKey(b);
 }
 
+const pickForward = (s: ChatStoreValue) => ({
+  conversations: s.conversations,
+  getUser: s.getUser,
+  messages: s.messages,
+  forwardMessage: s.forwardMessage,
+  mergeForwardMessages: s.mergeForwardMessages,
+});
+
 export function ForwardDialog({ source, onClose, onDone }: ForwardDialogProps) {
-  const { conversations, getUser, messages, forwardMessage, mergeForwardMessages } = useChatSelector((s) => ({ conversations: s.conversations, getUser: s.getUser, messages: s.messages, forwardMessage: s.forwardMessage, mergeForwardMessages: s.mergeForwardMessages }));
+  const { conversations, getUser, messages, forwardMessage, mergeForwardMessages } = useChatSelectorWhile(source !== null, pickForward);
   const [running] = useState(() => new RunningForwards());
   const [state, setState] = useState(() => freshState(source, running));
   if (source !== null && (!state.open || !sameSource(source, state.source))) setState(freshState(source, running));

@@ -6,6 +6,11 @@ import { finishExits, resetMotionStub } from '../../kit/motionStub.test-support'
 import { renderInStore } from '../storeFakes.test-support';
 import { GroupQrDialog } from './GroupQrDialog';
 import { GroupSettingsPanel } from './GroupSettingsPanel';
+import { Profiler } from 'react';
+import { conv, msg, user } from '../../messaging/store/fixtures.test-support';
+import { renderInLiveStore } from '../../messaging/store/liveStore.test-support';
+
+vi.mock('../../account/AuthProvider', () => ({ useAuth: () => ({ token: 'tok-A', signOut: () => undefined }) }));
 
 vi.mock('../../theme/motion', async () => ({
   ...(await vi.importActual<object>('../../theme/motion')),
@@ -152,6 +157,36 @@ beforeEach(() => resetMotionStub());
 afterEach(() => {
   finishExits();
   cleanup();
+  vi.unstubAllGlobals();
+});
+
+describe('on a live store', () => {
+  it('is drawn again by news of its group, not by news of other conversations or users', async () => {
+    const group = conv('g1', { type: 'group', name: '产品组', ownerId: 'me', memberCount: 2 });
+    const member = (id: string, role: MemberRole): Member => ({ ...user(id), role, muteUntil: null });
+    const commits = vi.fn();
+    const { socket } = await renderInLiveStore(
+      <Profiler id="panel" onRender={commits}>
+        <GroupSettingsPanel convId="g1" onClose={vi.fn()} />
+      </Profiler>,
+      {
+        'GET /api/me': () => ({ user: user('me') }),
+        'GET /api/friends': () => ({ friends: [user('u3')] }),
+        'GET /api/conversations': () => ({ conversations: [group, conv('c2', { peer: user('u3') })] }),
+        'GET /api/conversations/g1/members': () => ({ members: [member('me', 'owner'), member('u2', 'member')] }),
+        'GET /api/conversations/g1/join-requests': () => ({ requests: [] }),
+      },
+    );
+    await act(async () => undefined);
+    commits.mockClear();
+    act(() => {
+      socket().emit({ type: 'message.new', message: msg('x1', 1, { conversationId: 'c2', senderId: 'u3' }), conversation: conv('c2', { peer: user('u3'), unread: 1 }) });
+      socket().emit({ type: 'typing', conversationId: 'c2', userId: 'u3' });
+    });
+    expect(commits).not.toHaveBeenCalled();
+    act(() => socket().emit({ type: 'conversation.upsert', conversation: { ...group, name: '新名字' } }));
+    expect(commits).toHaveBeenCalled();
+  });
 });
 
 describe('what each role sees', () => {

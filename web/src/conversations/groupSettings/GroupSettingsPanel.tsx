@@ -2,9 +2,9 @@
 // members for everyone to see, with what my role lets me change; invitations and leaving.
 
 import { ChevronLeft, LogOut, Trash2 } from 'lucide-react';
-import { lazy, Suspense, useEffect, useMemo, useState } from 'react';
+import { lazy, Suspense, useCallback, useEffect, useMemo, useState } from 'react';
 import type { Conversation } from '../../messaging';
-import { useChatSelector, useChatStore } from '../../messaging/store';
+import { useChatReader, useChatSelector, type ChatStoreValue } from '../../messaging/store';
 import { useAnimatedClose, useOpenedOnce } from '../../kit';
 import { AnnouncementSection } from './AnnouncementSection';
 import { confirmationContent, type Confirmation } from './confirmations';
@@ -28,21 +28,35 @@ export interface GroupSettingsPanelProps {
 }
 
 export function GroupSettingsPanel({ convId, onClose }: GroupSettingsPanelProps) {
-  const { conversations } = useChatSelector((s) => ({ conversations: s.conversations }));
-  const conversation = conversations.find((entry) => entry.id === convId);
+  const pickConversation = useCallback((s: ChatStoreValue) => s.conversations.find((entry) => entry.id === convId), [convId]);
+  const conversation = useChatSelector(pickConversation);
   const { close } = useAnimatedClose(onClose, (done) => fadePanelMask('other', done));
   if (!conversation || conversation.type !== 'group') return null;
   // Keyed by the conversation: another group starts from a fresh panel.
   return <GroupSettings key={convId} conversation={conversation} onClose={close} />;
 }
 
+/** Picks the records of one group that its settings show. */
+function createPickGroup(convId: string) {
+  return (s: ChatStoreValue) => ({
+    meId: s.meId,
+    loaded: s.members[convId],
+    requests: s.joinRequests[convId],
+    badge: s.joinReqBadge[convId] ?? 0,
+    friends: s.friends,
+    getUser: s.getUser,
+    loadMembers: s.loadMembers,
+    loadJoinRequests: s.loadJoinRequests,
+    clearJoinReqBadge: s.clearJoinReqBadge,
+  });
+}
+
 function GroupSettings({ conversation, onClose }: { conversation: Conversation; onClose: () => void }) {
-  const store = useChatStore();
-  const { meId } = store;
   const convId = conversation.id;
-  const loaded = store.members[convId];
-  const requests = store.joinRequests[convId];
-  const badge = store.joinReqBadge[convId] ?? 0;
+  const pickGroup = useMemo(() => createPickGroup(convId), [convId]);
+  const { meId, loaded, requests, badge, friends, getUser, loadMembers, loadJoinRequests, clearJoinReqBadge } =
+    useChatSelector(pickGroup);
+  const read = useChatReader();
   const [view, setView] = useState<'main' | 'invite'>('main');
   const [loadFailed, setLoadFailed] = useState(false);
   const [confirmation, setConfirmation] = useState<Confirmation | null>(null);
@@ -54,7 +68,6 @@ function GroupSettings({ conversation, onClose }: { conversation: Conversation; 
   const manager = isManagerRole(myRole);
   const memberCount = loaded?.length ?? conversation.memberCount ?? 0;
 
-  const { loadMembers, loadJoinRequests, clearJoinReqBadge } = store;
   useEffect(() => {
     let current = true;
     loadMembers(convId).catch(() => {
@@ -74,20 +87,20 @@ function GroupSettings({ conversation, onClose }: { conversation: Conversation; 
   }, [convId, requests, badge, clearJoinReqBadge]);
 
   const candidates = useMemo(
-    () => (loaded ? inviteCandidates(store.friends, new Set(loaded.map((member) => member.id)), store.getUser) : null),
-    [loaded, store.friends, store.getUser],
+    () => (loaded ? inviteCandidates(friends, new Set(loaded.map((member) => member.id)), getUser) : null),
+    [loaded, friends, getUser],
   );
 
   const runConfirmation = async (open: Confirmation) => {
     if (open.kind === 'quit') {
       if (meId === null) return;
-      await store.removeMember(convId, meId);
+      await read().removeMember(convId, meId);
       onClose();
     } else if (open.kind === 'dissolve') {
-      await store.dissolveGroup(convId);
+      await read().dissolveGroup(convId);
       onClose();
     } else {
-      await store.transferOwner(convId, open.memberId);
+      await read().transferOwner(convId, open.memberId);
       setConfirmation(null);
     }
   };

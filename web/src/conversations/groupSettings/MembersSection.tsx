@@ -6,7 +6,7 @@ import clsx from 'clsx';
 import { useState, type MouseEvent } from 'react';
 import { Avatar } from '../../account/avatar/Avatar';
 import type { Member, MemberRole } from '../../messaging';
-import { useChatStore, type ChatStoreValue } from '../../messaging/store';
+import { useChatReader, useChatSelector, type ChatStoreValue } from '../../messaging/store';
 import { ContextMenu, type ContextMenuItem } from '../../kit';
 import { ACTION_FAILED, failureText } from './failure';
 import { isMutedNow, MUTE_DURATIONS, muteEndLabel } from './muting';
@@ -43,9 +43,12 @@ const MENU_ENTRY: Record<Exclude<MemberAction, 'transfer' | 'mute'>, { label: st
   remove: { label: '移出群聊', icon: UserMinus, run: (store) => store.removeMember },
 };
 
+const pickMembers = (s: ChatStoreValue) => ({ getUser: s.getUser });
+
 export function MembersSection(props: MembersSectionProps) {
   const { convId, members, myRole, meId } = props;
-  const store = useChatStore();
+  const read = useChatReader();
+  const { getUser } = useChatSelector(pickMembers);
   const live = useLiveFlag();
   const [memberMenu, setMemberMenu] = useState<MenuAt | null>(null);
   const [durationMenu, setDurationMenu] = useState<MenuAt | null>(null);
@@ -83,7 +86,7 @@ export function MembersSection(props: MembersSectionProps) {
         divider: action === 'remove' && myRole === 'owner',
         onClick: () => {
           setError(null);
-          run(pick(store)(convId, member.id));
+          run(pick(read())(convId, member.id));
         },
       };
     });
@@ -103,7 +106,7 @@ export function MembersSection(props: MembersSectionProps) {
         <div className="msg-group-hint">{props.loadFailed ? '成员加载失败' : '加载中…'}</div>
       ) : (
         members.map((member) => {
-          const user = store.getUser(member.id);
+          const user = getUser(member.id);
           const name = displayNameOf(user, member.name);
           const muted = isMutedNow(member.muteUntil, now);
           const hasActions = memberActions(myRole, member, meId, now).length > 0;
@@ -152,7 +155,7 @@ export function MembersSection(props: MembersSectionProps) {
         <ContextMenu
           x={memberMenu.x}
           y={memberMenu.y}
-          items={menuItemsFor(menuMember, displayNameOf(store.getUser(menuMember.id), menuMember.name), memberMenu)}
+          items={menuItemsFor(menuMember, displayNameOf(getUser(menuMember.id), menuMember.name), memberMenu)}
           onClose={() => setMemberMenu(null)}
         />
       )}
@@ -163,7 +166,7 @@ export function MembersSection(props: MembersSectionProps) {
           items={MUTE_DURATIONS.map(({ label, seconds }) => ({
             key: String(seconds),
             label,
-            onClick: () => run(store.muteMember(convId, durationMember.id, seconds)),
+            onClick: () => run(read().muteMember(convId, durationMember.id, seconds)),
           }))}
           onClose={() => setDurationMenu(null)}
         />

@@ -4,7 +4,7 @@
 import { Check, ChevronRight, Copy, QrCode } from 'lucide-react';
 import { useState } from 'react';
 import type { Conversation } from '../../messaging';
-import { useChatStore } from '../../messaging/store';
+import { useChatReader } from '../../messaging/store';
 import { searchableRefusal } from './edits';
 import { ACTION_FAILED, failureText } from './failure';
 import { SwitchRow } from './Switch';
@@ -18,7 +18,7 @@ export interface SessionSectionProps {
 }
 
 export function SessionSection({ conversation, manager, onOpenQr }: SessionSectionProps) {
-  const store = useChatStore();
+  const read = useChatReader();
   const live = useLiveFlag();
   const { copied, copy } = useCopiedFlag();
   const [muteAllError, setMuteAllError] = useState<string | null>(null);
@@ -28,13 +28,14 @@ export function SessionSection({ conversation, manager, onOpenQr }: SessionSecti
   const searchable = conversation.searchable ?? false;
 
   const toggleMuted = () => {
-    const change = conversation.muted ? store.unmuteConversation : store.muteConversation;
+    const { muteConversation, unmuteConversation } = read();
+    const change = conversation.muted ? unmuteConversation : muteConversation;
     change(id).catch(() => undefined);
   };
 
   const toggleMuteAll = () => {
     setMuteAllError(null);
-    store.setMuteAll(id, !muteAll).catch((error: unknown) => {
+    read().setMuteAll(id, !muteAll).catch((error: unknown) => {
       if (live.current) setMuteAllError(failureText(error, ACTION_FAILED));
     });
   };
@@ -43,7 +44,7 @@ export function SessionSection({ conversation, manager, onOpenQr }: SessionSecti
     const refusal = searchableRefusal(!searchable, conversation.nameCustomized);
     setSearchableError(refusal);
     if (refusal) return;
-    store.setGroupSearchable(id, !searchable).catch((error: unknown) => {
+    read().setGroupSearchable(id, !searchable).catch((error: unknown) => {
       if (live.current) setSearchableError(failureText(error, ACTION_FAILED));
     });
   };

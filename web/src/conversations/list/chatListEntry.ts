@@ -98,21 +98,8 @@ export interface CachedEntry {
 
 export type EntryCache = ReadonlyMap<string, CachedEntry>;
 
-/**
- * Keeps the previous object of every entry whose signature did not change. The returned cache
- * holds only the current entries, so removed conversations are forgotten.
- */
-export function reuseEntries(
-  previous: EntryCache,
-  fresh: readonly ChatListEntry[],
-): { entries: ChatListEntry[]; cache: EntryCache } {
-  const cache = new Map<string, CachedEntry>();
-  const entries = fresh.map((entry) => {
-    const signature = entrySignature(entry);
-    const kept = previous.get(entry.id);
-    const chosen = kept && kept.signature === signature ? kept.entry : entry;
-    cache.set(entry.id, { entry: chosen, signature });
-    return chosen;
-  });
-  return { entries, cache };
+/** The held entry when the fresh one shows the same, else the fresh one. */
+export function keptOrFresh(kept: CachedEntry | undefined, fresh: ChatListEntry): CachedEntry {
+  const signature = entrySignature(fresh);
+  return kept && kept.signature === signature ? kept : { entry: fresh, signature };
 }

@@ -4,7 +4,7 @@ export { ConversationAvatar, NEUTRAL_AVATAR_COLOR } from './ConversationAvatar';
 export {
   chatListEntryOf,
   entrySignature,
-  reuseEntries,
+  keptOrFresh,
   type ChatListEntry,
   type CachedEntry,
   type EntryCache,

@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { conv, user } from '../../messaging/store/fixtures.test-support';
 import { userViewOf } from '../../messaging/store';
-import { chatListEntryOf, reuseEntries, type ChatListEntry } from './chatListEntry';
+import { createChatListEntries } from '../messenger/useChatListEntries';
+import { chatListEntryOf, type ChatListEntry } from './chatListEntry';
 import {
   listBadgeCounts,
   PINNED_COLLAPSED_KEY,
@@ -76,27 +77,47 @@ describe('chatListEntryOf', () => {
   });
 });
 
-describe('reuseEntries', () => {
+describe('createChatListEntries', () => {
+  const getUser = (id: string) => userViewOf({}, {}, id);
+  const group = (id: string, extra: Parameters<typeof conv>[1] = {}) => conv(id, { type: 'group', name: id, ...extra });
+
   it('hands on the old object of an unchanged entry and a new one of a changed entry', () => {
-    const first = reuseEntries(new Map(), [entry('a'), entry('b')]);
-    const second = reuseEntries(first.cache, [entry('a'), entry('b', { unread: 1 })]);
-    expect(second.entries[0]).toBe(first.entries[0]);
-    expect(second.entries[1]).not.toBe(first.entries[1]);
-    expect(second.entries[1]?.unread).toBe(1);
+    const build = createChatListEntries();
+    const a = group('a');
+    const first = build([a, group('b')], getUser, NOW);
+    const second = build([a, group('b', { unread: 1 })], getUser, NOW);
+    expect(second[0]).toBe(first[0]);
+    expect(second[1]).not.toBe(first[1]);
+    expect(second[1]?.unread).toBe(1);
+  });
+
+  it('keeps an entry that a new record shows the same, and the array while every entry is kept', () => {
+    const build = createChatListEntries();
+    const first = build([group('a'), group('b')], getUser, NOW);
+    expect(build([group('a'), group('b')], getUser, NOW)).toBe(first);
   });
 
   it('notices a field that only some entries carry', () => {
-    const first = reuseEntries(new Map(), [entry('a')]);
-    const second = reuseEntries(first.cache, [entry('a', { mention: 'me' })]);
-    expect(second.entries[0]).not.toBe(first.entries[0]);
+    const build = createChatListEntries();
+    const first = build([group('a')], getUser, NOW);
+    const second = build([group('a', { mentioned: true, unread: 1 })], getUser, NOW);
+    expect(second[0]).not.toBe(first[0]);
+  });
+
+  it('writes the time label again on another day', () => {
+    const build = createChatListEntries();
+    const a = group('a', { lastMessage: { text: 'x', at: NOW.toISOString(), senderId: 'u2' } });
+    const first = build([a], getUser, NOW);
+    const second = build([a], getUser, new Date(2024, 5, 13, 9, 0));
+    expect([first[0]?.lastTime, second[0]?.lastTime]).toEqual(['15:00', '昨天']);
   });
 
   it('forgets removed conversations', () => {
-    const first = reuseEntries(new Map(), [entry('a'), entry('b')]);
-    const second = reuseEntries(first.cache, [entry('b')]);
-    expect([...second.cache.keys()]).toEqual(['b']);
-    const third = reuseEntries(second.cache, [entry('a'), entry('b')]);
-    expect(third.entries[0]).not.toBe(first.entries[0]);
+    const build = createChatListEntries();
+    const first = build([group('a'), group('b')], getUser, NOW);
+    build([group('b')], getUser, NOW);
+    const third = build([group('a'), group('b')], getUser, NOW);
+    expect(third[0]).not.toBe(first[0]);
   });
 });
 

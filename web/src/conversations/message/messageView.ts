@@ -21,6 +21,8 @@ export interface SenderView {
 
 export interface MessageView {
   id: string;
+  /** The message's place in its conversation. */
+  seq: number;
   chatId: string;
   senderId: string;
   type: MessageType;
@@ -118,6 +120,7 @@ export function buildMessageView(message: Message, inputs: ViewInputs): MessageV
   const { getUser } = inputs;
   const view: MessageView = {
     id: message.id,
+    seq: message.seq,
     chatId: message.conversationId,
     senderId: message.senderId,
     type: message.type,
@@ -214,6 +217,11 @@ export function sameChatInputs(a: ViewInputs, b: ViewInputs): boolean {
   );
 }
 
+/** Whether a view draws both users alike: the same names and colour, whatever their presence. */
+export function looksAlike(a: UserView, b: UserView): boolean {
+  return a.name === b.name && a.realName === b.realName && a.avatarColor === b.avatarColor;
+}
+
 /** The users whose names a view of the message shows. */
 function usersShownBy(message: Message): string[] {
   const ids = message.senderId.startsWith('c_') ? [] : [message.senderId];
@@ -234,9 +242,7 @@ export function createLooksKept(before: ViewInputs, after: ViewInputs): (message
   const looksKept = (userId: string) => {
     let kept = known.get(userId);
     if (kept === undefined) {
-      const a = before.getUser(userId);
-      const b = after.getUser(userId);
-      kept = a.name === b.name && a.realName === b.realName && a.avatarColor === b.avatarColor;
+      kept = looksAlike(before.getUser(userId), after.getUser(userId));
       known.set(userId, kept);
     }
     return kept;

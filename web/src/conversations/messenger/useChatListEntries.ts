@@ -1,22 +1,48 @@
-import { useMemo, useRef } from 'react';
+import { useMemo } from 'react';
 import type { Conversation } from '../../messaging';
 import type { UserView } from '../../messaging/store';
-import { chatListEntryOf, reuseEntries, type ChatListEntry, type EntryCache } from '../list/chatListEntry';
+import { chatListEntryOf, keptOrFresh, type CachedEntry, type ChatListEntry } from '../list/chatListEntry';
+
+type GetUser = (userId: string) => UserView;
+
+interface SourcedEntry extends CachedEntry {
+  conversation: Conversation;
+  /** The p2p peer's view the entry was built from. */
+  peer: UserView | undefined;
+  /** The day its time label was written on. */
+  day: string;
+}
 
 /**
- * The list's entries in the store's order. An entry whose shown fields did not change keeps
- * its object, so its memoised row is not drawn again.
+ * Builds the list's entries in the store's order. Only an entry whose conversation record, peer
+ * view or day changed is built again, and one that still shows the same keeps its object, so
+ * its memoised row is not drawn again; while every entry is kept, so is the array.
  */
-export function useChatListEntries(
-  conversations: readonly Conversation[],
-  getUser: (userId: string) => UserView,
-): ChatListEntry[] {
-  const cache = useRef<EntryCache>(new Map());
-  return useMemo(() => {
-    const now = new Date();
-    const fresh = conversations.map((conversation) => chatListEntryOf(conversation, getUser, now));
-    const reused = reuseEntries(cache.current, fresh);
-    cache.current = reused.cache;
-    return reused.entries;
-  }, [conversations, getUser]);
+export function createChatListEntries(): (conversations: readonly Conversation[], getUser: GetUser, now?: Date) => ChatListEntry[] {
+  let cache = new Map<string, SourcedEntry>();
+  let last: ChatListEntry[] = [];
+  return (conversations, getUser, now = new Date()) => {
+    const day = now.toDateString();
+    const next = new Map<string, SourcedEntry>();
+    let changed = conversations.length !== last.length;
+    const entries = conversations.map((conversation, index) => {
+      const peerId = conversation.type === 'p2p' ? conversation.peer?.id : undefined;
+      const peer = peerId === undefined ? undefined : getUser(peerId);
+      const held = cache.get(conversation.id);
+      const same = held && held.conversation === conversation && held.peer === peer && held.day === day;
+      const chosen = same ? held : { ...keptOrFresh(held, chatListEntryOf(conversation, getUser, now)), conversation, peer, day };
+      next.set(conversation.id, chosen);
+      if (last[index] !== chosen.entry) changed = true;
+      return chosen.entry;
+    });
+    cache = next;
+    if (changed) last = entries;
+    return last;
+  };
+}
+
+/** The list's entries as a hook: see `createChatListEntries`. */
+export function useChatListEntries(conversations: readonly Conversation[], getUser: GetUser): ChatListEntry[] {
+  const build = useMemo(createChatListEntries, []);
+  return useMemo(() => build(conversations, getUser), [build, conversations, getUser]);
 }

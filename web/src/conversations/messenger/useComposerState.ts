@@ -26,12 +26,17 @@ export interface OpenComposer {
   forWindow: ChatWindowComposer;
 }
 
-export function useComposerState(store: ChatStoreValue, openId: string | null): OpenComposer {
-  const [state, setState] = useState<ComposerState>(EMPTY_COMPOSER_STATE);
-  const latest = useRef({ store, openId, state });
-  latest.current = { store, openId, state };
+/** What the composer needs of the store: the message lists it watches, and the rest read when it acts. */
+export interface ComposerSource {
+  messages: ChatStoreValue['messages'];
+  read: () => ChatStoreValue;
+}
 
-  const { messages } = store;
+export function useComposerState({ messages, read }: ComposerSource, openId: string | null): OpenComposer {
+  const [state, setState] = useState<ComposerState>(EMPTY_COMPOSER_STATE);
+  const latest = useRef({ read, openId, state });
+  latest.current = { read, openId, state };
+
   useEffect(() => {
     setState((current) =>
       withoutRecalledReplies(current, (convId, messageId) => messages.get(convId)?.get(messageId)?.recalled === true),
@@ -41,7 +46,8 @@ export function useComposerState(store: ChatStoreValue, openId: string | null): 
   // One set of functions for the page's life; each reads the newest store and open conversation.
   const actions = useMemo<ComposerActions>(() => {
     const open = () => {
-      const { store: now, openId: id } = latest.current;
+      const { read: readNow, openId: id } = latest.current;
+      const now = readNow();
       const conversation = id === null ? undefined : now.conversations.find((entry) => entry.id === id);
       return conversation ? { store: now, conversation } : null;
     };

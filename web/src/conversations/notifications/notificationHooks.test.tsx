@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { WsEvent, WsEventListener } from '../../messaging';
 import { ChatStoreContext, type ChatStoreValue } from '../../messaging/store';
 import { conv, msg, user } from '../../messaging/store/fixtures.test-support';
+import { renderInLiveStore } from '../../messaging/store/liveStore.test-support';
 import { fakeChatStore } from '../storeFakes.test-support';
 import { useMessageNotifications } from './useMessageNotifications';
 import { useUnreadBadge } from './useUnreadBadge';
@@ -20,6 +21,7 @@ vi.mock('../../theme/platform', () => ({
   },
 }));
 vi.mock('../../host/core', () => ({ invoke: host.invoke }));
+vi.mock('../../account/AuthProvider', () => ({ useAuth: () => ({ token: 'tok-A', signOut: () => undefined }) }));
 
 beforeEach(() => {
   host.desktop = true;
@@ -30,6 +32,7 @@ beforeEach(() => {
 afterEach(() => {
   cleanup();
   vi.restoreAllMocks();
+  vi.unstubAllGlobals();
 });
 
 function liveStore(overrides: Partial<ChatStoreValue> = {}) {
@@ -93,6 +96,30 @@ describe('useMessageNotifications', () => {
     expect(notify.showNotification).not.toHaveBeenCalled();
     emit(newMessage('u_chen', '你好'));
     expect(notify.showNotification).toHaveBeenCalledWith('陈浩然', '你好');
+  });
+
+  it('leaves its host undrawn by news of users, and names the sender as known when the message comes', async () => {
+    let drawn = 0;
+    const Host = () => {
+      drawn += 1;
+      useMessageNotifications();
+      return null;
+    };
+    const { socket, runFrame } = await renderInLiveStore(<Host />, {
+      'GET /api/me': () => ({ user: user('u_me') }),
+      'GET /api/friends': () => ({ friends: [user('u_chen', { name: '陈浩然' })] }),
+      'GET /api/conversations': () => ({ conversations: [conv('c_chen', { peer: user('u_chen') })] }),
+    });
+    const before = drawn;
+    act(() => {
+      socket().emit({ type: 'presence', userId: 'u_chen', online: true });
+      socket().emit({ type: 'user.updated', user: user('u_chen', { name: '陈总' }) });
+      runFrame();
+    });
+    expect(drawn).toBe(before);
+    focusPage(false, false);
+    act(() => socket().emit(newMessage('u_chen', '你好')));
+    expect(notify.showNotification).toHaveBeenCalledWith('陈总', '你好');
   });
 
   it('renews the subscription when the block list changes and leaves when unmounted', () => {

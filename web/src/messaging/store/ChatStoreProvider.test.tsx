@@ -1,7 +1,7 @@
 import { act, render, renderHook } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { ChatStoreProvider, OUTSIDE_PROVIDER_MESSAGE, useChatSelector, useChatStore } from './ChatStoreProvider';
+import { ChatStoreProvider, OUTSIDE_PROVIDER_MESSAGE, useChatSelector, useChatSelectorWhile, useChatStore } from './ChatStoreProvider';
 import { conv, user } from './fixtures.test-support';
 import { fakeDeps, installFakeServer } from './runtime/fakes.test-support';
 
@@ -95,5 +95,28 @@ describe('ChatStoreProvider', () => {
     expect(drawn).not.toHaveBeenCalled();
     act(() => sockets.at(-1)!.emit({ type: 'moment.new', post: {} as never }));
     expect(drawn.mock.calls).toEqual([[1]]);
+  });
+
+  it('keeps what a view that is not shown picked last, and picks afresh once it is shown', async () => {
+    const { deps, sockets } = fakeDeps();
+    session.token = 'tok-A';
+    const drawn = vi.fn();
+    const Probe = ({ live }: { live: boolean }) => {
+      const { momentsBadge } = useChatSelectorWhile(live, (s) => ({ momentsBadge: s.momentsBadge }));
+      drawn(momentsBadge);
+      return null;
+    };
+    const tree = (live: boolean) => (
+      <ChatStoreProvider deps={deps}>
+        <Probe live={live} />
+      </ChatStoreProvider>
+    );
+    const view = render(tree(false));
+    await act(async () => undefined);
+    drawn.mockClear();
+    act(() => sockets.at(-1)!.emit({ type: 'moment.new', post: {} as never }));
+    expect(drawn).not.toHaveBeenCalled();
+    view.rerender(tree(true));
+    expect(drawn).toHaveBeenLastCalledWith(1);
   });
 });

@@ -1,6 +1,6 @@
 // Owns the chat store of one signed-in session and offers it to every view.
 
-import { createContext, useContext, useEffect, useMemo, useRef, useSyncExternalStore, type ReactNode } from 'react';
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useSyncExternalStore, type ReactNode } from 'react';
 import { createChatStoreHandle, shallowEqual, type ChatStoreHandle } from './chatStoreHandle';
 import { createDerivations } from './derived';
 import { createChatController, defaultChatDeps } from './runtime/controller';
@@ -84,4 +84,33 @@ export function useChatSelector<T>(select: (value: ChatStoreValue) => T): T {
     return picked;
   };
   return useSyncExternalStore(handle.subscribe, getPicked);
+}
+
+/**
+ * Like `useChatSelector` while `live`; otherwise keeps what it picked last, so a view that is
+ * not shown (a closed dialog) is not drawn again by changes of the state.
+ */
+export function useChatSelectorWhile<T>(live: boolean, select: (value: ChatStoreValue) => T): T {
+  const held = useRef<{ picked: T } | null>(null);
+  const gated = useCallback(
+    (value: ChatStoreValue) => {
+      if (!live && held.current !== null) return held.current.picked;
+      const picked = select(value);
+      held.current = { picked };
+      return picked;
+    },
+    [live, select],
+  );
+  return useChatSelector(gated);
+}
+
+/**
+ * Reads the value as it is when called, for work that runs on events rather than in a render:
+ * the view is not drawn again by changes of the state. The function stays the same.
+ */
+export function useChatReader(): () => ChatStoreValue {
+  const handle = useHandle();
+  const latest = useRef(handle);
+  latest.current = handle;
+  return useCallback(() => latest.current.getValue(), []);
 }

@@ -24,3 +24,18 @@ describe('createDerivations', () => {
     expect(after.groups === before.groups).toBe(kept);
   });
 });
+
+describe('getUser', () => {
+  it.each<[string, Partial<ChatState>, boolean]>([
+    ['another user comes online', { users: { ...base.users, u2: user('u2', { online: true }) } }, true],
+    ['another user gets a remark', { remarks: { u2: '老二' } }, true],
+    ['the user comes online', { users: { ...base.users, u1: user('u1', { online: true }) } }, false],
+    ['the user gets a remark', { remarks: { u1: '老大' } }, false],
+  ])('answers with the same view of a user when %s', (_, change, kept) => {
+    const derive = createDerivations();
+    const before = derive(base).getUser('u1');
+    const after = derive({ ...base, ...change }).getUser('u1');
+    expect(after === before).toBe(kept);
+    expect(derive(base).getUser('ghost')).toBe(derive({ ...base, ...change }).getUser('ghost'));
+  });
+});

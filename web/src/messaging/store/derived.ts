@@ -115,9 +115,18 @@ export function createDerivations(): (state: ChatState) => DerivedValues {
   );
   const unread = memo(totalUnread);
   const badgeTotal = memo((badges: Table<number>) => Object.values(badges).reduce((sum, count) => sum + count, 0));
-  const getUser = memo((users: Table<User>, remarks: Table<string>) => (userId: string) =>
-    userViewOf(users, remarks, userId),
-  );
+  // A user's view is kept while their record and remark are, so what is built from it can
+  // tell by identity that nothing it shows changed.
+  const views = new Map<string, { user: User | undefined; remark: string | undefined; view: UserView }>();
+  const getUser = memo((users: Table<User>, remarks: Table<string>) => (userId: string) => {
+    const user = users[userId];
+    const remark = remarks[userId];
+    const held = views.get(userId);
+    if (held && held.user === user && held.remark === remark) return held.view;
+    const view = userViewOf(users, remarks, userId);
+    views.set(userId, { user, remark, view });
+    return view;
+  });
 
   return (state) => {
     const friendList = friends(state.users, state.friendIds);

@@ -1,4 +1,12 @@
-export { ChatStoreProvider, ChatStoreContext, useChatStore, useChatSelector, OUTSIDE_PROVIDER_MESSAGE } from './ChatStoreProvider';
+export {
+  ChatStoreProvider,
+  ChatStoreContext,
+  useChatStore,
+  useChatSelector,
+  useChatSelectorWhile,
+  useChatReader,
+  OUTSIDE_PROVIDER_MESSAGE,
+} from './ChatStoreProvider';
 export type { ChatStoreValue } from './value';
 export type { ChatState, ConnectionStatus, PendingJump, TypingEntry, GroupNotice } from './state';
 export { initialChatState, messagesOf } from './state';

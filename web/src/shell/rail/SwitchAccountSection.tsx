@@ -1,18 +1,19 @@
 import { LoaderCircle, X } from 'lucide-react';
 import { Avatar } from '../../account/avatar/Avatar';
-import { useChatStore } from '../../messaging/store';
+import { useChatSelector } from '../../messaging/store';
 import { switchRowColor } from './accountSwitch';
 import type { AccountSwitch } from './useAccountSwitch';
 
 /** The saved accounts one can switch to, each with its remove control; hidden when there are none. */
 export function SwitchAccountSection({ accountSwitch }: { accountSwitch: AccountSwitch }) {
   const { accounts, switching, error, switchTo, remove } = accountSwitch;
-  const { getUser } = useChatStore();
+  // The saved accounts' own user records, each kept while unchanged: news of other users draws nothing.
+  const users = useChatSelector((s) => accounts.map((account) => (account.userId === '' ? null : s.getUser(account.userId))));
   if (accounts.length === 0) return null;
   return (
     <div className="acct-switch">
       <div className="acct-section-title">切换账号</div>
-      {accounts.map((account) => {
+      {accounts.map((account, index) => {
         const name = account.name || account.identifier;
         return (
           <div key={account.identifier} className="acct-switch-row-wrap">
@@ -22,7 +23,7 @@ export function SwitchAccountSection({ accountSwitch }: { accountSwitch: Account
               disabled={switching !== null}
               onClick={() => switchTo(account)}
             >
-              <Avatar name={name} color={switchRowColor(account, account.userId === '' ? null : getUser(account.userId))} size={30} />
+              <Avatar name={name} color={switchRowColor(account, users[index] ?? null)} size={30} />
               <span className="acct-switch-info">
                 <span className="acct-switch-name ellipsis">{name}</span>
                 <span className="acct-switch-id ellipsis">{account.identifier}</span>

@@ -127,6 +127,21 @@ describe('live events become state', () => {
   });
 });
 
+describe('message.new', () => {
+  it('in the open conversation lands with its read mark and the end of typing as one change', async () => {
+    const s = await loaded();
+    s.actions.setChatVisible(true);
+    s.socket().emit({ type: 'typing', conversationId: 'c1', userId: 'u2' });
+    const told = vi.fn();
+    s.store.subscribe(told);
+    const message = msg('m3', 3);
+    s.socket().emit({ type: 'message.new', message, conversation: conv('c1', { unread: 1, lastMessage: { text: 'n', at: at(3), senderId: 'u2' } }) });
+    expect(told).toHaveBeenCalledTimes(1);
+    const state = s.state();
+    expect([held(state, 'm3')?.id, state.conversations.get('c1')?.unread, state.typing.c1]).toEqual(['m3', 0, undefined]);
+  });
+});
+
 describe('per-user events wait for the next frame', () => {
   const presence = (online: boolean): WsEvent => ({ type: 'presence', userId: 'u2', online });
 
@@ -146,6 +161,18 @@ describe('per-user events wait for the next frame', () => {
       '新名字',
     ]);
     expect(s.runFrame()).toBe(0);
+  });
+
+  it('a burst that ends where it began changes nothing', async () => {
+    const s = await loaded();
+    const before = s.state();
+    const told = vi.fn();
+    s.store.subscribe(told);
+    s.socket().emit(presence(true));
+    s.socket().emit(presence(false));
+    s.runFrame();
+    expect(told).not.toHaveBeenCalled();
+    expect(s.state()).toBe(before);
   });
 
   it('reaches the listeners at once', async () => {

@@ -20,6 +20,14 @@ export function perFrameAction(event: WsEvent): ChatAction | null {
   }
 }
 
+/**
+ * Whether `next` makes a held action moot: a user's newer presence decides alone, so a burst
+ * that ends where it began changes nothing.
+ */
+function overrides(next: ChatAction, held: ChatAction): boolean {
+  return next.type === 'PRESENCE' && held.type === 'PRESENCE' && held.userId === next.userId;
+}
+
 interface HeldActions {
   run: Run;
   actions: ChatAction[];
@@ -47,21 +55,20 @@ export function createLiveEvents(runtime: StoreRuntime, hooks: LiveEventHooks) {
   function hold(run: Run, action: ChatAction): void {
     if (held !== null && held.run !== run) applyHeld();
     held ??= { run, actions: [], cancel: runtime.deps.nextFrame(applyHeld) };
+    held.actions = held.actions.filter((earlier) => !overrides(action, earlier));
     held.actions.push(action);
   }
 
-  function clearTyping(run: Run, convId: string): void {
+  function stopTypingTimer(run: Run, convId: string): void {
     const timer = run.typingTimers.get(convId);
     if (timer !== undefined) clearTimeout(timer);
     run.typingTimers.delete(convId);
-    store.dispatch({ type: 'TYPING_CLEAR', convId });
   }
 
   function setTyping(run: Run, convId: string, userId: string): void {
     if (userId === store.getState().meId) return;
     store.dispatch({ type: 'TYPING_SET', convId, userId, at: runtime.deps.now() });
-    const held = run.typingTimers.get(convId);
-    if (held !== undefined) clearTimeout(held);
+    stopTypingTimer(run, convId);
     run.typingTimers.set(
       convId,
       setTimeout(() => {
@@ -71,19 +78,24 @@ export function createLiveEvents(runtime: StoreRuntime, hooks: LiveEventHooks) {
     );
   }
 
+  // The message, the end of the sender's typing and my read mark land as one change: views
+  // never see the open conversation's unread count rise and fall again.
   function messageNew(run: Run, message: Message, event: Extract<WsEvent, { type: 'message.new' }>): void {
     const convId = message.conversationId;
-    store.dispatch({ type: 'MESSAGE_NEW', message, conversation: event.conversation, clientId: event.clientId ?? null });
     const state = store.getState();
-    if (state.typing[convId]?.userId === message.senderId) clearTyping(run, convId);
-    if (state.hasMoreAfter[convId] === true) {
-      hooks.resetToLatest(convId).catch(() => undefined);
-      return;
+    const actions: ChatAction[] = [
+      { type: 'MESSAGE_NEW', message, conversation: event.conversation, clientId: event.clientId ?? null },
+    ];
+    if (state.typing[convId]?.userId === message.senderId) {
+      stopTypingTimer(run, convId);
+      actions.push({ type: 'TYPING_CLEAR', convId });
     }
-    if (state.activeConversationId === convId && runtime.chatVisible && message.senderId !== state.meId) {
-      store.dispatch({ type: 'READ_LOCAL', convId, seq: message.seq });
-      apiMarkRead(convId, message.seq, runtime.requestOptions).catch(ignoreFailure(runtime, runtime.guard()));
-    }
+    const inHistory = state.hasMoreAfter[convId] === true;
+    const read = !inHistory && state.activeConversationId === convId && runtime.chatVisible && message.senderId !== state.meId;
+    if (read) actions.push({ type: 'READ_LOCAL', convId, seq: message.seq });
+    store.dispatchAll(actions);
+    if (inHistory) hooks.resetToLatest(convId).catch(() => undefined);
+    else if (read) apiMarkRead(convId, message.seq, runtime.requestOptions).catch(ignoreFailure(runtime, runtime.guard()));
   }
 
   function apply(run: Run, event: WsEvent): void {
