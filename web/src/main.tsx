@@ -2,6 +2,7 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { shouldResumeSession } from './account/resume';
 import { App, isShareOverlay } from './shell/root/App';
+import { loadLoginPage } from './shell/root/lazyLoginPage';
 import { loadSignedInApp } from './shell/root/lazySignedInApp';
 import { ShareOverlayPage } from './shell/root/ShareOverlayPage';
 import { initWindow } from './shell/root/windowPresets';
@@ -25,8 +26,10 @@ if (container) {
       </StrictMode>,
     );
     const resume = shouldResumeSession();
-    // A resumed session needs the signed-in tree at once: fetch it while the session is checked.
+    // A resumed session needs the signed-in tree at once: fetch it while the session is checked;
+    // any other start shows the login page after the splash.
     if (resume) void loadSignedInApp();
+    else void loadLoginPage();
     void initWindow(resume);
   }
 }

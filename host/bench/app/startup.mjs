@@ -1,11 +1,12 @@
 // Start-up benchmark of the real binary (not a test): time from process start to the
 // page's DOMContentLoaded, and resident memory of the process tree after load, beside the
 // same figures of a bare web engine window with an empty page (the anchor, built with the
-// benchmarks); median of 7 runs of each, taken in turns. Run under a display, a session
-// bus and a keyring:
+// benchmarks); median of 7 runs of each, taken in turns. Every start of the host finds the
+// web data a returning user has (that of one earlier session, copied afresh for each
+// start), so no start inherits another's. Run under a display, a session bus and a keyring:
 //   scripts/desktop-session.sh node host/bench/app/startup.mjs [path/to/nuvik [path/to/bare_engine_window]]
 import { spawn } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -16,9 +17,11 @@ const WebSocket = require('ws');
 const binary = process.argv[2] ?? new URL('../../../build/host/nuvik', import.meta.url).pathname;
 const bare = process.argv[3] ?? join(dirname(binary), 'bench/app/bare_engine_window');
 const RUNS = 7;
+// Each subject names the address of the document it loads: the engine's first, empty
+// document is listed under that address too before the page commits.
 const SUBJECTS = [
-  { name: 'bare engine window', binary: bare, isPage: (url) => url.startsWith('data:') },
-  { name: 'nuvik', binary, isPage: (url) => url.startsWith('nuvik://localhost/') },
+  { name: 'bare engine window', binary: bare, page: 'data:' },
+  { name: 'nuvik', binary, page: 'nuvik://localhost/' },
 ];
 
 const freePort = () =>
@@ -51,11 +54,13 @@ function treeRssKb(pid) {
   return total;
 }
 
-async function evaluateWhenReady(port, isPage, expression) {
+// The value of `expression` in the subject's own document, once it is truthy there.
+async function evaluateWhenReady(port, subject, expression) {
+  const inPage = `location.href.startsWith(${JSON.stringify(subject.page)}) && (${expression})`;
   for (;;) {
     try {
       const targets = await (await fetch(`http://127.0.0.1:${port}/json/list`)).json();
-      const page = targets.find((t) => t.type === 'page' && isPage(t.url));
+      const page = targets.find((t) => t.type === 'page' && t.url.startsWith(subject.page));
       if (page) {
         const socket = new WebSocket(page.webSocketDebuggerUrl);
         await new Promise((done) => socket.once('open', done));
@@ -64,7 +69,7 @@ async function evaluateWhenReady(port, isPage, expression) {
             const message = JSON.parse(data.toString());
             if (message.id === 1) done(message.result?.result?.value);
           });
-          socket.send(JSON.stringify({ id: 1, method: 'Runtime.evaluate', params: { expression, awaitPromise: true, returnByValue: true } }));
+          socket.send(JSON.stringify({ id: 1, method: 'Runtime.evaluate', params: { expression: inPage, awaitPromise: true, returnByValue: true } }));
         });
         socket.close();
         if (value) return value;
@@ -74,12 +79,7 @@ async function evaluateWhenReady(port, isPage, expression) {
   }
 }
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-
-// One start of `subject`: milliseconds to DOMContentLoaded and resident MiB a second after load.
-async function measure(subject) {
-  const port = await freePort();
-  const started = performance.timeOrigin + performance.now();
+function launch(subject, dataHome, port) {
   const child = spawn(subject.binary, [], {
     stdio: 'ignore',
     env: {
@@ -88,32 +88,66 @@ async function measure(subject) {
       QTWEBENGINE_DISABLE_SANDBOX: '1',
       QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu',
       QT_QPA_PLATFORM: 'xcb',
-      XDG_DATA_HOME: mkdtempSync(join(tmpdir(), 'nuvik-bench-')),
+      XDG_DATA_HOME: dataHome,
     },
   });
-  const loaded = await evaluateWhenReady(
+  return { child, exited: new Promise((done) => child.once('exit', done)) };
+}
+
+const whenLoaded = (subject, port, report) =>
+  evaluateWhenReady(
     port,
-    subject.isPage,
+    subject,
     `new Promise((done) => {
-       const report = () => done({ dcl: performance.timing.domContentLoadedEventStart });
+       const report = () => done(${report});
        if (document.readyState === 'complete') report(); else addEventListener('load', report);
      })`,
   );
+
+// The web data of one session of the host that loaded its page and was closed by its window,
+// as a user closes it.
+async function returningUserData() {
+  const dataHome = mkdtempSync(join(tmpdir(), 'nuvik-bench-user-'));
+  const port = await freePort();
+  const { exited } = launch(SUBJECTS[1], dataHome, port);
+  // Closed once the answer is out: a window that closes at once takes the answer with it.
+  const close = `window.__NUVIK_HOST__.invoke('plugin:window|close', {}).catch(() => {})`;
+  await whenLoaded(SUBJECTS[1], port, `(setTimeout(() => ${close}, 100), true)`);
+  const code = await exited;
+  if (code !== 0) throw new Error(`the session that makes the returning user's web data ended with ${code}`);
+  return dataHome;
+}
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// One start of `subject` from a copy of `template` (none: empty web data): milliseconds to
+// DOMContentLoaded and resident MiB a second after load.
+async function measure(subject, template) {
+  const dataHome = mkdtempSync(join(tmpdir(), 'nuvik-bench-'));
+  if (template) cpSync(template, dataHome, { recursive: true });
+  const port = await freePort();
+  const started = performance.timeOrigin + performance.now();
+  const { child, exited } = launch(subject, dataHome, port);
+  const loaded = await whenLoaded(subject, port, `{ dcl: performance.timing.domContentLoadedEventStart }`);
   await new Promise((r) => setTimeout(r, 1000));
   const rss = treeRssKb(child.pid) / 1024;
   child.kill('SIGKILL');
-  await new Promise((r) => child.once('exit', r));
+  await exited;
+  rmSync(dataHome, { recursive: true, force: true });
   return { startMs: loaded.dcl - started, rssMb: rss };
 }
 
+const userData = await returningUserData();
+const templates = new Map([[SUBJECTS[1].name, userData]]);
 const figures = new Map(SUBJECTS.map((subject) => [subject.name, { startMs: [], rssMb: [] }]));
 for (let run = 0; run < RUNS; run++) {
   for (const subject of SUBJECTS) {
-    const { startMs, rssMb } = await measure(subject);
+    const { startMs, rssMb } = await measure(subject, templates.get(subject.name));
     figures.get(subject.name).startMs.push(startMs);
     figures.get(subject.name).rssMb.push(rssMb);
   }
 }
+rmSync(userData, { recursive: true, force: true });
 const runs = (values) => values.map((v) => v.toFixed(0)).join(', ');
 const [anchor, ours] = SUBJECTS.map((subject) => figures.get(subject.name));
 for (const [label, key, unit] of [

@@ -17,12 +17,21 @@ const ON_FIRST_USE = {
   'picture renderer': 'skipFonts',
 };
 
+// What the login page draws after the splash: its own code and the animation library of its
+// entry, which the page's first script leaves out so that it is done sooner.
+const LOGIN_PAGE = {
+  'login page': 'login-shape',
+  'animation library': 'GSAP target',
+};
+
 /** The text of every script the page has received so far. */
-function recordScripts(page: Page): string[] {
+function recordScripts(page: Page, byAddress = new Map<string, string>()): string[] {
   const scripts: string[] = [];
   page.on('response', async (response) => {
     if (!new URL(response.url()).pathname.endsWith('.js')) return;
-    scripts.push(await response.text().catch(() => ''));
+    const text = await response.text().catch(() => '');
+    byAddress.set(response.url(), text);
+    scripts.push(text);
   });
   return scripts;
 }
@@ -44,4 +53,16 @@ test('the sign-in screen loads none of the signed-in modules, which come after s
   await expectSignedIn(page);
   await expect.poll(() => partsIn(scripts, SIGNED_IN_MODULES)).toEqual(Object.keys(SIGNED_IN_MODULES));
   expect(partsIn(scripts, ON_FIRST_USE)).toEqual([]);
+});
+
+test("the page's first script leaves the login page and its animations to a script of their own", async ({ page, openApp }) => {
+  const byAddress = new Map<string, string>();
+  const scripts = recordScripts(page, byAddress);
+  await openApp();
+  await expectLoginPage(page);
+  await page.waitForLoadState('networkidle');
+  const entry = await page.evaluate(() => document.querySelector<HTMLScriptElement>('script[type="module"]')?.src ?? '');
+  expect(byAddress.has(entry)).toBe(true);
+  expect(partsIn([byAddress.get(entry) ?? ''], LOGIN_PAGE)).toEqual([]);
+  expect(partsIn(scripts, LOGIN_PAGE)).toEqual(Object.keys(LOGIN_PAGE));
 });

@@ -1,12 +1,12 @@
 #include "framework/qt/system_keyring.hpp"
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <QEventLoop>
 #include <QObject>
+#include <QThread>
 #include <QTimer>
 #include <qt6keychain/keychain.h>
 
+#include <memory>
 #include <utility>
 
 namespace nuvik::framework::detail {
@@ -14,31 +14,37 @@ namespace {
 
 constexpr char ENTRY_KEY[] = "credentials";
 
+KeyringRead read_answer(const QKeychain::ReadPasswordJob& job) {
+  if (job.error() == QKeychain::NoError) return {KeyringRead::Outcome::Found, job.textData().toStdString()};
+  if (job.error() == QKeychain::EntryNotFound) return {KeyringRead::Outcome::Missing, {}};
+  return {KeyringRead::Outcome::Failed, job.errorString().toStdString()};
+}
+
+Result<Unit> write_answer(const QKeychain::WritePasswordJob& job) {
+  if (job.error() == QKeychain::NoError) return Unit{};
+  return error(job.errorString().toStdString());
+}
+
+// The keyring's jobs run on a thread of their own: a job takes several round trips to the
+// keyring service, each answered only while its thread's event loop runs, and at start-up
+// the main thread is held by the web engine's start right after the first read begins.
+// Answers come back to the main thread.
 class QtKeyring final : public Keyring {
  public:
+  ~QtKeyring() override {
+    if (!thread_) return;
+    thread_->quit();
+    thread_->wait();
+  }
+
   void read(const std::string& service, std::function<void(KeyringRead)> done) override {
-    auto* job = entry_job<QKeychain::ReadPasswordJob>(service);
-    start(job, [job, done = std::move(done)] {
-      if (job->error() == QKeychain::NoError) {
-        done({KeyringRead::Outcome::Found, job->textData().toStdString()});
-      } else if (job->error() == QKeychain::EntryNotFound) {
-        done({KeyringRead::Outcome::Missing, {}});
-      } else {
-        done({KeyringRead::Outcome::Failed, job->errorString().toStdString()});
-      }
-    });
+    run<QKeychain::ReadPasswordJob>(service, [](QKeychain::ReadPasswordJob&) {}, read_answer, std::move(done));
   }
 
   void write(const std::string& service, std::string text, std::function<void(Result<Unit>)> done) override {
-    auto* job = entry_job<QKeychain::WritePasswordJob>(service);
-    job->setTextData(QString::fromStdString(text));
-    start(job, [job, done = std::move(done)] {
-      if (job->error() == QKeychain::NoError) {
-        done(Unit{});
-      } else {
-        done(error(job->errorString().toStdString()));
-      }
-    });
+    run<QKeychain::WritePasswordJob>(
+        service, [text = QString::fromStdString(text)](QKeychain::WritePasswordJob& job) { job.setTextData(text); },
+        write_answer, std::move(done));
   }
 
   void wait(const std::function<bool()>& ready, std::chrono::milliseconds timeout) override {
@@ -61,24 +67,44 @@ class QtKeyring final : public Keyring {
   }
 
  private:
-  template <class Job>
-  static Job* entry_job(const std::string& service) {
-    auto* job = new Job(QString::fromStdString(service));
-    job->setAutoDelete(true);
-    job->setKey(QString::fromLatin1(ENTRY_KEY));
-    return job;
+  // Makes a job for the entry of `service` on the keyring's thread, readies it with
+  // `prepare` and starts it; `done` gets `answer_of` the finished job on the main thread.
+  template <class Job, class Answer>
+  void run(const std::string& service, std::function<void(Job&)> prepare, Answer (*answer_of)(const Job&),
+           std::function<void(Answer)> done) {
+    QMetaObject::invokeMethod(
+        jobs_context(),
+        [this, service = QString::fromStdString(service), prepare = std::move(prepare), answer_of,
+         done = std::move(done)]() mutable {
+          auto* job = new Job(service);
+          job->setAutoDelete(true);
+          job->setKey(QString::fromLatin1(ENTRY_KEY));
+          prepare(*job);
+          // Runs on the keyring's thread before the job deletes itself.
+          QObject::connect(job, &QKeychain::Job::finished, job, [this, job, answer_of, done = std::move(done)] {
+            QMetaObject::invokeMethod(
+                &context_,
+                [this, answer = answer_of(*job), done]() mutable {
+                  done(std::move(answer));
+                  wake();
+                },
+                Qt::QueuedConnection);
+          });
+          job->start();
+        },
+        Qt::QueuedConnection);
   }
 
-  // Starts `job`; `finished` runs when it ends (before the job deletes itself).
-  void start(QKeychain::Job* job, std::function<void()> finished) {
-    QObject::connect(job, &QKeychain::Job::finished, &context_, [this, finished = std::move(finished)] {
-      finished();
-      wake();
-    });
-    job->start();
-    // The job only queues its start; sending it now lets the request go out at once, even
-    // when the event loop is busy (or not yet running) for a while, as it is at start-up.
-    QCoreApplication::sendPostedEvents(job, QEvent::MetaCall);
+  // The object the jobs are made in, on the keyring's thread, started on first use (when the
+  // toolkit application exists).
+  QObject* jobs_context() {
+    if (!thread_) {
+      thread_ = std::make_unique<QThread>();
+      thread_->setObjectName(QStringLiteral("keyring"));
+      jobs_context_.moveToThread(thread_.get());
+      thread_->start();
+    }
+    return &jobs_context_;
   }
 
   // Lets a waiting caller check again.
@@ -87,6 +113,8 @@ class QtKeyring final : public Keyring {
   }
 
   QObject context_;  // answers and timers end with the keyring
+  QObject jobs_context_;
+  std::unique_ptr<QThread> thread_;
   QEventLoop* waiting_ = nullptr;
 };
 

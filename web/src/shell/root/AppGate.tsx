@@ -1,6 +1,6 @@
 import { Suspense, useDeferredValue, useEffect, useMemo } from 'react';
 import { useAuth } from '../../account/AuthProvider';
-import { LoginPage } from '../../account/login/LoginPage';
+import { LoginPage } from './lazyLoginPage';
 import { SignedInApp } from './lazySignedInApp';
 import { SplashScreen } from './SplashScreen';
 import { applyWindowPreset } from './windowPresets';
@@ -8,8 +8,8 @@ import { applyWindowPreset } from './windowPresets';
 /** Switches between splash, login page and the signed-in tree, and sizes the window to match. */
 export function AppGate() {
   const { status: current, token: currentToken } = useAuth();
-  // Shown through a deferred value: while the signed-in tree's script is still coming, the
-  // screen before it stays up instead of a fallback.
+  // Shown through a deferred value: while the script of the login page or of the signed-in
+  // tree is still coming, the screen before it stays up instead of a fallback.
   const shown = useMemo(() => ({ status: current, token: currentToken }), [current, currentToken]);
   const { status, token } = useDeferredValue(shown);
 
