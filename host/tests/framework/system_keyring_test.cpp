@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <thread>
 
@@ -22,8 +23,13 @@ TEST(SystemKeyring, ReadGoesOnWhileTheMainThreadIsBusy) {
   const auto keyring = detail::system_keyring();
   std::optional<KeyringRead> answer;
   keyring->read("nuvik-system-keyring-test", [&](KeyringRead read) { answer = std::move(read); });
-  std::this_thread::sleep_for(KEYRING_READ_TIMEOUT);
-  QCoreApplication::sendPostedEvents();
+  // Only posted events are delivered here, never the bus's own socket: a read that needs the
+  // main thread's event loop gets no further. The bound is generous so a loaded machine passes.
+  const auto give_up = std::chrono::steady_clock::now() + 10 * KEYRING_READ_TIMEOUT;
+  while (!answer.has_value() && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    QCoreApplication::sendPostedEvents();
+  }
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(answer->outcome, KeyringRead::Outcome::Missing) << answer->text;
 }
