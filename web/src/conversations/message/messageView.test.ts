@@ -122,6 +122,23 @@ describe('view reuse', () => {
     expect(grown[0]?.dateDivider).toBe(relabel ? '昨天' : '今天');
   });
 
+  it.each([
+    { name: 'stays', readAfter: 1, rebuilt: [false, false, true], read: [true, false, false] },
+    { name: 'moves past my messages', readAfter: 3, rebuilt: [false, true, true], read: [true, true, true] },
+    { name: 'moves back', readAfter: 0, rebuilt: [true, false, true], read: [false, false, false] },
+  ])('on a list grown at its end while the peer’s read mark $name, builds what that changes', ({ readAfter, rebuilt, read }) => {
+    const build = createMessageViewBuilder();
+    const held = inputs(P2P_CHAT, 1);
+    const mine = [message('m1', { senderId: 'me', seq: 1 }), message('m2', { senderId: 'me', seq: 2 })];
+    const first = build(mine, held);
+    const grown = build([...mine, message('m3', { senderId: 'me', seq: 3 })], {
+      ...held,
+      conversation: { ...held.conversation, peerLastReadSeq: readAfter },
+    });
+    expect(grown.map((view, i) => view !== first[i])).toEqual(rebuilt);
+    expect(grown.map((view) => view.read === true)).toEqual(read);
+  });
+
   it('rebuilds a view whose looked-up name changed', () => {
     const build = createMessageViewBuilder();
     const m1 = message('m1');

@@ -21,10 +21,14 @@ function entryOf(kept: CachedView | undefined, message: Message, inputs: ViewInp
   return kept && kept.message === message && kept.signature === signature ? kept : { message, signature, view: fresh };
 }
 
-/** Whether the views already built still hold under `after`: the same chat, reader, lookup and day labels. */
+/**
+ * Whether the views already built still hold under `after`, but for read marks: the same chat,
+ * reader, lookup and day labels.
+ */
 function keepsBuiltViews(before: ViewInputs, after: ViewInputs): boolean {
   return (
-    before.conversation === after.conversation &&
+    before.conversation.id === after.conversation.id &&
+    before.conversation.type === after.conversation.type &&
     before.chat === after.chat &&
     before.meId === after.meId &&
     before.getUser === after.getUser &&
@@ -33,9 +37,10 @@ function keepsBuiltViews(before: ViewInputs, after: ViewInputs): boolean {
 }
 
 /**
- * Builds the views of a list, handing on the previous view object of every message whose
- * record and looked-up extras did not change; returns the previous array when nothing did. A
- * list that only grew at its end under the same inputs costs only its new messages.
+ * Builds the views of a list in seq order, handing on the previous view object of every message
+ * whose record and looked-up extras did not change; returns the previous array when nothing
+ * did. A list that only grew at its end under the same inputs costs its new messages, and those
+ * the peer's moved read mark passed over.
  */
 export function createMessageViewBuilder(): (messages: readonly Message[], inputs: ViewInputs) => MessageView[] {
   let cache = new Map<string, CachedView>();
@@ -43,15 +48,27 @@ export function createMessageViewBuilder(): (messages: readonly Message[], input
   let lastMessages: readonly Message[] = [];
   let lastInputs: ViewInputs | null = null;
 
-  const appended = (messages: readonly Message[], inputs: ViewInputs): MessageView[] => {
-    if (messages.length === lastMessages.length) return lastViews;
+  const appended = (messages: readonly Message[], inputs: ViewInputs, lastRead: number): MessageView[] => {
     const views = lastViews.slice();
+    let changed = messages.length !== lastMessages.length;
+    // Only messages past the lower of both read marks can change their read flag; in seq
+    // order they are the last ones.
+    const low = Math.min(lastRead, inputs.conversation.peerLastReadSeq);
+    if (lastRead !== inputs.conversation.peerLastReadSeq) {
+      for (let i = lastMessages.length - 1; i >= 0 && lastMessages[i]!.seq > low; i -= 1) {
+        const message = lastMessages[i]!;
+        const entry = entryOf(cache.get(message.id), message, inputs, true);
+        cache.set(message.id, entry);
+        if (entry.view !== views[i]) changed = true;
+        views[i] = entry.view;
+      }
+    }
     for (const message of messages.slice(lastMessages.length)) {
       const entry = entryOf(cache.get(message.id), message, inputs, false);
       cache.set(message.id, entry);
       views.push(entry.view);
     }
-    return views;
+    return changed ? views : lastViews;
   };
 
   const rebuilt = (messages: readonly Message[], inputs: ViewInputs): MessageView[] => {
@@ -71,8 +88,9 @@ export function createMessageViewBuilder(): (messages: readonly Message[], input
   };
 
   return (messages, inputs) => {
-    const grown = lastInputs !== null && keepsBuiltViews(lastInputs, inputs) && startsWithAll(lastMessages, messages);
-    lastViews = grown ? appended(messages, inputs) : rebuilt(messages, inputs);
+    const last = lastInputs;
+    const grown = last !== null && keepsBuiltViews(last, inputs) && startsWithAll(lastMessages, messages);
+    lastViews = grown ? appended(messages, inputs, last.conversation.peerLastReadSeq) : rebuilt(messages, inputs);
     lastMessages = messages;
     lastInputs = inputs;
     return lastViews;
