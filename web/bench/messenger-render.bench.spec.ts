@@ -240,10 +240,29 @@ test('messenger rendering with 500 conversations and 2,000 messages', async ({ p
     keystrokes.push(await measure(page, () => page.keyboard.press('KeyA')));
   }
 
+  // The store applies a burst once per drawn frame, so its commits are set beside the frames
+  // the page drew while the events came.
+  let burstFrames = 0;
   const presence = await measure(page, async () => {
+    await page.evaluate(() => {
+      const w = window as unknown as { __nvBurstFrames: number; __nvBurstOn: boolean };
+      w.__nvBurstFrames = 0;
+      w.__nvBurstOn = true;
+      const tick = () => {
+        if (!w.__nvBurstOn) return;
+        w.__nvBurstFrames += 1;
+        requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+    });
     for (let k = 0; k < PRESENCE_EVENTS; k += 1) {
       await control('POST', 'push', { userId: LIN, event: { type: 'presence', userId: CHEN, online: k % 2 === 1 } });
     }
+    burstFrames = await page.evaluate(() => {
+      const w = window as unknown as { __nvBurstFrames: number; __nvBurstOn: boolean };
+      w.__nvBurstOn = false;
+      return w.__nvBurstFrames;
+    });
     await page.waitForTimeout(300);
   });
 
@@ -265,6 +284,7 @@ test('messenger rendering with 500 conversations and 2,000 messages', async ({ p
     '',
     `open a ${MESSAGES}-message conversation to first paint: ${firstPaintMs.toFixed(1)} ms`,
     `scroll drift of a prepended page: ${drift === null ? 'no older page came' : `${drift.toFixed(1)} px`}`,
+    `frames drawn while the ${PRESENCE_EVENTS} presence events came: ${burstFrames}`,
     '',
     'components drawn (own render time):',
     costliest('per message.new', perMessage),

@@ -1,7 +1,6 @@
 import { useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from 'react';
 import { readToken } from '../account/token';
-import { useChatSelector } from '../messaging/store';
-import { useLatest } from '../kit/useLatest';
+import { useChatReader, useChatSelector, type ChatStoreValue } from '../messaging/store';
 import { browserCallDeps } from './browserCallDeps';
 import { CallInterface } from './CallInterface';
 import { CallSession, type CallSessionDeps } from './callSession';
@@ -13,10 +12,13 @@ export interface CallProviderProps {
   deps?: CallSessionDeps;
 }
 
+const pickOnWsEvent = (s: ChatStoreValue) => s.onWsEvent;
+
 /** One-to-one calls for the signed-in user: at most one at a time, drawn over the shell. */
 export function CallProvider({ children, deps }: CallProviderProps) {
-  const store = useChatSelector((s) => ({ getUser: s.getUser, onWsEvent: s.onWsEvent }));
-  const storeRef = useLatest(store);
+  // Users are looked up when a call needs them, so news of users leaves the shell undrawn.
+  const onWsEvent = useChatSelector(pickOnWsEvent);
+  const read = useChatReader();
   const [session] = useState(
     () =>
       new CallSession(
@@ -24,15 +26,14 @@ export function CallProvider({ children, deps }: CallProviderProps) {
           // Keyed by the token above this provider, so the token now is this session's.
           browserCallDeps(readToken(), {
             knownUser: (userId) => {
-              const view = storeRef.current.getUser(userId);
+              const view = read().getUser(userId);
               return view.realName === undefined ? null : view;
             },
-            userView: (userId) => storeRef.current.getUser(userId),
+            userView: (userId) => read().getUser(userId),
           }),
       ),
   );
 
-  const { onWsEvent } = store;
   useEffect(() => onWsEvent(session.handleEvent), [onWsEvent, session]);
 
   useEffect(() => {

@@ -14,6 +14,13 @@ export function grownBadgeKeys(
   return Object.keys(next).filter((key) => (next[key] ?? 0) > (previous[key] ?? 0));
 }
 
+/** Whether both maps hold the same keys with the same counts. */
+export function sameBadgeCounts(a: Readonly<Record<string, number>>, b: Readonly<Record<string, number>>): boolean {
+  if (a === b) return true;
+  const keys = Object.keys(a);
+  return keys.length === Object.keys(b).length && keys.every((key) => Object.hasOwn(b, key) && a[key] === b[key]);
+}
+
 /** A stable text of a count map, so an effect re-runs only when some key:count pair changed. */
 export function badgeCountsSignature(counts: Readonly<Record<string, number>>): string {
   return Object.keys(counts)

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { badgeCountsSignature, badgeText, grownBadgeKeys } from './badgeCounts';
+import { badgeCountsSignature, badgeText, grownBadgeKeys, sameBadgeCounts } from './badgeCounts';
 import { isTopLayer, newDismissLayer, withLayer, withoutLayer } from './dismissStack';
 import { placeMenu } from './menuPlacement';
 import { ROW_ACTION_FALLBACK_ERROR, rowActionErrorText } from './rowActionError';
@@ -73,6 +73,15 @@ describe('badge counts', () => {
     { name: 'a removed key', previous: { a: 1 }, next: {}, grown: [] },
   ])('grownBadgeKeys: $name', ({ previous, next, grown }) => {
     expect(grownBadgeKeys(previous, next)).toEqual(grown);
+  });
+
+  it.each<{ name: string; a: Record<string, number>; b: Record<string, number>; same: boolean }>([
+    { name: 'the same pairs in another order', a: { a: 1, b: 2 }, b: { b: 2, a: 1 }, same: true },
+    { name: 'a changed count', a: { a: 1 }, b: { a: 2 }, same: false },
+    { name: 'a key more', a: { a: 1 }, b: { a: 1, b: 0 }, same: false },
+    { name: 'another key', a: { a: 1 }, b: { b: 1 }, same: false },
+  ])('sameBadgeCounts: $name', ({ a, b, same }) => {
+    expect(sameBadgeCounts(a, b)).toBe(same);
   });
 
   it('signature ignores key order and tells apart keys that look alike', () => {

@@ -1,6 +1,6 @@
 import { useLayoutEffect, useRef, type RefObject } from 'react';
 import { popIn } from '../theme/motion';
-import { badgeCountsSignature, grownBadgeKeys } from './badgeCounts';
+import { badgeCountsSignature, grownBadgeKeys, sameBadgeCounts } from './badgeCounts';
 import { useLatest } from './useLatest';
 
 function badgeElement(container: Element, key: string): Element | undefined {
@@ -18,7 +18,13 @@ export function useBadgePulse(
 ): void {
   const countsRef = useLatest(counts);
   const previous = useRef<{ counts: Readonly<Record<string, number>>; enabled: boolean } | null>(null);
-  const signature = badgeCountsSignature(counts);
+  // The text is worked out again only when a count changed: a list of hundreds redrawn for
+  // a keystroke or news without a count would otherwise sort all its keys each time.
+  const held = useRef<{ counts: Readonly<Record<string, number>>; signature: string } | null>(null);
+  if (held.current === null || !sameBadgeCounts(held.current.counts, counts)) {
+    held.current = { counts, signature: badgeCountsSignature(counts) };
+  }
+  const { signature } = held.current;
 
   useLayoutEffect(() => {
     const next = countsRef.current;

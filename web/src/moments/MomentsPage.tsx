@@ -3,7 +3,7 @@
 import clsx from 'clsx';
 import { Aperture, LoaderCircle, RotateCw } from 'lucide-react';
 import { useEffect, useRef } from 'react';
-import { useChatSelector, type UserView } from '../messaging/store';
+import { useChatSelectorWhile, type ChatStoreValue, type UserView } from '../messaging/store';
 import type { Remarks } from './cardRules';
 import { MomentCard } from './MomentCard';
 import { MomentComposer } from './MomentComposer';
@@ -15,8 +15,19 @@ export interface MomentsPageProps {
   active: boolean;
 }
 
+const pickPage = (s: ChatStoreValue) => ({
+  me: s.me,
+  meId: s.meId,
+  getUser: s.getUser,
+  remarks: s.remarks,
+  onWsEvent: s.onWsEvent,
+  momentsBadge: s.momentsBadge,
+  clearMomentsBadge: s.clearMomentsBadge,
+});
+
 export function MomentsPage({ active }: MomentsPageProps) {
-  const { me, meId, getUser, remarks, onWsEvent, momentsBadge, clearMomentsBadge } = useChatSelector((s) => ({ me: s.me, meId: s.meId, getUser: s.getUser, remarks: s.remarks, onWsEvent: s.onWsEvent, momentsBadge: s.momentsBadge, clearMomentsBadge: s.clearMomentsBadge }));
+  // Hidden, the page stays mounted but draws no news of users or badges; shown, it catches up.
+  const { me, meId, getUser, remarks, onWsEvent, momentsBadge, clearMomentsBadge } = useChatSelectorWhile(active, pickPage);
   const feed = useMomentsFeed(me, onWsEvent);
   const feedRef = useRef<HTMLDivElement>(null);
   useFeedEntryAnimation(feedRef, feed.posts, active, feed.loading);

@@ -56,7 +56,7 @@ export function MainShell({ initialModule = 'messenger' }: MainShellProps) {
       case 'messenger':
         return <MessengerPage active={active === key} onNavigate={navigate} />;
       case 'contacts':
-        return <ContactsPage onNavigate={navigate} />;
+        return <ContactsPage active={active === key} onNavigate={navigate} />;
       case 'moments':
         return <MomentsPage active={active === key} />;
       case 'discussion':

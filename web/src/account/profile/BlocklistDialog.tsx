@@ -1,6 +1,6 @@
 import { UserX } from 'lucide-react';
 import { useEffect } from 'react';
-import { useChatSelector } from '../../messaging/store';
+import { useChatSelectorWhile, type ChatStoreValue } from '../../messaging/store';
 import { Modal, useRowActions } from '../../kit';
 import { useLatest } from '../../kit/useLatest';
 import { Avatar } from '../avatar/Avatar';
@@ -10,9 +10,16 @@ export interface BlocklistDialogProps {
   onClose: () => void;
 }
 
-/** The users I block, each with a way to let them back in. */
+const pickBlocks = (s: ChatStoreValue) => ({
+  blocks: s.blocks,
+  getUser: s.getUser,
+  loadBlocks: s.loadBlocks,
+  unblockUser: s.unblockUser,
+});
+
+/** The users I block, each with a way to let them back in; closed, news of users leaves it undrawn. */
 export function BlocklistDialog({ open, onClose }: BlocklistDialogProps) {
-  const { blocks, getUser, loadBlocks, unblockUser } = useChatSelector((s) => ({ blocks: s.blocks, getUser: s.getUser, loadBlocks: s.loadBlocks, unblockUser: s.unblockUser }));
+  const { blocks, getUser, loadBlocks, unblockUser } = useChatSelectorWhile(open, pickBlocks);
   const rows = useRowActions();
   const { reset } = rows;
   const load = useLatest(loadBlocks);

@@ -1,6 +1,6 @@
 import { Search } from 'lucide-react';
-import { useLayoutEffect, useMemo, useState } from 'react';
-import { useChatSelector } from '../../messaging/store';
+import { memo, useLayoutEffect, useMemo, useState } from 'react';
+import { useChatSelectorWhile, type ChatStoreValue } from '../../messaging/store';
 import { Modal } from '../../kit';
 import { filterFriends } from './dialogRules';
 import { PickRow } from './PickRow';
@@ -12,9 +12,11 @@ export interface SendCardDialogProps {
   onPick: (userId: string) => void;
 }
 
-/** Picks the one friend whose contact card goes into the open conversation. */
-export function SendCardDialog({ open, onClose, onPick }: SendCardDialogProps) {
-  const { friends, getUser } = useChatSelector((s) => ({ friends: s.friends, getUser: s.getUser }));
+const pickFriends = (s: ChatStoreValue) => ({ friends: s.friends, getUser: s.getUser });
+
+/** Picks the one friend whose contact card goes into the open conversation; closed, news leaves it undrawn. */
+export const SendCardDialog = memo(function SendCardDialog({ open, onClose, onPick }: SendCardDialogProps) {
+  const { friends, getUser } = useChatSelectorWhile(open, pickFriends);
   const [filter, setFilter] = useState('');
   const [chosenId, setChosenId] = useState<string | null>(null);
 
@@ -86,4 +88,4 @@ export function SendCardDialog({ open, onClose, onPick }: SendCardDialogProps) {
       </div>
     </Modal>
   );
-}
+});

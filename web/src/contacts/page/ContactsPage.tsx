@@ -2,7 +2,7 @@
 // current view, and the profile drawer of the chosen friend.
 
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent } from 'react';
-import { useChatSelector, type ChatStoreValue } from '../../messaging/store';
+import { useChatSelectorWhile, type ChatStoreValue } from '../../messaging/store';
 import type { Navigate } from '../../navigation';
 import { ContextMenu } from '../../kit';
 import { fadeIn } from '../../theme/motion';
@@ -35,6 +35,8 @@ import { NewFriendsView } from './NewFriendsView';
 import { ProfileDrawer } from './ProfileDrawer';
 
 export interface ContactsPageProps {
+  /** True while the shell shows this module; hidden, the page draws no news of the store. */
+  active?: boolean;
   onNavigate: Navigate;
 }
 
@@ -78,10 +80,10 @@ const pickPage = (s: ChatStoreValue) => ({
   openConversationWith: s.openConversationWith,
 });
 
-export function ContactsPage({ onNavigate }: ContactsPageProps) {
-  const store = useChatSelector(pickPage);
-  const friends = useChatSelector(pickFriends);
-  const groupChats = useChatSelector(pickGroupChats);
+export function ContactsPage({ active = true, onNavigate }: ContactsPageProps) {
+  const store = useChatSelectorWhile(active, pickPage);
+  const friends = useChatSelectorWhile(active, pickFriends);
+  const groupChats = useChatSelectorWhile(active, pickGroupChats);
   const { getUser, groups, convGroups, convGroupIdsOf, remarks } = store;
 
   const [view, setView] = useState<ContactsView>(INITIAL_VIEW);

@@ -7,7 +7,7 @@ import { MessageList, useChatReader, useChatSelector, type ChatStoreValue } from
 import type { ChatWindowComposer } from '../composer/types';
 import { saveToFavorites } from '../favorites';
 import type { ChatForwarding } from '../forwarding';
-import { createMessageViewBuilder } from '../message/messageView';
+import { createMessageViewBuilder } from '../message/viewBuilder';
 import {
   chatEntityOf,
   isInputMuted,

@@ -17,5 +17,7 @@ describe('createDayDividers', () => {
     expect(dividersOf(first)).toEqual(dayDividers(first));
     const next = [on('z', 0, '2026-12-01T00:00:00.000Z'), ...first, on('e', 5, '2026-12-16T04:00:00.000Z')];
     expect(dividersOf(next)).toEqual(dayDividers(next));
+    const grown = [...next, on('f', 6, '2026-12-16T05:00:00.000Z'), on('g', 7, '2026-12-17T01:00:00.000Z')];
+    expect(dividersOf(grown)).toEqual(dayDividers(grown));
   });
 });

@@ -2,6 +2,7 @@
 // sequence numbers, so a message that arrives, or an older page put above, changes only the
 // runs it falls in and the others are not walked again.
 
+import { startsWithAll } from '../message/grownList';
 import type { MessageView } from '../message/messageView';
 
 export const RUN_SEQS = 64;
@@ -13,24 +14,36 @@ export interface TimelineRun {
 
 const runKeyOf = (view: MessageView) => Math.floor(view.seq / RUN_SEQS);
 
-/** Splits each list into runs; a run whose rows are the very same as last time keeps its array. */
+const sameRows = (a: readonly MessageView[], b: readonly MessageView[]) =>
+  a.length === b.length && a.every((row, i) => row === b[i]);
+
+/**
+ * Splits each list into runs; a run whose rows are the very same as last time keeps its array.
+ * A list that only grew at its end is split again from its last run on.
+ */
 export function createTimelineRuns(): (views: readonly MessageView[]) => TimelineRun[] {
   let held = new Map<number, readonly MessageView[]>();
+  let last: { views: readonly MessageView[]; runs: readonly TimelineRun[] } = { views: [], runs: [] };
   return (views) => {
-    const runs: TimelineRun[] = [];
-    for (const view of views) {
+    const kept = startsWithAll(last.views, views) ? last.runs.slice(0, -1) : [];
+    const from = kept.reduce((count, run) => count + run.rows.length, 0);
+    const fresh: TimelineRun[] = [];
+    for (const view of views.slice(from)) {
       const key = runKeyOf(view);
-      const last = runs.at(-1);
-      if (last?.key === key) (last.rows as MessageView[]).push(view);
-      else runs.push({ key, rows: [view] });
+      const run = fresh.at(-1);
+      if (run?.key === key) (run.rows as MessageView[]).push(view);
+      else fresh.push({ key, rows: [view] });
     }
     const next = new Map<number, readonly MessageView[]>();
-    for (const run of runs) {
+    for (const run of kept) next.set(run.key, run.rows);
+    for (const run of fresh) {
       const before = held.get(run.key);
-      if (before && before.length === run.rows.length && before.every((row, i) => row === run.rows[i])) run.rows = before;
+      if (before && sameRows(before, run.rows)) run.rows = before;
       next.set(run.key, run.rows);
     }
     held = next;
+    const runs = [...kept, ...fresh];
+    last = { views, runs };
     return runs;
   };
 }

@@ -1,5 +1,5 @@
 import { Search } from 'lucide-react';
-import { useMemo, useRef, useState } from 'react';
+import { memo, useMemo, useRef, useState } from 'react';
 import { useChatSelectorWhile, type ChatStoreValue } from '../../messaging/store';
 import { Modal } from '../../kit';
 import {
@@ -66,7 +66,8 @@ const pickForward = (s: ChatStoreValue) => ({
   mergeForwardMessages: s.mergeForwardMessages,
 });
 
-export function ForwardDialog({ source, onClose, onDone }: ForwardDialogProps) {
+// Its props hold still while it is closed, so the page's own redraws pass it by.
+export const ForwardDialog = memo(function ForwardDialog({ source, onClose, onDone }: ForwardDialogProps) {
   const { conversations, getUser, messages, forwardMessage, mergeForwardMessages } = useChatSelectorWhile(source !== null, pickForward);
   const [running] = useState(() => new RunningForwards());
   const [state, setState] = useState(() => freshState(source, running));
@@ -163,4 +164,4 @@ export function ForwardDialog({ source, onClose, onDone }: ForwardDialogProps) {
       </div>
     </Modal>
   );
-}
+});

@@ -1,6 +1,6 @@
 import clsx from 'clsx';
 import { Hash, Plus, UserPlus, Users } from 'lucide-react';
-import { useCallback, useRef, useState, type ComponentType } from 'react';
+import { memo, useCallback, useRef, useState, type ComponentType } from 'react';
 import { AddFriendDialog, CreateGroupDialog, JoinGroupDialog } from '../../contacts/dialogs';
 import { useDismiss } from '../../kit';
 
@@ -12,8 +12,8 @@ const ITEMS: ReadonlyArray<{ dialog: AddDialog; label: string; icon: ComponentTy
   { dialog: 'joinGroup', label: '加入群聊', icon: Hash },
 ];
 
-/** The "添加" button, its menu, and the three dialogs it opens (each open on its own). */
-export function AddMenu() {
+/** The "添加" button, its menu, and the three dialogs it opens (each open on its own); news of the list passes it by. */
+export const AddMenu = memo(function AddMenu() {
   const wrapperRef = useRef<HTMLDivElement>(null);
   const [open, setOpen] = useState(false);
   const [dialogs, setDialogs] = useState<Readonly<Record<AddDialog, boolean>>>({
@@ -64,4 +64,4 @@ export function AddMenu() {
       <JoinGroupDialog open={dialogs.joinGroup} onClose={() => setDialog('joinGroup', false)} />
     </div>
   );
-}
+});

@@ -1,13 +1,12 @@
 import { ListFilter } from 'lucide-react';
-import { useCallback, useRef, useState } from 'react';
+import { useCallback, useMemo, useRef, useState } from 'react';
 import { useChatSelector } from '../../messaging/store';
 import { useBadgePulse } from '../../kit';
 import { AddMenu } from './AddMenu';
 import type { ChatListEntry } from './chatListEntry';
-import { ChatListItem } from './ChatListItem';
+import { ChatRows } from './ChatRows';
 import {
   listBadgeCounts,
-  nonEmptyDraft,
   readPinnedCollapsed,
   splitPinned,
   unreadSum,
@@ -43,19 +42,11 @@ export function ChatList({ chats, activeId, drafts, onSelect }: ChatListProps) {
     writePinnedCollapsed(local, next);
   };
 
-  useBadgePulse(columnRef, listBadgeCounts(chats), ready);
+  const badgeCounts = useMemo(() => listBadgeCounts(chats), [chats]);
+  useBadgePulse(columnRef, badgeCounts, ready);
 
-  const { pinned, others } = splitPinned(chats);
-  const row = (chat: ChatListEntry) => (
-    <ChatListItem
-      key={chat.id}
-      chat={chat}
-      active={chat.id === activeId}
-      draft={nonEmptyDraft(drafts, chat.id)}
-      onSelect={onSelect}
-      onCtxMenu={openRowMenu}
-    />
-  );
+  const { pinned, others } = useMemo(() => splitPinned(chats), [chats]);
+  const rows = { activeId, drafts, onSelect, onCtxMenu: openRowMenu };
 
   return (
     <aside className="kit-sidebar msg-sidebar" ref={columnRef}>
@@ -79,10 +70,10 @@ export function ChatList({ chats, activeId, drafts, onSelect }: ChatListProps) {
                 collapsed={collapsed}
                 onToggle={toggleCollapsed}
               >
-                {pinned.map(row)}
+                <ChatRows chats={pinned} {...rows} />
               </PinnedSection>
             )}
-            {others.map(row)}
+            <ChatRows chats={others} {...rows} />
           </>
         )}
       </div>

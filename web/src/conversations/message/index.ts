@@ -8,9 +8,9 @@ export { CALL_STATUS_TEXT, callRecordText } from './callText';
 export { QUICK_REACTIONS, RECALL_WINDOW_MS, messageMenu, canRecall } from './messageMenu';
 export {
   buildMessageView,
-  createMessageViewBuilder,
   type MessageView,
   type SenderView,
   type ChatEntity,
   type ViewInputs,
 } from './messageView';
+export { createMessageViewBuilder } from './viewBuilder';

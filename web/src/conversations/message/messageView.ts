@@ -182,7 +182,7 @@ export function buildMessageView(message: Message, inputs: ViewInputs): MessageV
 }
 
 /** What a view adds to its message; equal texts for the same message object mean an equal view. */
-function extrasSignature(view: MessageView): string {
+export function extrasSignature(view: MessageView): string {
   return JSON.stringify([
     view.sender,
     view.mentionNames,
@@ -264,38 +264,4 @@ export function reusableView(
   if (kept.view.dateDivider !== inputs.dividers.get(message.id)) return null;
   if ((kept.view.read === true) !== isReadByPeer(message, inputs)) return null;
   return kept;
-}
-
-/**
- * Builds the views of a list, handing on the previous view object of every message whose
- * record and looked-up extras did not change; returns the previous array when nothing did.
- */
-export function createMessageViewBuilder(): (messages: Iterable<Message>, inputs: ViewInputs) => MessageView[] {
-  let cache = new Map<string, CachedView>();
-  let lastViews: MessageView[] = [];
-  let lastInputs: ViewInputs | null = null;
-  return (messages, inputs) => {
-    const looksKept = lastInputs === null ? () => false : createLooksKept(lastInputs, inputs);
-    const next = new Map<string, CachedView>();
-    const views: MessageView[] = [];
-    let changed = false;
-    for (const message of messages) {
-      const kept = cache.get(message.id);
-      let entry = reusableView(kept, message, inputs, kept !== undefined && looksKept(message));
-      if (entry === null) {
-        const fresh = buildMessageView(message, inputs);
-        const signature = extrasSignature(fresh);
-        const same = kept && kept.message === message && kept.signature === signature;
-        entry = same ? kept : { message, signature, view: fresh };
-      }
-      if (lastViews[views.length] !== entry.view) changed = true;
-      next.set(message.id, entry);
-      views.push(entry.view);
-    }
-    cache = next;
-    lastInputs = inputs;
-    if (!changed && views.length === lastViews.length) return lastViews;
-    lastViews = views;
-    return views;
-  };
 }

@@ -198,7 +198,8 @@ export class MessageList implements Iterable<Message> {
   }
 
   toArray(): readonly Message[] {
-    return (this.#array ??= this.#chunks.flat());
+    // concat copies whole chunks; flat() walks them item by item, many times slower.
+    return (this.#array ??= ([] as Message[]).concat(...this.#chunks));
   }
 
   get(id: string): Message | undefined {
