@@ -26,9 +26,15 @@ export interface ContactLists {
   conversations: Conversation[];
 }
 
+/** The friend requests held when a refresh asked for its lists. */
+export interface HeldRequests {
+  incoming: readonly FriendRequest[];
+  outgoing: readonly FriendRequest[];
+}
+
 type LoadingAction =
   | ({ type: 'BOOTSTRAP'; me: User } & ContactLists)
-  | ({ type: 'REFRESH' } & ContactLists)
+  | ({ type: 'REFRESH'; requestsBefore?: HeldRequests } & ContactLists)
   | { type: 'CONNECTION'; status: ConnectionStatus }
   | { type: 'SELECT_CONV'; id: string | null }
   | { type: 'USERS_UPSERT'; users: ReadonlyArray<User | null | undefined> }

@@ -1,6 +1,7 @@
 // First load, refresh after a reopen, connection, selection and user records.
 
 import type { ContactLists } from '../actions';
+import { mergeListedRequests } from '../rules/friendRequests';
 import { orderConversations } from '../rules/ordering';
 import { indexConvGroups, indexFriendGroups } from '../rules/groups';
 import { cleanAssignments, remarksOf, upsertUsers } from '../rules/users';
@@ -69,12 +70,16 @@ export const loadingHandlers: Handlers<'BOOTSTRAP' | 'REFRESH' | 'CONNECTION' | 
     return { ...applyContactLists(state, lists, me), ready: true, meId: me.id };
   },
 
-  REFRESH(state, lists) {
+  REFRESH(state, { requestsBefore, ...lists }) {
     const active = state.activeConversationId;
+    const requests = requestsBefore && {
+      incoming: mergeListedRequests(lists.incoming, requestsBefore.incoming, state.incoming),
+      outgoing: mergeListedRequests(lists.outgoing, requestsBefore.outgoing, state.outgoing),
+    };
     // Only the open conversation keeps its list shown; every other one reloads when opened.
     const keepLoaded = active !== null && state.loaded[active] === true;
     return {
-      ...applyContactLists(state, { ...lists, conversations: keepNewerLastMessages(state, lists.conversations) }, null),
+      ...applyContactLists(state, { ...lists, ...requests, conversations: keepNewerLastMessages(state, lists.conversations) }, null),
       loaded: keepLoaded ? { [active]: true } : {},
       hasMoreAfter: {},
       members: {},

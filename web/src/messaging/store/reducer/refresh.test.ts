@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { TEMP_SEQ_BASE, type Conversation, type LastMessage } from '../../api';
+import { TEMP_SEQ_BASE, type Conversation, type FriendRequest, type LastMessage } from '../../api';
 import type { ChatAction } from '../actions';
-import { at, conv, lists, msg, user } from '../fixtures.test-support';
+import { at, conv, lists, msg, request, user } from '../fixtures.test-support';
 import { initialChatState, type ChatState } from '../state';
 import { chatReducer } from './index';
 
@@ -65,5 +65,35 @@ describe('a refresh keeps a held last message only when the server confirmed it 
     ['a newer listed one', { text: '更新', at: at(95), senderId: 'u3' }, { text: '更新', unread: 1, mentioned: true }],
   ])('a live message against %s', (_case, listedLast, expected) => {
     expectKept(apply(booted, live('u2', { unread: 4, mentioned: true }), refresh(listedLast)), expected);
+  });
+});
+
+describe('a refresh keeps the friend requests that changed while its lists were on their way', () => {
+  const r1 = request('r1', 'u4', 'me');
+  const r2 = request('r2', 'u5', 'me');
+  const r3 = request('r3', 'u6', 'me');
+  const withRequests = apply(initialChatState, { type: 'BOOTSTRAP', me: user('me'), ...lists({ incoming: [r1] }) });
+  const refreshed = (listed: FriendRequest[], ...meanwhile: ChatAction[]) => {
+    const { incoming, outgoing } = withRequests;
+    const held = apply(withRequests, ...meanwhile);
+    return apply(held, { type: 'REFRESH', requestsBefore: { incoming, outgoing }, ...lists({ incoming: listed }) }).incoming;
+  };
+
+  it.each<[string, FriendRequest[], ChatAction[], string[]]>([
+    ['one that came live and is not listed yet', [r1], [{ type: 'REQUEST_IN', request: r2 }], ['r2', 'r1']],
+    ['one that came live and is listed too', [r2, r1], [{ type: 'REQUEST_IN', request: r2 }], ['r2', 'r1']],
+    ['one handled meanwhile but still listed', [r1], [{ type: 'REQUEST_REMOVE', requestId: 'r1', box: 'incoming' }], []],
+    ['one the server lists that was never held', [r3, r1], [], ['r3', 'r1']],
+    ['one the server no longer lists', [], [], []],
+  ])('%s', (_case, listed, meanwhile, expected) => {
+    expect(refreshed(listed, ...meanwhile).map((held) => held.id)).toEqual(expected);
+  });
+
+  it('keeps a request I sent meanwhile', () => {
+    const sent = request('r9', 'me', 'u7');
+    const { incoming, outgoing } = withRequests;
+    const held = apply(withRequests, { type: 'REQUEST_OUT', request: sent });
+    const state = apply(held, { type: 'REFRESH', requestsBefore: { incoming, outgoing }, ...lists({ incoming: [r1] }) });
+    expect(state.outgoing.map((kept) => kept.id)).toEqual(['r9']);
   });
 });

@@ -81,10 +81,11 @@ export function createStartup(
   async function refreshStore(): Promise<void> {
     const isCurrent = runtime.guard();
     loadBlocks().catch(() => undefined);
+    const { incoming, outgoing } = store.getState();
     try {
       const lists = await fetchContactLists(runtime.requestOptions);
       if (!isCurrent()) return;
-      store.dispatch({ type: 'REFRESH', ...lists });
+      store.dispatch({ type: 'REFRESH', requestsBefore: { incoming, outgoing }, ...lists });
       const { activeConversationId: active, loaded } = store.getState();
       if (active === null || !loaded[active]) return;
       const page = await apiGetMessages(active, undefined, runtime.requestOptions);
