@@ -68,7 +68,12 @@ export async function launchHost(
     dataHome,
     stderr: () => stderr,
     exited,
-    page: (urlPrefix = 'nuvik://localhost/') => connectPage(port, urlPrefix),
+    page: (urlPrefix = 'nuvik://localhost/') =>
+      connectPage(port, urlPrefix).catch((error: Error) => {
+        // Say how the host fared, or a start that failed reads like a slow one.
+        const state = child.exitCode === null && child.signalCode === null ? 'still running' : `ended (${child.exitCode ?? child.signalCode})`;
+        throw new Error(`${error.message}; the host is ${state}; its last output:\n${stderr.slice(-4000)}`);
+      }),
     kill: () => {
       if (child.pid !== undefined && child.exitCode === null) {
         try {
