@@ -2,7 +2,7 @@
 // sequence numbers, so a message that arrives, or an older page put above, changes only the
 // runs it falls in and the others are not walked again.
 
-import { startsWithAll } from '../message/grownList';
+import { sameItems, startsWithAll } from '../message/grownList';
 import type { MessageView } from '../message/messageView';
 
 export const RUN_SEQS = 64;
@@ -13,9 +13,6 @@ export interface TimelineRun {
 }
 
 const runKeyOf = (view: MessageView) => Math.floor(view.seq / RUN_SEQS);
-
-const sameRows = (a: readonly MessageView[], b: readonly MessageView[]) =>
-  a.length === b.length && a.every((row, i) => row === b[i]);
 
 /**
  * Splits each list into runs; a run whose rows are the very same as last time keeps its array.
@@ -38,7 +35,7 @@ export function createTimelineRuns(): (views: readonly MessageView[]) => Timelin
     for (const run of kept) next.set(run.key, run.rows);
     for (const run of fresh) {
       const before = held.get(run.key);
-      if (before && sameRows(before, run.rows)) run.rows = before;
+      if (before && sameItems(before, run.rows)) run.rows = before;
       next.set(run.key, run.rows);
     }
     held = next;

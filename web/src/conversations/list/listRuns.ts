@@ -3,6 +3,7 @@
 // so the other rows are not walked again.
 
 import { shallowEqual } from '../../messaging/store/chatStoreHandle';
+import { sameItems } from '../message/grownList';
 import type { ChatListEntry } from './chatListEntry';
 import { nonEmptyDraft } from './listRules';
 
@@ -16,9 +17,6 @@ export interface ListRun {
   /** The non-empty drafts of this run's conversations. */
   drafts: Readonly<Record<string, string>>;
 }
-
-const sameChats = (a: readonly ChatListEntry[], b: readonly ChatListEntry[]) =>
-  a.length === b.length && a.every((chat, i) => chat === b[i]);
 
 /** Splits the rows into runs by place; a run that shows the same as last time is the same object. */
 export function createListRuns(): (
@@ -46,7 +44,7 @@ export function createListRuns(): (
       const kept =
         before !== undefined &&
         before.activeId === fresh.activeId &&
-        sameChats(before.chats, fresh.chats) &&
+        sameItems(before.chats, fresh.chats) &&
         shallowEqual(before.drafts, fresh.drafts);
       runs.push(kept ? before : fresh);
     }

@@ -8,3 +8,8 @@ export function startsWithAll<T>(before: readonly T[], after: readonly T[]): boo
   for (let i = before.length - 1; i >= 0; i -= 1) if (after[i] !== before[i]) return false;
   return true;
 }
+
+/** Whether both lists hold the very same items in the same places. */
+export function sameItems<T>(a: readonly T[], b: readonly T[]): boolean {
+  return a.length === b.length && a.every((item, i) => item === b[i]);
+}
