@@ -1,5 +1,6 @@
 import { test as base, type BrowserContext, type Page } from '@playwright/test';
 import { devserverControl, type Control } from './control';
+import { trackRequests } from './settled';
 import { startDevServer, startPageServer, type DevServerHandle, type PageServerHandle } from './servers';
 
 export interface Servers {
@@ -28,6 +29,11 @@ export const test = base.extend<AppFixtures, { servers: Servers }>({
     { scope: 'worker' },
   ],
 
+  context: async ({ context }, use) => {
+    trackRequests(context);
+    await use(context);
+  },
+
   openApp: async ({ page, servers }, use) => {
     await pointAtDevserver(page, servers.devserver);
     await use(async (path = '/') => {
@@ -42,6 +48,7 @@ export const test = base.extend<AppFixtures, { servers: Servers }>({
       const { locale, timezoneId } = testInfo.project.use;
       const context = await browser.newContext({ locale, timezoneId });
       contexts.push(context);
+      trackRequests(context);
       await pointAtDevserver(context, servers.devserver);
       const page = await context.newPage();
       await page.goto(servers.page.url + path);
@@ -70,3 +77,4 @@ export function devSettingsOf(devserver: { accountUrl: string; messagingUrl: str
 }
 
 export { expect } from '@playwright/test';
+export { settled, slowMotion } from './settled';

@@ -3,6 +3,7 @@ import { chromium, expect, test, type Browser, type BrowserContext, type Page } 
 import { CHROMIUM_PATH, chromiumArgs } from '../harness/chromium';
 import { devserverControl, type Control } from '../harness/control';
 import { devSettingsOf } from '../harness/fixtures';
+import { trackRequests } from '../harness/settled';
 import { startDevServer, startPageServer, type DevServerHandle, type PageServerHandle } from '../harness/servers';
 import { DEMO } from '../page/account-steps';
 import {
@@ -68,6 +69,7 @@ async function openBrowser(): Promise<{ engine: Engine; page: Page }> {
   await context.addInitScript((settings) => {
     (globalThis as Record<string, unknown>).__NUVIK_DEV_SETTINGS__ = settings;
   }, devSettingsOf(devserver));
+  trackRequests(context);
   const page = await context.newPage();
   await page.goto(pageServer.url);
   return { engine: browserEngine(page), page };
@@ -238,9 +240,11 @@ test('the main screens look the same in the host engine as in headless Chromium'
       await screen.meanwhile?.();
       await Promise.all(engines.map((engine) => waitUntil(engine, screen.ready, screen.name)));
       await browserSide.page.setViewportSize(await settledSize(hostSide));
+      await Promise.all(engines.map((engine) => engine.settled()));
       if (screen.arrange) await Promise.all(engines.map((engine) => engine.evaluate(screen.arrange!)));
       const [hostShot, browserShot] = await Promise.all(
         engines.map(async (engine) => {
+          await engine.settled();
           await engine.evaluate(SETTLED);
           return engine.screenshot();
         }),

@@ -1,4 +1,5 @@
 import type { Page } from '@playwright/test';
+import { settled } from '../harness/settled';
 import type { CdpPage } from './hostProcess';
 
 // The same screens in two engines, the host's own (Chromium 102) and the checks' headless
@@ -11,6 +12,8 @@ export interface Engine {
   /** Types text into the focused field as a keyboard does. */
   insertText(text: string): Promise<void>;
   screenshot(): Promise<Buffer>;
+  /** Waits for a settled page: no motion that will end, no request in flight. */
+  settled(): Promise<void>;
 }
 
 export function hostEngine(page: CdpPage): Engine {
@@ -24,6 +27,7 @@ export function hostEngine(page: CdpPage): Engine {
       if (data === undefined) throw new Error(`the host took no screenshot: ${JSON.stringify(reply.error)}`);
       return Buffer.from(data, 'base64');
     },
+    settled: () => page.settled(),
   };
 }
 
@@ -33,13 +37,13 @@ export function browserEngine(page: Page): Engine {
     evaluate: (expression) => page.evaluate(expression),
     insertText: (text) => page.keyboard.insertText(text),
     screenshot: () => page.screenshot({ caret: 'hide' }),
+    settled: () => settled(page),
   };
 }
 
 /**
  * Resolves once fonts are in, the loaded images decoded and two frames drawn; no focus ring or
- * caret stays on screen. (An image still loading never settles here: each screen waits for its
- * own.)
+ * caret stays on screen. Taken on a settled page (`Engine.settled`), after the last request.
  */
 export const SETTLED = `(async () => {
   await document.fonts.ready;

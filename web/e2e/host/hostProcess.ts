@@ -4,6 +4,7 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import WebSocket from 'ws';
+import { AWAITED_KINDS, motionAtRest, type SettleOptions } from '../harness/settled';
 
 // Runs a host binary with its DevTools endpoint on 127.0.0.1 and drives its page over raw
 // page-level CDP. Under a bare environment it wraps the binary in xvfb-run and
@@ -115,6 +116,8 @@ export class CdpPage {
   private nextId = 1;
   private readonly pending = new Map<number, (message: Record<string, unknown>) => void>();
   private readonly listeners = new Set<(message: Record<string, unknown>) => void>();
+  /** Requests of the kinds a settled page waits on, by id, from the connection on. */
+  private readonly inFlight = new Map<string, string>();
 
   private constructor(private readonly socket: WebSocket) {
     socket.on('message', (data) => {
@@ -135,7 +138,36 @@ export class CdpPage {
       socket.once('open', done);
       socket.once('error', fail);
     });
-    return new CdpPage(socket);
+    const page = new CdpPage(socket);
+    page.listeners.add((message) => page.countRequest(message));
+    await page.send('Network.enable');
+    return page;
+  }
+
+  private countRequest(message: Record<string, unknown>): void {
+    const params = message.params as { requestId?: string; type?: string; request?: { url?: string } } | undefined;
+    if (params?.requestId === undefined) return;
+    if (message.method === 'Network.requestWillBeSent') {
+      if (AWAITED_KINDS.has((params.type ?? '').toLowerCase())) this.inFlight.set(params.requestId, params.request?.url ?? '');
+    } else if (message.method === 'Network.loadingFinished' || message.method === 'Network.loadingFailed') {
+      this.inFlight.delete(params.requestId);
+    }
+  }
+
+  /** Waits until nothing that will end still moves and no request is in flight, over two frames. */
+  async settled({ requests = true, timeout = 15_000 }: SettleOptions = {}): Promise<void> {
+    const deadline = Date.now() + timeout;
+    for (;;) {
+      while (requests && this.inFlight.size > 0) {
+        if (Date.now() > deadline) {
+          throw new Error(`the host's page did not settle within ${timeout} ms: still waiting on ${[...this.inFlight.values()].join(', ')}`);
+        }
+        await new Promise((resolve) => setTimeout(resolve, 25));
+      }
+      const moving = await this.evaluate<string[]>(`(${motionAtRest.toString()})(${Math.max(0, deadline - Date.now())})`);
+      if (moving.length > 0) throw new Error(`the host's page did not settle within ${timeout} ms: still moving ${moving.join('; ')}`);
+      if (!requests || this.inFlight.size === 0) return;
+    }
   }
 
   send(method: string, params: Record<string, unknown> = {}): Promise<Record<string, unknown>> {

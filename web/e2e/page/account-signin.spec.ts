@@ -1,4 +1,4 @@
-import { expect, test } from '../harness/fixtures';
+import { expect, settled, slowMotion, test } from '../harness/fixtures';
 import {
   accountLog,
   DEMO,
@@ -149,6 +149,8 @@ test.describe('sign-in in a plain browser', () => {
   for (const scheme of ['light', 'dark'] as const) {
     test(`the spinner stands out on the button while signing in (${scheme})`, async ({ openApp, page }) => {
       await page.emulateMedia({ colorScheme: scheme });
+      // The entry fade plays slowly, as on a slow machine, and the form is used while it runs.
+      await slowMotion(page, 8);
       await openApp();
       await expect(page.locator('html')).toHaveAttribute('data-theme', scheme);
       // The sign-in request waits until the colours are read, so the spinner stays up.
@@ -161,6 +163,7 @@ test.describe('sign-in in a plain browser', () => {
       await signInThroughForm(page, DEMO.username, DEMO.password);
       const spinner = page.locator('.login-submit .login-spin');
       await expect(spinner).toBeVisible();
+      await settled(page, { requests: false });
       const ratio = await spinner.evaluate(renderedContrast);
       release();
       // Three to one is the least a drawn shape needs to be seen against its background.

@@ -1,5 +1,5 @@
 import type { Page } from '@playwright/test';
-import { expect, test } from '../harness/fixtures';
+import { expect, settled, test } from '../harness/fixtures';
 import { CHEN, LIN, openSignedIn, rest, sessionOf, SETTLE } from './messenger-steps';
 
 // The contacts module against the devserver: the friends table and drawer, friend requests
@@ -136,17 +136,19 @@ test.describe('contacts page', () => {
     await openSignedIn(page, openApp, control, await sessionOf(control, LIN));
     await openContacts(page);
     await expect(groupNames(page, '好友分组')).toHaveText(['同事', '设计']);
+    // The new order shows at once and is saved after; here the save leaves late, as on a busy machine.
+    await page.route('**/api/friend-groups/*', async (route) => {
+      await new Promise((resolve) => setTimeout(resolve, 1_000));
+      await route.continue().catch(() => undefined);
+    });
 
     await sideEntry(page, '设计').dragTo(sideEntry(page, '同事'), { targetPosition: { x: 20, y: 4 } });
     await expect(groupNames(page, '好友分组')).toHaveText(['设计', '同事']);
 
-    await expect
-      .poll(async () => {
-        await page.reload();
-        await openContacts(page);
-        return groupNames(page, '好友分组').allTextContents();
-      }, SETTLE)
-      .toEqual(['设计', '同事']);
+    await settled(page);
+    await page.reload();
+    await openContacts(page);
+    await expect(groupNames(page, '好友分组')).toHaveText(['设计', '同事'], SETTLE);
   });
 
   test('a conversation group made from a group chat menu holds that chat', async ({ page, openApp, control }) => {

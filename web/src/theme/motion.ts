@@ -2,6 +2,10 @@ import { gsap } from 'gsap';
 
 // One rhythm for all motion on the page, and one place that honours reduced motion.
 
+/** Where scripted checks find the running tweens, so they read the page only once its motion has ended. */
+export const MOTION_TIMELINE_KEY = '__NUVIK_MOTION__';
+(globalThis as Record<string, unknown>)[MOTION_TIMELINE_KEY] = gsap.globalTimeline;
+
 export const MOTION_DURATIONS = { xs: 0.12, s: 0.18, m: 0.24 } as const;
 
 export const MOTION_EASES = {
