@@ -1,6 +1,7 @@
 // Starts the account server and the messaging server on 127.0.0.1 over one shared state.
 import type { Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
+import { warmGlyphThread } from './account/images/glyph-thread.js';
 import { addAccountRoutes } from './account/routes.js';
 import { createListener } from './listener.js';
 import { MESSAGING_LARGE_BODIES, addMessagingRoutes } from './messaging/index.js';
@@ -75,6 +76,7 @@ export async function startDevServer(options: DevServerOptions = {}): Promise<De
   try {
     const accountUrl = await listen(account, options.accountPort ?? DEFAULT_ACCOUNT_PORT);
     const messagingUrl = await listen(messaging, options.messagingPort ?? DEFAULT_MESSAGING_PORT);
+    warmGlyphThread();
     return { accountUrl, messagingUrl, close };
   } catch (error) {
     await close();

@@ -1,6 +1,6 @@
 // The picture of a user without an uploaded photo: the first character of the name in bold
 // white on the user's colour, as large as the page draws a group's glyph.
-import { glyphMask } from './glyph.js';
+import { glyphMaskOffThread } from './glyph-thread.js';
 import type { RgbaImage } from './rgba.js';
 
 const FALLBACK_COLOUR: [number, number, number] = [0x8a, 0x8f, 0x99];
@@ -22,7 +22,7 @@ export function parseHexColour(colour: string): [number, number, number] {
 
 export async function initialAvatar(name: string, colour: string, edge: number): Promise<RgbaImage> {
   const [red, green, blue] = parseHexColour(colour);
-  const mask = await glyphMask(initialOf(name), edge * EM_PER_EDGE, edge);
+  const mask = await glyphMaskOffThread(initialOf(name), edge * EM_PER_EDGE, edge);
   const data = new Uint8Array(edge * edge * 4);
   for (let i = 0; i < edge * edge; i++) {
     const ink = mask?.coverage[i] ?? 0;
