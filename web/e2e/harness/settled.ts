@@ -51,6 +51,7 @@ export function motionAtRest(timeoutMs: number): Promise<string[]> {
   type Tween = {
     paused(): boolean;
     totalProgress(): number;
+    reversed(): boolean;
     repeat(): number;
     targets(): unknown[];
     parent: Tween | null;
@@ -77,7 +78,8 @@ export function motionAtRest(timeoutMs: number): Promise<string[]> {
     }
     const root = (globalThis as Record<string, unknown>).__NUVIK_MOTION__ as Timeline | undefined;
     for (const tween of root?.getChildren(true, true, false) ?? []) {
-      if (tween.totalProgress() >= 1) continue;
+      // A tween played backwards is done at its start.
+      if (tween.reversed() ? tween.totalProgress() <= 0 : tween.totalProgress() >= 1) continue;
       let still = false;
       for (let step: Tween | null = tween; step && step !== root; step = step.parent) {
         if (step.paused() || step.repeat() === -1) still = true;
@@ -88,14 +90,17 @@ export function motionAtRest(timeoutMs: number): Promise<string[]> {
   };
 
   return new Promise((resolve) => {
-    const deadline = performance.now() + timeoutMs;
     let quietFrames = 0;
+    // A hidden page draws no frames; the deadline holds all the same.
+    const timer = setTimeout(() => resolve([...moving(), `${quietFrames} quiet frames drawn`]), timeoutMs);
     const frame = () => {
-      const now = moving();
-      quietFrames = now.length === 0 ? quietFrames + 1 : 0;
-      if (quietFrames >= 2) resolve([]);
-      else if (performance.now() > deadline) resolve(now);
-      else requestAnimationFrame(frame);
+      quietFrames = moving().length === 0 ? quietFrames + 1 : 0;
+      if (quietFrames < 2) {
+        requestAnimationFrame(frame);
+        return;
+      }
+      clearTimeout(timer);
+      resolve([]);
     };
     requestAnimationFrame(frame);
   });
