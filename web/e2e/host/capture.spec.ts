@@ -42,18 +42,44 @@ async function listSources(page: CdpPage): Promise<Source[]> {
   return listed.value as Source[];
 }
 
-/** Starts a capture whose frames the page keeps in window.frames_<name>. */
+/** Starts a capture whose frames the page keeps in window.frames_<name>, their arrival times in window.arrivals_<name>. */
 async function startCapture(page: CdpPage, sourceId: string, name: string) {
   return page.evaluate<{ ok: boolean; value?: unknown; error?: unknown }>(`(() => {
     const bridge = window.__NUVIK_HOST__;
     const frames = (window.frames_${name} = []);
-    const id = bridge.registerCallback((message) => frames.push(message));
+    const arrivals = (window.arrivals_${name} = []);
+    const id = bridge.registerCallback((message) => {
+      frames.push(message);
+      arrivals.push(performance.now());
+    });
     return bridge.invoke('start_screen_capture', { sourceId: ${JSON.stringify(sourceId)}, onFrame: '__CHANNEL__:' + id })
       .then((value) => ({ ok: true, value }), (error) => ({ ok: false, error }));
   })()`);
 }
 
 const frameCount = (page: CdpPage, name: string) => page.evaluate<number>(`window.frames_${name}.length`);
+
+/** The time between the stream's last frames so far, in ms: a loaded machine encodes far fewer than 30 a second. */
+const framePace = (page: CdpPage, name: string) =>
+  page.evaluate<number>(`(() => {
+    const arrivals = window.arrivals_${name}.slice(-4);
+    return (arrivals[arrivals.length - 1] - arrivals[0]) / (arrivals.length - 1);
+  })()`);
+
+/**
+ * Waits until the stream has ended: no frame for four of its own frame intervals (800 ms at
+ * the least). The host gives the page no end of a stream, and the frame being encoded when it
+ * ended may still come, so a quiet stretch at the stream's own pace is what shows it.
+ */
+async function expectStreamEnds(page: CdpPage, name: string, pace: number): Promise<void> {
+  const quiet = Math.max(800, 4 * pace);
+  await expect
+    .poll(() => page.evaluate<number>(`performance.now() - window.arrivals_${name}[window.arrivals_${name}.length - 1]`), {
+      message: `the stream ${name} falls quiet for ${Math.round(quiet)} ms`,
+      timeout: 3 * quiet + 5_000,
+    })
+    .toBeGreaterThan(quiet);
+}
 
 test('lists the screen and the application windows; a thumbnail is a JPEG data URL 256 wide', async () => {
   host = await launchHost();
@@ -130,11 +156,9 @@ test('streams frame messages whose first is a decodable key frame until stopped'
   })()`);
   expect(decoded).toEqual({ width: 1600, height: 900 });
 
+  const pace = await framePace(page, 'screen');
   expect(await page.invoke('stop_screen_capture')).toEqual({ ok: true, value: null });
-  await new Promise((resolve) => setTimeout(resolve, 800));
-  const afterStop = await frameCount(page, 'screen');
-  await new Promise((resolve) => setTimeout(resolve, 800));
-  expect(await frameCount(page, 'screen')).toBe(afterStop);
+  await expectStreamEnds(page, 'screen', pace);
   expect(await page.invoke('stop_screen_capture')).toEqual({ ok: true, value: null });
   page.close();
 });
@@ -153,12 +177,10 @@ test('a captured window that closes mid-stream ends its frames and the process l
   expect(await startCapture(page, overlay!.id, 'overlay')).toEqual({ ok: true, value: null });
   await expect.poll(() => frameCount(page, 'overlay'), { timeout: 15_000 }).toBeGreaterThanOrEqual(3);
 
+  const pace = await framePace(page, 'overlay');
   expect(await page.invoke('plugin:window|close', { label: 'share-overlay' })).toEqual({ ok: true, value: null });
   await expect.poll(async () => (await page.invoke('plugin:window|get_all_windows')).value).toEqual(['main']);
-  await new Promise((resolve) => setTimeout(resolve, 1000));
-  const afterClose = await frameCount(page, 'overlay');
-  await new Promise((resolve) => setTimeout(resolve, 800));
-  expect(await frameCount(page, 'overlay')).toBe(afterClose);
+  await expectStreamEnds(page, 'overlay', pace);
 
   expect(host.child.exitCode).toBeNull();
   expect((await page.invoke('greet', { name: 'still here' })).ok).toBe(true);

@@ -11,15 +11,14 @@ test.afterEach(() => host?.kill());
 test('delivers channel messages in order and refuses sending after a reload', async () => {
   host = await launchHost({ binary: CHANNEL_PROBE });
   const page = await host.page();
-  const received = await page.evaluate<number[]>(`(async () => {
+  await page.evaluate(`(async () => {
     const bridge = window.__NUVIK_HOST__;
-    const messages = [];
+    const messages = (window.messages = []);
     const id = bridge.registerCallback((message) => messages.push(message));
-    await bridge.invoke('stream', { count: 500, onMessage: '__CHANNEL__:' + id });
-    await new Promise((done) => setTimeout(done, 200));
-    return messages;
+    return bridge.invoke('stream', { count: 500, onMessage: '__CHANNEL__:' + id });
   })()`);
-  expect(received).toEqual(Array.from({ length: 500 }, (_, i) => i));
+  await expect.poll(() => page.evaluate<number>('window.messages.length')).toBeGreaterThanOrEqual(500);
+  expect(await page.evaluate('window.messages')).toEqual(Array.from({ length: 500 }, (_, i) => i));
   expect(await page.invoke('send_again')).toEqual({ ok: true, value: null });
 
   await page.evaluate('window.beforeReload = true');

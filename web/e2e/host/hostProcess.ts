@@ -1,5 +1,5 @@
 import { spawn, type ChildProcess } from 'node:child_process';
-import { mkdtempSync } from 'node:fs';
+import { mkdtempSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -15,16 +15,39 @@ export const HOST_BINARY = process.env.NUVIK_HOST_BINARY ?? join(REPO, 'build/ho
 // A small application on the framework (host/tests/framework/channel_probe.cpp).
 export const CHANNEL_PROBE = process.env.NUVIK_CHANNEL_PROBE ?? join(REPO, 'build/host/channel_probe');
 
-async function freePort(): Promise<number> {
-  return new Promise((done, fail) => {
+// The engine takes no port 0 for its DevTools endpoint ("Invalid port given for the inspector
+// server"), so the port is chosen here, and between the choice and the engine's bind another
+// process may take it: the engine then starts without an endpoint ("Cannot start http server
+// for devtools"). Ports from below the system's ephemeral range are never handed out to the
+// outgoing connections of the processes around (browsers, servers and hosts of other suites);
+// and a host whose bind failed all the same is started again on another port.
+const EPHEMERAL_LOW = (() => {
+  try {
+    return Number(readFileSync('/proc/sys/net/ipv4/ip_local_port_range', 'utf8').trim().split(/\s+/)[0]) || 32768;
+  } catch {
+    return 32768;
+  }
+})();
+
+function portIsFree(port: number): Promise<boolean> {
+  return new Promise((done) => {
     const server = createServer();
-    server.once('error', fail);
-    server.listen(0, '127.0.0.1', () => {
-      const address = server.address();
-      server.close(() => done(typeof address === 'object' && address ? address.port : 0));
-    });
+    server.once('error', () => done(false));
+    server.listen(port, '127.0.0.1', () => server.close(() => done(true)));
   });
 }
+
+async function devToolsPort(): Promise<number> {
+  const low = Math.max(1024, EPHEMERAL_LOW - 16384);
+  for (;;) {
+    const port = low + Math.floor(Math.random() * (EPHEMERAL_LOW - low));
+    if (await portIsFree(port)) return port;
+  }
+}
+
+const DEVTOOLS_LISTENING = /DevTools listening on ws:\/\/127\.0\.0\.1:(\d+)\//;
+const DEVTOOLS_REFUSED = 'Cannot start http server for devtools';
+const DEVTOOLS_STARTS = 3;
 
 export interface HostProcess {
   child: ChildProcess;
@@ -39,9 +62,23 @@ export interface HostProcess {
 export async function launchHost(
   options: { binary?: string; dataHome?: string; env?: Record<string, string> } = {},
 ): Promise<HostProcess> {
-  const env = { ...process.env, ...options.env };
-  const port = await freePort();
   const dataHome = options.dataHome ?? mkdtempSync(join(tmpdir(), 'nuvik-e2e-'));
+  for (let start = 1; ; start += 1) {
+    const host = spawnHost(await devToolsPort(), dataHome, options);
+    const endpoint = await host.endpoint;
+    if (endpoint !== 'taken' || start === DEVTOOLS_STARTS) return host;
+    // Taken between the choice and the bind: this start has no endpoint, so it goes.
+    host.kill();
+    await host.exited;
+  }
+}
+
+function spawnHost(
+  port: number,
+  dataHome: string,
+  options: { binary?: string; env?: Record<string, string> },
+): HostProcess & { endpoint: Promise<'listening' | 'taken' | 'unknown'> } {
+  const env = { ...process.env, ...options.env };
   const binary = options.binary ?? HOST_BINARY;
   const command: string[] = [];
   if (!env.DISPLAY) command.push('xvfb-run', '-a');
@@ -61,14 +98,30 @@ export async function launchHost(
     detached: true,
   });
   let stderr = '';
-  child.stderr?.on('data', (chunk: Buffer) => (stderr += chunk.toString('utf8')));
   const exited = new Promise<number | null>((done) => child.on('exit', (code) => done(code)));
+  // The engine says on standard error whether its endpoint listens on this port; a start
+  // that says neither within the page's wait is left to fail there, with its output.
+  const endpoint = new Promise<'listening' | 'taken' | 'unknown'>((done) => {
+    const timer = setTimeout(() => done('unknown'), 20_000);
+    const told = (answer: 'listening' | 'taken' | 'unknown') => {
+      clearTimeout(timer);
+      done(answer);
+    };
+    child.stderr?.on('data', (chunk: Buffer) => {
+      stderr += chunk.toString('utf8');
+      const listening = DEVTOOLS_LISTENING.exec(stderr);
+      if (listening) told(Number(listening[1]) === port ? 'listening' : 'unknown');
+      else if (stderr.includes(DEVTOOLS_REFUSED)) told('taken');
+    });
+    void exited.then(() => told('unknown'));
+  });
   return {
     child,
     port,
     dataHome,
     stderr: () => stderr,
     exited,
+    endpoint,
     page: (urlPrefix = 'nuvik://localhost/') =>
       connectPage(port, urlPrefix).catch((error: Error) => {
         // Say how the host fared, or a start that failed reads like a slow one.
@@ -93,28 +146,44 @@ interface Target {
   webSocketDebuggerUrl: string;
 }
 
+/** A promise that gives up at the deadline, so that no step of connecting outlasts the wait. */
+function byDeadline<T>(promise: Promise<T>, deadline: number, what: string): Promise<T> {
+  return new Promise((done, fail) => {
+    const timer = setTimeout(() => fail(new Error(`${what}: no answer`)), Math.max(0, deadline - Date.now()));
+    promise.then(
+      (value) => (clearTimeout(timer), done(value)),
+      (error: unknown) => (clearTimeout(timer), fail(error)),
+    );
+  });
+}
+
 async function connectPage(port: number, urlPrefix: string, timeoutMs = 20_000): Promise<CdpPage> {
   const deadline = Date.now() + timeoutMs;
+  let last = 'the endpoint never answered';
   for (;;) {
     try {
-      const targets = (await (await fetch(`http://127.0.0.1:${port}/json/list`)).json()) as Target[];
+      const reply = await fetch(`http://127.0.0.1:${port}/json/list`, { signal: AbortSignal.timeout(Math.max(1, deadline - Date.now())) });
+      const targets = (await reply.json()) as Target[];
       const page = targets.find((t) => t.type === 'page' && t.url.startsWith(urlPrefix));
+      last = `its targets were ${JSON.stringify(targets.map((t) => `${t.type} ${t.url}`))}`;
       if (page) {
-        const connected = await CdpPage.connect(page.webSocketDebuggerUrl);
+        const connected = await byDeadline(CdpPage.connect(page.webSocketDebuggerUrl), deadline, 'connecting to the page');
         if (await connected.waitForBridge(deadline)) return connected;
         connected.close();
+        last = `the page ${page.url} had no bridge`;
       }
-    } catch {
-      // not listening yet
+    } catch (error) {
+      // not listening yet, or the page went away while connecting
+      last = String(error);
     }
-    if (Date.now() > deadline) throw new Error(`no page ${urlPrefix} on port ${port}`);
+    if (Date.now() > deadline) throw new Error(`no page ${urlPrefix} on port ${port} (${last})`);
     await new Promise((r) => setTimeout(r, 100));
   }
 }
 
 export class CdpPage {
   private nextId = 1;
-  private readonly pending = new Map<number, (message: Record<string, unknown>) => void>();
+  private readonly pending = new Map<number, { done: (message: Record<string, unknown>) => void; fail: (error: Error) => void }>();
   private readonly listeners = new Set<(message: Record<string, unknown>) => void>();
   /** Requests of the kinds a settled page waits on, by id, from the connection on. */
   private readonly inFlight = new Map<string, string>();
@@ -124,11 +193,17 @@ export class CdpPage {
       const message = JSON.parse(data.toString()) as Record<string, unknown>;
       const id = message.id as number | undefined;
       if (id !== undefined && this.pending.has(id)) {
-        this.pending.get(id)?.(message);
+        this.pending.get(id)?.done(message);
         this.pending.delete(id);
       } else {
         this.listeners.forEach((listener) => listener(message));
       }
+    });
+    // A page that went away answers nothing more: its calls fail instead of waiting for good.
+    socket.on('close', () => {
+      const gone = [...this.pending.values()];
+      this.pending.clear();
+      gone.forEach(({ fail }) => fail(new Error('the DevTools connection closed')));
     });
   }
 
@@ -171,11 +246,24 @@ export class CdpPage {
   }
 
   send(method: string, params: Record<string, unknown> = {}): Promise<Record<string, unknown>> {
-    return new Promise((done) => {
+    return new Promise((done, fail) => {
+      if (this.socket.readyState !== WebSocket.OPEN) {
+        fail(new Error(`${method}: the DevTools connection is closed`));
+        return;
+      }
       const id = this.nextId++;
-      this.pending.set(id, done);
+      this.pending.set(id, { done, fail });
       this.socket.send(JSON.stringify({ id, method, params }));
     });
+  }
+
+  /** Calls `listener` with every event of these methods until the returned function is called. */
+  on(methods: readonly string[], listener: (message: Record<string, unknown>) => void): () => void {
+    const filtered = (message: Record<string, unknown>) => {
+      if (methods.includes(message.method as string)) listener(message);
+    };
+    this.listeners.add(filtered);
+    return () => this.listeners.delete(filtered);
   }
 
   waitForEvent(method: string, timeoutMs = 10_000): Promise<Record<string, unknown>> {
@@ -216,6 +304,8 @@ export class CdpPage {
   /** Evaluates an expression (promises awaited) and returns its JSON value. */
   async evaluate<T = unknown>(expression: string): Promise<T> {
     const reply = await this.send('Runtime.evaluate', { expression, awaitPromise: true, returnByValue: true });
+    // A document that went away meanwhile answers a protocol error, not a value.
+    if (reply.error) throw new Error(`Runtime.evaluate: ${JSON.stringify(reply.error)}`);
     const result = reply.result as { result?: { value?: T }; exceptionDetails?: unknown } | undefined;
     if (result?.exceptionDetails) throw new Error(JSON.stringify(result.exceptionDetails));
     return result?.result?.value as T;

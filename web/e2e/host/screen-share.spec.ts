@@ -162,6 +162,8 @@ test('a window and the screen picked in the host reach the other member and stop
     await expectRemoteScreen(member, lowHalves, [YELLOW, BLUE], 'yellow | blue on the screen');
 
     const overlay = await host!.page(OVERLAY_URL);
+    // A document with its bridge in place may not have drawn its button yet.
+    await waitUntil(overlay, "document.querySelector('.share-overlay-stop')", 'the overlay stop button');
     await run(overlay, "document.querySelector('.share-overlay-stop').click()");
     overlay.close();
     await expectShareEnded(hostPage, member);

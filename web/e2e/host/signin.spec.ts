@@ -56,8 +56,10 @@ async function clickText(page: CdpPage, selector: string, text: string): Promise
   );
 }
 
-// Closes the page's own window after the evaluation has answered.
+// Closes the page's own window after the evaluation has answered, once the page is at rest:
+// closing it aborts whatever the page still sends (the sign-in's or the sign-out's requests).
 async function quit(target: HostProcess, page: CdpPage): Promise<void> {
+  await page.settled();
   await page.evaluate("setTimeout(() => window.__NUVIK_HOST__.invoke('plugin:window|close'), 50); true");
   expect(await target.exited).toBe(0);
 }
@@ -125,6 +127,10 @@ test('signs in through the host, keeps the account in the keyring and resumes it
     // The password comes from the keyring and stays hidden.
     expect(await page.evaluate(fieldValue('密码'))).toBe(DEMO.password);
     expect(await page.evaluate(`document.querySelector('input[placeholder="密码"]').type`)).toBe('password');
+    // No sign-in follows of itself: the page gives no sign of having decided against one (it
+    // would go through the host's sign-on proxy, outside the page's requests), so the check
+    // watches the account server for a while after the page has come to rest.
+    await page.settled();
     await page.evaluate('new Promise((done) => setTimeout(done, 500))');
     expect((await accountLog(control)).filter((entry) => entry.path.startsWith('/api/auth/sign-in/'))).toEqual([]);
     page.close();

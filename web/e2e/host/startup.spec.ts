@@ -80,16 +80,30 @@ test('refuses top-level navigation away from the application and new windows', a
   host = await launchHost();
   const page = await host.page();
   await page.evaluate('window.sameDocument = true');
+  // The engine reports each attempt once it has been put to the host: a window as opened, a
+  // navigation as no longer scheduled; an accepted one would then start loading the frame.
+  await page.send('Page.enable');
+  const events: Array<{ method: string; frameId?: string }> = [];
+  const stop = page.on(
+    ['Page.windowOpen', 'Page.frameScheduledNavigation', 'Page.frameClearedScheduledNavigation', 'Page.frameStartedLoading'],
+    (message) => events.push({ method: message.method as string, frameId: (message.params as { frameId?: string }).frameId }),
+  );
   // Started after the evaluation has answered, so a refused attempt cannot hold it up.
-  const attempts = [
-    "window.open('https://example.com/')",
+  const windows = ["window.open('https://example.com/')"];
+  const navigations = [
     "location.href = 'https://example.com/'",
     "location = 'about:blank'",
     "location.assign('about:blank#top')",
     "location.replace('about:srcdoc')",
   ];
-  for (const attempt of attempts) await page.evaluate(`setTimeout(() => { ${attempt}; }, 0); true`);
-  await new Promise((r) => setTimeout(r, 500));
+  for (const attempt of [...windows, ...navigations]) await page.evaluate(`setTimeout(() => { ${attempt}; }, 0); true`);
+  const count = (method: string) => events.filter((event) => event.method === method).length;
+  await expect
+    .poll(() => [count('Page.windowOpen'), count('Page.frameClearedScheduledNavigation')])
+    .toEqual([windows.length, navigations.length]);
+  stop();
+  const mainFrames = new Set(events.filter((event) => event.method === 'Page.frameScheduledNavigation').map((event) => event.frameId));
+  expect(events.filter((event) => event.method === 'Page.frameStartedLoading' && mainFrames.has(event.frameId))).toEqual([]);
   expect(await page.evaluate('[location.href, window.sameDocument]')).toEqual(['nuvik://localhost/index.html', true]);
   expect((await page.invoke('greet', { name: 'still here' })).ok).toBe(true);
   expect((await page.invoke('plugin:window|get_all_windows')).value).toEqual(['main']);
