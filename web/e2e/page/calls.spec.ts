@@ -1,6 +1,6 @@
 import type { Page } from '@playwright/test';
 import { CHROMIUM_PATH, chromiumArgs } from '../harness/chromium';
-import { expect, test, type AppFixtures } from '../harness/fixtures';
+import { expect, settled, test, type AppFixtures } from '../harness/fixtures';
 import { CHEN, LIN, openSignedIn, row, sessionOf, SETTLE, type Control } from './messenger-steps';
 
 // One-to-one calls between 林晓雨 and 陈浩然, each in a browser context of their own, with
@@ -38,6 +38,32 @@ function watchIce(page: Page): string[] {
   return lines;
 }
 
+const SHORT_LIVED = ['.call-toast', '.call-incoming'] as const;
+type ShortLived = (typeof SHORT_LIVED)[number];
+
+/** Records the texts of every toast and incoming-call overlay the page shows from now on: both go
+ * after a few seconds, which a busy machine can spend on the steps before a check looks. */
+async function recordShortLived(page: Page): Promise<void> {
+  await page.evaluate((selectors) => {
+    const shown: Record<string, string[]> = Object.fromEntries(selectors.map((selector) => [selector, []]));
+    const last = new WeakMap<Element, string>();
+    (window as unknown as { __callShown: typeof shown }).__callShown = shown;
+    new MutationObserver(() => {
+      for (const selector of selectors) {
+        for (const element of document.querySelectorAll(selector)) {
+          const text = element.textContent ?? '';
+          if (text !== '' && last.get(element) !== text) shown[selector]!.push(text);
+          last.set(element, text);
+        }
+      }
+    }).observe(document.body, { childList: true, subtree: true, characterData: true });
+  }, [...SHORT_LIVED]);
+}
+
+const shownSoFar = (page: Page, selector: ShortLived) =>
+  page.evaluate((key) => (window as unknown as { __callShown: Record<string, string[]> }).__callShown[key]!, selector);
+const toastsShown = (page: Page) => shownSoFar(page, '.call-toast');
+
 type Fixtures = Pick<AppFixtures, 'openApp' | 'openAppInNewContext' | 'control'> & { page: Page };
 
 /** Both signed in, each with the one-to-one chat open. */
@@ -52,6 +78,7 @@ async function bothInChat({ page, openApp, openAppInNewContext, control }: Fixtu
   };
   await openSignedIn(chenPage, reload, control, await sessionOf(control, CHEN));
   await Promise.all([openChat(lin.page), openChat(chen.page)]);
+  await Promise.all([recordShortLived(lin.page), recordShortLived(chen.page)]);
   return { lin, chen };
 }
 
@@ -67,6 +94,8 @@ test.describe('one-to-one calls', () => {
 
   test('an audio call is placed, answered, connected and ended; both timelines get its record', async ({ page, openApp, openAppInNewContext, control }) => {
     const { lin, chen } = await bothInChat({ page, openApp, openAppInNewContext, control });
+    // The counts are read once: both timelines must have loaded all they will show.
+    await Promise.all([settled(lin.page), settled(chen.page)]);
     const linRecords = await callRecords(lin.page).count();
     const chenRecords = await callRecords(chen.page).count();
 
@@ -93,8 +122,8 @@ test.describe('one-to-one calls', () => {
     await expect(panel(lin.page).getByTitle('取消静音')).toBeVisible();
     await panel(lin.page).getByTitle('挂断').click();
     await expect(panel(lin.page)).toHaveCount(0);
-    await expect(toast(lin.page)).toHaveText('通话已结束');
-    await expect(toast(chen.page)).toHaveText('通话已结束', SETTLE);
+    await expect.poll(() => toastsShown(lin.page)).toEqual(['通话已结束']);
+    await expect.poll(() => toastsShown(chen.page), SETTLE).toEqual(['通话已结束']);
     await expect(panel(chen.page)).toHaveCount(0);
     await expect(toast(lin.page)).toHaveCount(0, SETTLE);
 
@@ -125,6 +154,8 @@ test.describe('one-to-one calls', () => {
           CALL_SETUP,
         )
         .toBe(true);
+      // The window slides in; its box is read once it stands.
+      await settled(side.page);
       const box = await window.boundingBox();
       expect(box?.width).toBe(420);
     }
@@ -132,31 +163,34 @@ test.describe('one-to-one calls', () => {
     await expect(chen.page.locator('.call-video-local')).toHaveCSS('opacity', '0.25');
 
     await chen.page.locator('.call-video').getByTitle('挂断').click();
-    await expect(toast(chen.page)).toHaveText('通话已结束');
-    await expect(toast(lin.page)).toHaveText('通话已结束', SETTLE);
+    await expect.poll(() => toastsShown(chen.page)).toEqual(['通话已结束']);
+    await expect.poll(() => toastsShown(lin.page), SETTLE).toEqual(['通话已结束']);
     await expect(lin.page.locator('.call-video')).toHaveCount(0);
   });
 
   test('a declined call tells the caller and leaves the callee without a toast', async ({ page, openApp, openAppInNewContext, control }) => {
     const { lin, chen } = await bothInChat({ page, openApp, openAppInNewContext, control });
+    await settled(lin.page);
     const before = await callRecords(lin.page).count();
     await header(lin.page).getByTitle('语音通话').click();
     await overlay(chen.page).getByTitle('拒绝').click({ timeout: SETTLE.timeout });
     await expect(overlay(chen.page)).toHaveCount(0);
-    await expect(toast(lin.page)).toHaveText('对方已拒绝', SETTLE);
+    await expect.poll(() => toastsShown(lin.page), SETTLE).toEqual(['对方已拒绝']);
     await expect(panel(lin.page)).toHaveCount(0);
-    await expect(toast(chen.page)).toHaveCount(0);
     await expect(callRecords(chen.page).last()).toContainText('已拒绝', SETTLE);
     await expect(callRecords(lin.page)).toHaveCount(before + 1, SETTLE);
+    // Not even for a moment.
+    expect(await toastsShown(chen.page)).toEqual([]);
   });
 
   test('an unanswered call ends on the server\'s ring time-out for both', async ({ page, openApp, openAppInNewContext, control }) => {
     const { lin, chen } = await bothInChat({ page, openApp, openAppInNewContext, control });
     await control('POST', 'call-ring-timeout', { ms: 1500 });
     await header(lin.page).getByTitle('语音通话').click();
-    await expect(overlay(chen.page)).toBeVisible(SETTLE);
-    await expect(toast(lin.page)).toHaveText('对方无应答', SETTLE);
-    await expect(toast(chen.page)).toHaveText('未接听', SETTLE);
+    // The ring lasts 1.5 s only.
+    await expect.poll(async () => (await shownSoFar(chen.page, '.call-incoming')).length, SETTLE).toBeGreaterThan(0);
+    await expect.poll(() => toastsShown(lin.page), SETTLE).toEqual(['对方无应答']);
+    await expect.poll(() => toastsShown(chen.page), SETTLE).toEqual(['未接听']);
     await expect(overlay(chen.page)).toHaveCount(0);
     await expect(panel(lin.page)).toHaveCount(0);
     for (const side of [lin, chen]) await expect(callRecords(side.page).last()).toContainText('未接听', SETTLE);

@@ -1,6 +1,6 @@
 import type { Page } from '@playwright/test';
 import { installFakeHost, type FakeHost } from '../harness/fakeHost';
-import { expect, test } from '../harness/fixtures';
+import { expect, settled, test } from '../harness/fixtures';
 import { expectLoginPage, signOutThroughMenu } from './account-steps';
 import { CHEN, LIN, openSignedIn, rest, row, sessionOf, SETTLE } from './messenger-steps';
 
@@ -137,6 +137,8 @@ test.describe('chat side panels', () => {
     await remark.press('Enter');
     await expect(settings.locator('.msg-fs-remark')).toHaveText('浩然哥', SETTLE);
     await expect(row(page, 'c_lin_chen')).toContainText('浩然哥');
+    // The remark shows before the server has it: its save must have left and been answered.
+    await settled(page);
     const friends = await getJson<{ friends: Array<{ id: string; remark?: string | null }> }>(
       servers.devserver.messagingUrl,
       lin,
@@ -260,6 +262,9 @@ test.describe('notifications and the unread mark inside the host', () => {
       await toggle.click();
       if (on) await page.getByRole('dialog', { name: '加入黑名单' }).getByRole('button', { name: '加入黑名单' }).click();
       await expect(toggle).toHaveAttribute('aria-checked', String(on), SETTLE);
+      // The switch turns before the server answers; until then the confirmation stays on top
+      // and takes the Escape meant for the panel.
+      await settled(page);
       await page.keyboard.press('Escape');
       await expect(panel(page, '聊天设置')).toHaveCount(0);
     };
@@ -313,6 +318,8 @@ test.describe('notifications and the unread mark inside the host', () => {
     await openSignedIn(page, openApp, control, lin);
     // The first call clears a mark left from before; the loaded lists then bring the total.
     await expect.poll(() => badges(host).length, SETTLE).toBeGreaterThan(1);
+    // Every list has loaded, so the last mark is the whole total.
+    await settled(page);
     const total = badges(host).at(-1) ?? 0;
     expect(badges(host)[0]).toBe(0);
     expect(total).toBeGreaterThan(0);

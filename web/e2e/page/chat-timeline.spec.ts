@@ -2,6 +2,7 @@ import path from 'node:path';
 import { expect, test as base, type Page } from '@playwright/test';
 import { createServer, type ViteDevServer } from 'vite';
 import { REPO_ROOT, startDevServer, type DevServerHandle } from '../harness/servers';
+import { settled, trackRequests } from '../harness/settled';
 
 // The chat window in real Chromium against the devserver's demo data: every message kind,
 // the viewers and the voice player, older pages, the "新消息" pill and jumps. The window is
@@ -39,6 +40,11 @@ const test = base.extend<{ control: (method: string, path: string, body?: unknow
     },
     { scope: 'worker' },
   ],
+  // The page's requests are counted, so settled() can wait for them.
+  context: async ({ context }, use) => {
+    trackRequests(context);
+    await use(context);
+  },
   control: async ({ lab }, use) => {
     const call = async (method: string, controlPath: string, body?: unknown) => {
       const response = await fetch(`${lab.devserver.messagingUrl}/__test/${controlPath}`, {
@@ -113,6 +119,8 @@ test('every message kind renders, with day dividers and the newest at the bottom
   await expect(timeline.locator('.im-record-title')).toContainText('的聊天记录');
   await expect(timeline.locator('.msg-call')).toHaveText('通话时长 01:05');
   await expect(timeline.getByText('视频里的动效挺顺的，我按这个做。')).toBeVisible();
+  // Pictures that load late grow the timeline: the bottom counts once they have.
+  await settled(page);
   await expect.poll(() => distanceFromBottom(page)).toBeLessThan(2);
 });
 
@@ -157,17 +165,21 @@ test('older pages hold the top row; a message while scrolled up shows "新消息
     el.scrollTop = 0;
   });
   await expect(older).toBeVisible();
+  await settled(page);
   const topRow = page.locator('[data-mid]').first();
   const topId = await topRow.getAttribute('data-mid');
   const before = (await topRow.boundingBox())!.y;
   const count = await page.locator('[data-mid]').count();
   await older.click();
   await expect.poll(() => page.locator('[data-mid]').count()).toBeGreaterThan(count);
+  // The older page is in; its pictures and the held position are measured once they are final.
+  await settled(page);
   const after = (await page.locator(`[data-mid="${topId}"]`).boundingBox())!.y;
   expect(Math.abs(after - before)).toBeLessThanOrEqual(1);
 
   await postAs(lab, chen, '你在看上面吗？');
   await expect(page.locator('.msg-new-pill', { hasText: '新消息' })).toBeVisible();
+  await settled(page);
   expect(await distanceFromBottom(page)).toBeGreaterThan(80);
   await page.locator('.msg-new-pill', { hasText: '新消息' }).click();
   await expect.poll(() => distanceFromBottom(page)).toBeLessThan(2);
@@ -181,6 +193,7 @@ test('older pages hold the top row; a message while scrolled up shows "新消息
   await page.evaluate(({ seq, id }) => window.chatLab.jump(seq, id), target);
   const row = page.locator(`[data-mid="${target.id}"]`);
   await expect(row).toHaveClass(/jump-flash/);
+  await settled(page);
   await expect
     .poll(async () => {
       const box = (await row.boundingBox())!;
@@ -232,6 +245,8 @@ test('the pinned bar slides in again only when its pins change, not while the us
   await openChat(page, lab, lin, 'c_team');
   const bar = page.locator('.msg-pin-bar');
   await expect(bar).toBeVisible();
+  // The bar's first slide has ended before the counting starts.
+  await settled(page);
   // Every slide starts by making the bar transparent; count those starts from now on.
   await bar.evaluate((element: HTMLElement) => {
     const counted = window as unknown as { pinSlides: number };
@@ -275,6 +290,7 @@ test('a message menu stays open while the timeline settles at a new message, and
   await page.locator('.msg-row').last().locator('.msg-content-wrap').click({ button: 'right' });
   await expect(menu).toBeVisible();
 
+  await settled(page);
   const before = await scroller(page).evaluate((el) => el.scrollTop);
   await postAs(lab, chen, '菜单开着也能看到这条');
   await expect(page.getByText('菜单开着也能看到这条')).toBeVisible();

@@ -5,6 +5,7 @@ import path from 'node:path';
 import { chromium, expect, test, type Browser, type Page } from '@playwright/test';
 import { createServer, type ViteDevServer } from 'vite';
 import { CHROMIUM_PATH, chromiumArgs } from '../harness/chromium';
+import { trackRequests } from '../harness/settled';
 import { REPO_ROOT } from '../harness/servers';
 import type { ComposerLabResults } from './composer-lab';
 
@@ -50,6 +51,7 @@ test.afterAll(async () => {
 
 async function openLab(): Promise<Page> {
   const context = await browser.newContext({ locale: 'zh-CN' });
+  trackRequests(context);
   const page = await context.newPage();
   await page.route(labUrl, (route) =>
     route.fulfill({ contentType: 'text/html', body: '<!doctype html><meta charset="utf-8"><body></body>' }),

@@ -115,6 +115,8 @@ test.describe('contacts page', () => {
     await rename.press('Enter');
     await expect(title(page)).toHaveText('周末羽毛球', SETTLE);
 
+    // Every save of the group (its member, its name) has left before the reload.
+    await settled(page);
     await page.reload();
     await openContacts(page);
     await expect(sideCount(page, '周末羽毛球')).toHaveText('1', SETTLE);
@@ -127,6 +129,7 @@ test.describe('contacts page', () => {
     await expect(title(page)).toHaveText('我的好友');
     await expect(sideEntry(page, '周末羽毛球')).toHaveCount(0);
 
+    await settled(page);
     await page.reload();
     await openContacts(page);
     await expect(groupNames(page, '好友分组')).toHaveText(['同事', '设计'], SETTLE);

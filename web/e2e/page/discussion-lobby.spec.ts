@@ -1,6 +1,7 @@
 import { chromium, type Browser, type Locator, type Page } from '@playwright/test';
 import { CHROMIUM_PATH, chromiumArgs } from '../harness/chromium';
-import { devSettingsOf, expect, test } from '../harness/fixtures';
+import { devSettingsOf, expect, settled, test } from '../harness/fixtures';
+import { trackRequests } from '../harness/settled';
 import { CHEN, LIN, openSignedIn, sessionOf, SETTLE, type Control } from './messenger-steps';
 
 // The discussion module against the devserver: the lobby's live list and type filter, then a
@@ -38,6 +39,7 @@ async function restJson(baseUrl: string, token: string, method: string, path: st
 /** A signed-in page of this user in its own context of a browser with fake media devices. */
 async function signedInPage(browser: Browser, servers: Servers, control: Control, locale: string | undefined, timezoneId: string | undefined, userId: string) {
   const context = await browser.newContext({ locale, timezoneId });
+  trackRequests(context);
   await context.addInitScript((settings) => {
     (globalThis as Record<string, unknown>).__NUVIK_DEV_SETTINGS__ = settings;
   }, devSettingsOf(servers.devserver));
@@ -220,6 +222,8 @@ test.describe('discussion lobby and room', () => {
       // the tile and the position is kept.
       const inset = spotlight.locator('.droom-pip');
       await expect(inset).toHaveAttribute('title', '拖动调整摄像头位置');
+      // The spotlight has just taken the stage: the boxes are read once it stands.
+      await settled(lin);
       const tileBox = (await spotlight.boundingBox())!;
       const insetBox = (await inset.boundingBox())!;
       expect(insetBox.x + insetBox.width).toBeCloseTo(tileBox.x + tileBox.width, 0);
@@ -228,6 +232,7 @@ test.describe('discussion lobby and room', () => {
       await lin.mouse.down();
       await lin.mouse.move(tileBox.x - 200, tileBox.y - 200, { steps: 5 });
       await lin.mouse.up();
+      await settled(lin);
       const moved = (await inset.boundingBox())!;
       expect(moved.x).toBeCloseTo(tileBox.x, 0);
       expect(moved.y).toBeCloseTo(tileBox.y, 0);

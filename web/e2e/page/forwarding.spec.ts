@@ -1,5 +1,5 @@
 import type { Locator, Page } from '@playwright/test';
-import { expect, test, type AppFixtures, type Servers } from '../harness/fixtures';
+import { expect, settled, test, type AppFixtures, type Servers } from '../harness/fixtures';
 import { LIN, openSignedIn, rest, row, sessionOf, SETTLE, type Control } from './messenger-steps';
 
 // Forwarding and favourites in the messenger of 林晓雨: one message, several one by one and a
@@ -231,6 +231,8 @@ test.describe('favourites', () => {
     await expect(rows.locator('.fav-text')).not.toHaveText(text);
     await page.keyboard.press('Escape');
     await expect(favorites).toHaveCount(0);
+    // The removal has been answered before the list is fetched again.
+    await settled(page);
 
     await openFavorites(page);
     await expect(rows).toHaveCount(1, SETTLE);

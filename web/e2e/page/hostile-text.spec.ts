@@ -1,5 +1,5 @@
 import type { Page } from '@playwright/test';
-import { expect, test } from '../harness/fixtures';
+import { expect, settled, test } from '../harness/fixtures';
 import { LIN, openSignedIn, row, sessionOf, SETTLE } from './messenger-steps';
 
 // Texts written to break the layout or to lie about what they are, sent in the one-to-one chat
@@ -59,6 +59,8 @@ test.describe('hostile text', () => {
     });
     const fileName = windowOf(page).locator('.msg-row.self .msg-file-name').last();
     await expect(fileName).toContainText('发票', SETTLE);
+    // The new rows' entry motion has ended: their boxes are where they stay.
+    await settled(page);
 
     const scroll = windowOf(page).locator('.msg-scroll');
     const widths = await scroll.evaluate((element) => ({ scroll: element.scrollWidth, client: element.clientWidth }));

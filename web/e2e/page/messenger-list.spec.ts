@@ -1,4 +1,4 @@
-import { expect, test } from '../harness/fixtures';
+import { expect, settled, test } from '../harness/fixtures';
 import { badgeOf, CHEN, LIN, openSignedIn, rest, row, sessionOf, SETTLE, summaryOf, type Control } from './messenger-steps';
 
 // The conversation list of the messenger against the devserver's demo seed, signed in as 林晓雨
@@ -27,6 +27,8 @@ test.describe('conversation list', () => {
     // 林晓雨 wrote the last message there, so nothing in it is unread.
     await expect(badgeOf(page, 'c_lin_zhou')).toHaveCount(0);
     await expect(badgeOf(page, 'c_team')).toHaveText('2');
+    // Read once, so only after every list has come in.
+    await settled(page);
     const unreadBefore = Number((await badgeOf(page, 'c_lin_chen').textContent()) ?? '0');
 
     const chen = await sessionOf(control, CHEN);

@@ -1,4 +1,4 @@
-import { expect, test } from '../harness/fixtures';
+import { expect, settled, test } from '../harness/fixtures';
 import { badgeOf, CHEN, LIN, openSignedIn, rest, row, sessionOf, SETTLE } from './messenger-steps';
 
 // The messenger page against the devserver's demo seed: what stands beside the list, and the
@@ -46,6 +46,8 @@ test.describe('messenger page', () => {
     await openSignedIn(page, openApp, control, await sessionOf(control, LIN));
     await row(page, 'c_lin_zhou').click();
     await expect(badgeOf(page, 'c_lin_zhou')).toHaveCount(0, SETTLE);
+    // Read once, so only after every list has come in.
+    await settled(page);
     const before = Number((await badgeOf(page, 'c_team').textContent()) ?? '0');
     await rest(servers.devserver.messagingUrl, await sessionOf(control, CHEN), 'POST', '/api/conversations/c_team/messages', {
       type: 'text',

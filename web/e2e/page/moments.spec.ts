@@ -1,5 +1,5 @@
 import type { Page } from '@playwright/test';
-import { expect, test, type AppFixtures } from '../harness/fixtures';
+import { expect, settled, test, type AppFixtures } from '../harness/fixtures';
 import { CHEN, LIN, openSignedIn, rest, sessionOf, SETTLE, type Control } from './messenger-steps';
 
 // The moments module between 林晓雨 and her friend 陈浩然, each in a browser context of their own:
@@ -107,6 +107,8 @@ test.describe('moments', () => {
     await chenCard.locator('.moments-comment-input input').press('Enter');
     await expect(chenCard.locator('.moments-comment')).toHaveText(['陈浩然：看着就累删除'], SETTLE);
 
+    // The like shows before its save answers: 林晓雨's refresh must come after it.
+    await settled(chen);
     await refresh(lin);
     const linCard = cardWith(lin, text);
     await expect(linCard.locator('.moments-likes')).toHaveText('浩然（前端）', SETTLE);
@@ -126,6 +128,8 @@ test.describe('moments', () => {
 
     // The delete link shows on hover only; 陈浩然 deletes his own comment.
     const own = chenCard.locator('.moments-comment').first();
+    // The hover must land on the comment where it stays, not where a moving card has it.
+    await settled(chen);
     await expect(own.locator('.moments-comment-del')).toHaveCSS('opacity', '0');
     await own.hover();
     await expect(own.locator('.moments-comment-del')).toHaveCSS('opacity', '1');

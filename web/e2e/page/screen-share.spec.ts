@@ -3,6 +3,7 @@ import { expect, test as base, type Page } from '@playwright/test';
 import { createServer, type ViteDevServer } from 'vite';
 import { installFakeHost, type FakeCommand, type FakeHost } from '../harness/fakeHost';
 import { REPO_ROOT } from '../harness/servers';
+import { settled, trackRequests } from '../harness/settled';
 import { shareOverlayOptions } from '../../src/discussions/screenShare/shareOverlay';
 import { makeShareClip, type ShareClip } from './screen-share-clip';
 
@@ -20,6 +21,11 @@ const SOURCES = [
 ];
 
 const test = base.extend<object, { labUrl: string; clip: ShareClip }>({
+  // The lab page is not opened through the app's fixtures; its requests are counted here.
+  context: async ({ context }, use) => {
+    trackRequests(context);
+    await use(context);
+  },
   labUrl: [
     async ({}, use) => {
       const vite: ViteDevServer = await createServer({
@@ -106,6 +112,8 @@ test('lists the sources with thumbnails and plays the decoded share in a video',
   await expect.poll(() => commandsNamed(host, 'capture_thumbnail').length).toBe(3);
   await expect(windows.locator('.ssp-thumb-placeholder')).toHaveCount(2);
   await expect(windows.locator('img')).toHaveCount(0);
+  // The picker pops in scaled down: its sizes are read once it stands.
+  await settled(page);
   expect((await dialog.boundingBox())?.width).toBe(560);
   const cardWidths = await dialog.locator('.ssp-card').evaluateAll((cards) => cards.map((card) => card.getBoundingClientRect().width));
   for (const width of cardWidths) expect(width).toBeGreaterThanOrEqual(150);

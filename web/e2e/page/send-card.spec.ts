@@ -1,4 +1,4 @@
-import { expect, test } from '../harness/fixtures';
+import { expect, settled, test } from '../harness/fixtures';
 import { CHEN, LIN, SETTLE } from './messenger-steps';
 import { composerOf, dialogNamed, messageRows, openChat, openTwoSignedIn, windowOf, ZHOU } from './contact-steps';
 
@@ -17,6 +17,8 @@ test.describe('cards and mentions between two users', () => {
     const { first: lin, second: chen } = await openTwoSignedIn(fixtures, LIN, CHEN);
     await Promise.all([openChat(lin, 'c_lin_chen'), openChat(chen, 'c_lin_chen')]);
     const cardsAt = (page: typeof lin) => messageRows(page).filter({ hasText: '周梦琪' });
+    // Counted once, so only after the timelines have loaded.
+    await Promise.all([settled(lin), settled(chen)]);
     const before = await cardsAt(chen).count();
 
     await windowOf(lin).getByRole('button', { name: '名片', exact: true }).click();

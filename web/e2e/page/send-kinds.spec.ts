@@ -4,7 +4,8 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { chromium, type APIRequestContext, type Page, type WebSocketRoute } from '@playwright/test';
 import { CHROMIUM_PATH, chromiumArgs } from '../harness/chromium';
-import { devSettingsOf, expect, test, type AppFixtures } from '../harness/fixtures';
+import { devSettingsOf, expect, settled, test, type AppFixtures } from '../harness/fixtures';
+import { trackRequests } from '../harness/settled';
 import { DEMO, expectSignedIn, signInThroughForm, type LogEntry } from './account-steps';
 import { CHEN, LIN, openSignedIn, row, sessionOf, SETTLE, type Control } from './messenger-steps';
 
@@ -157,6 +158,8 @@ test.describe('sending every kind of message', () => {
 
     const imagesAt = (page: Page, self: boolean) =>
       windowOf(page).locator(`.msg-row${self ? '.self' : ':not(.self)'} .msg-image-real`);
+    // Counted once, so only after both timelines have loaded.
+    await Promise.all([settled(lin), settled(chen)]);
     const imagesBefore = await imagesAt(chen, false).count();
     const ownImagesBefore = await imagesAt(lin, true).count();
 
@@ -345,6 +348,7 @@ test.describe('sending every kind of message', () => {
     try {
       const { locale, timezoneId } = testInfo.project.use;
       const context = await browser.newContext({ locale, timezoneId });
+      trackRequests(context);
       await context.addInitScript((settings) => {
         (globalThis as Record<string, unknown>).__NUVIK_DEV_SETTINGS__ = settings;
       }, devSettingsOf(servers.devserver));
@@ -356,6 +360,8 @@ test.describe('sending every kind of message', () => {
       await openSignedIn(page, openHere, control, await sessionOf(control, LIN));
       await openChat(page);
       const voices = windowOf(page).locator('.msg-row.self .msg-voice');
+      // Counted once, so only after the timeline has loaded.
+      await settled(page);
       const before = await voices.count();
 
       await windowOf(page).getByRole('button', { name: '语音消息', exact: true }).click();
@@ -391,6 +397,8 @@ test.describe('sending every kind of message', () => {
       await openSignedIn(page, openApp, control, await sessionOf(control, LIN));
       await openChat(page);
       const videos = windowOf(page).locator('.msg-row.self .im-video-box');
+      // Counted once, so only after the timeline has loaded.
+      await settled(page);
       const before = await videos.count();
 
       await windowOf(page).locator('input[data-testid="composer-picker-video/*"]').setInputFiles({

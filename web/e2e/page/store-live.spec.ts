@@ -1,5 +1,5 @@
 import type { Page } from '@playwright/test';
-import { expect, test, type AppFixtures } from '../harness/fixtures';
+import { expect, settled, test, type AppFixtures } from '../harness/fixtures';
 import { DEMO, expectLoginPage, expectSignedIn, signInThroughForm, type LogEntry } from './account-steps';
 
 // The chat store against the devserver's messaging server: live events over the WebSocket,
@@ -137,7 +137,8 @@ test.describe('the chat store against the messaging server', () => {
     // sender's window shows it, its count is what it was.
     await expectPreview(chen, '晚上一起吃饭吗？');
     expect(await unreadOnRail(chen)).toBe(chenUnread);
-    // Nothing was fetched: the count came with the live event.
+    // Nothing was fetched: the count came with the live event. A fetch it started would have left by now.
+    await settled(lin);
     expect(listRequests(await requestsOf(control, linToken))).toEqual([]);
 
     // And the other way round. A reply from another session of 林晓雨 reads the chat, and this
@@ -168,6 +169,8 @@ test.describe('the chat store against the messaging server', () => {
     await postAs(control, base, CHEN.id, '你掉线的时候我发了消息');
     await expectPreview(lin, '你掉线的时候我发了消息');
     await expectUnreadOnRail(lin, linUnread + 1);
+    // The refresh's other list may still be on its way.
+    await settled(lin);
 
     const entries = await requestsOf(control, token);
     const socketAt = entries.findIndex((entry) => entry.path === '/ws');
