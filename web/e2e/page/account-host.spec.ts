@@ -1,6 +1,6 @@
 import type { Page } from '@playwright/test';
 import { installFakeHost, type FakeHost } from '../harness/fakeHost';
-import { expect, test } from '../harness/fixtures';
+import { expect, settled, test } from '../harness/fixtures';
 import {
   accountLog,
   currentCode,
@@ -26,8 +26,10 @@ const SHOW = ['show', 'set_focus'];
 
 async function expectWindowCalls(page: Page, host: FakeHost, expected: string[]) {
   await expect.poll(() => host.windowCalls(), { timeout: 10_000 }).toEqual(expected);
-  // Nothing more follows once the page has settled.
-  await page.waitForTimeout(500);
+  // Nothing more follows once the page has settled: a further preset would follow a state
+  // change, which moves the page or waits on a request, and its first call reaches the
+  // fake host before the settled page's last answer does.
+  await settled(page);
   expect(host.windowCalls()).toEqual(expected);
 }
 
@@ -195,13 +197,21 @@ test.describe('sign-in inside the desktop host', () => {
 
   test('a failed automatic sign-in shows its error once and keeps the fields', async ({ page, openApp, control }) => {
     await seedSavedAccounts(page, [savedDemoAccount({ autoLogin: true })]);
-    await installFakeHost(page, { passwords: { [DEMO.username]: DEMO.password } });
+    const host = await installFakeHost(page, { passwords: { [DEMO.username]: DEMO.password } });
     await failNext(control, 'POST', '/api/auth/sign-in/username', 401, { code: 'INVALID_PASSWORD' });
     await openApp();
+    // The login page's script comes after the splash; the automatic sign-in starts once it shows.
+    await expectLoginPage(page);
     const form = loginForm(page);
     await expect(form.error).toHaveText('密码错误');
     await expect(form.identifier).toHaveValue(DEMO.username);
-    await page.waitForTimeout(500);
+    // The page's sign-ins go through the host's proxy, which the settled page does not see as
+    // requests: count the proxy's calls, each of which was made before the page came to rest.
+    await settled(page);
+    const proxied = host.calls.filter(
+      (call) => call.cmd === 'sso_http' && (call.args.request as { url: string }).url.includes('/api/auth/sign-in/'),
+    );
+    expect(proxied).toHaveLength(1);
     const signIns = (await accountLog(control)).filter((entry) => entry.path.startsWith('/api/auth/sign-in/'));
     expect(signIns).toHaveLength(1);
   });
@@ -248,6 +258,7 @@ test.describe('sign-in inside the desktop host', () => {
     await seedSavedAccounts(page, [savedDemoAccount()]);
     await installFakeHost(page, { passwords: { [DEMO.username]: DEMO.password } });
     await openApp();
+    await expectLoginPage(page);
     const form = loginForm(page);
     const reveal = page.locator('.login-field-btn[title="显示密码"]');
     await expect(form.identifier).toHaveValue(DEMO.username);
@@ -303,7 +314,8 @@ test.describe('sign-in inside the desktop host', () => {
     await menu.getByRole('option').filter({ hasText: '林晓雨' }).getByRole('button', { name: '删除此账号' }).click();
     await expect(form.password).toHaveValue('');
     await expect(form.identifier).toHaveValue(DEMO.username);
-    expect(host.credentials.passwords).toEqual({});
+    // The credential store is written over the bridge, after the field is emptied.
+    await expect.poll(() => host.credentials.passwords).toEqual({});
     await menu.getByRole('option').filter({ hasText: '陈浩然' }).hover();
     await menu.getByRole('option').filter({ hasText: '陈浩然' }).getByRole('button', { name: '删除此账号' }).click();
     await expect(menu).toBeHidden();
@@ -320,6 +332,7 @@ test.describe('sign-in inside the desktop host', () => {
       { event: 'share:stop', payload: null },
       { event: 'share:stop', payload: null },
     ]);
+    await settled(page);
     expect(host.windowCalls()).toEqual([]);
     expect(host.calls.some((call) => call.cmd === 'sso_http')).toBe(false);
   });

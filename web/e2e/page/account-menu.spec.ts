@@ -1,4 +1,4 @@
-import { expect, test } from '../harness/fixtures';
+import { expect, settled, test } from '../harness/fixtures';
 import { ZHOU } from './contact-steps';
 import { openSignedIn, sessionOf } from './messenger-steps';
 
@@ -16,6 +16,8 @@ test('the e-mail in the account menu head ends in an ellipsis inside the menu, i
   const email = menu.locator('.acct-email');
   await expect(email).toHaveText('zhou.mengqi@example.com');
   await expect(email).toHaveAttribute('title', 'zhou.mengqi@example.com');
+  // The menu pops in scaled down; its boxes are read once it stands still.
+  await settled(page);
   const box = await email.evaluate((element) => {
     const style = getComputedStyle(element);
     const head = element.closest('.acct-head')!.getBoundingClientRect();

@@ -54,6 +54,8 @@ test.describe('sign-in in a plain browser', () => {
     await form.password.fill('x');
     await form.password.press('Enter');
     await expect(form.error).toHaveText('请输入账号和密码');
+    // A request the page had sent would be answered, and so logged, before it settles.
+    await settled(page);
     expect((await accountLog(control)).filter((entry) => entry.method === 'POST')).toEqual([]);
   });
 
@@ -100,6 +102,8 @@ test.describe('sign-in in a plain browser', () => {
     // The page cannot see the verification cookie, so two-step accounts cannot finish here.
     await enableTwoFactor(control, DEMO.id);
     await form.submit.click();
+    // The account server checks the password before it answers, which a busy machine stretches.
+    await settled(page);
     await expect(form.error).toHaveText('该账号已开启两步验证,请在桌面客户端或网页端登录');
   });
 
@@ -189,6 +193,7 @@ test.describe('sign-in in a plain browser', () => {
     await expect(page.getByRole('button', { name: '停止共享' })).toBeVisible();
     await expect(page.locator('.login-root')).toHaveCount(0);
     await page.keyboard.press('Escape');
+    await settled(page);
     expect(await accountLog(control)).toEqual([]);
   });
 });

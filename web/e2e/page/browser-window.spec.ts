@@ -1,4 +1,4 @@
-import { expect, test } from '../harness/fixtures';
+import { expect, settled, test } from '../harness/fixtures';
 import { DEMO, expectLoginPage, expectSignedIn, signInThroughForm } from './account-steps';
 
 // In a plain browser the viewport stands in for the host's window: the login page keeps the
@@ -20,14 +20,19 @@ test.describe('the page in a plain browser', () => {
   test('shows the login page at the login window size, centred, and the signed-in page across the viewport', async ({ openApp }) => {
     const page = await openApp();
     await expectLoginPage(page);
-    // Polled: the entry animation moves the form for a moment.
-    await expect
-      .poll(() => boxOf(page, '.login-root'))
-      .toEqual({ x: (VIEWPORT.width - 340) / 2, y: (VIEWPORT.height - 500) / 2, width: 340, height: 500 });
+    // Read once the entry animation has stopped moving the form.
+    await settled(page);
+    expect(await boxOf(page, '.login-root')).toEqual({
+      x: (VIEWPORT.width - 340) / 2,
+      y: (VIEWPORT.height - 500) / 2,
+      width: 340,
+      height: 500,
+    });
 
     await signInThroughForm(page, DEMO.username, DEMO.password);
     await expectSignedIn(page);
-    await expect.poll(() => boxOf(page, '#root')).toEqual({ x: 0, y: 0, ...VIEWPORT });
+    await settled(page);
+    expect(await boxOf(page, '#root')).toEqual({ x: 0, y: 0, ...VIEWPORT });
   });
 
   test('links an icon that the page server answers with a picture', async ({ openApp, servers }) => {

@@ -1,5 +1,5 @@
 import type { Locator, Page } from '@playwright/test';
-import { expect, test } from '../harness/fixtures';
+import { expect, settled, test } from '../harness/fixtures';
 import { CHEN, LIN, openSignedIn, rest, row, sessionOf, SETTLE } from './messenger-steps';
 
 // Emoji are drawn in colour wherever the messenger shows them: in a bubble's text, in the
@@ -75,6 +75,8 @@ async function missingGlyphShare(page: Page, target: Locator): Promise<number> {
 }
 
 async function expectColourEmoji(page: Page, target: Locator, emoji: readonly string[]) {
+  // Glyph boxes and pixels are read from a page at rest: panels and menus pop in scaled and faded.
+  await settled(page);
   expect(await missingGlyphShare(page, target), `a missing glyph in ${String(target)}`).toBeLessThan(0.01);
   for (const glyph of emoji) {
     expect(await shareOf(page, target, glyph), `${glyph} in ${String(target)}`).toBeGreaterThan(COLOURED);

@@ -1,5 +1,5 @@
 import type { Page } from '@playwright/test';
-import { expect, test, type AppFixtures } from '../harness/fixtures';
+import { expect, settled, test, type AppFixtures } from '../harness/fixtures';
 import { DEMO, expectSignedIn, signInThroughForm } from './account-steps';
 
 // The Ctrl+K palette against the devserver: local matches at once, one server search after a
@@ -80,8 +80,8 @@ test.describe('the search palette', () => {
     await input(page).fill('没有这样的消息zz');
     await expect(palette(page).getByText('未找到相关会话、联系人或消息')).toBeVisible({ timeout: 5_000 });
     await (await slowAnswer).finished();
-    // The late answer has been handed to the page; a frame later it would have been drawn.
-    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    // The late answer has been handed to the page; once it is at rest, it would have been drawn.
+    await settled(page);
     await expect(palette(page).getByText('未找到相关会话、联系人或消息')).toBeVisible();
     await expect(palette(page).locator('.sp-row')).toHaveCount(0);
   });

@@ -1,6 +1,6 @@
 import type { Page } from '@playwright/test';
 import { installFakeHost } from '../harness/fakeHost';
-import { expect, test } from '../harness/fixtures';
+import { expect, settled, test } from '../harness/fixtures';
 import { accountLog, DEMO, expectLoginPage, expectSignedIn, signInThroughForm, signOutThroughMenu } from './account-steps';
 
 // The main shell against the devserver: the rail with its badges and menus, module switching
@@ -121,6 +121,8 @@ test.describe('the main shell', () => {
     const rows = accountMenu(page).locator('.acct-switch-id');
     await expect(rows).toHaveText([CHEN.username]);
 
+    // Signing out does not wait for the server: Chen's sign-out must be logged before the log is emptied.
+    await settled(page);
     await control('DELETE', 'log');
     await accountMenu(page).locator('.acct-switch-row').first().click();
     await expectSignedIn(page, CHEN.name);

@@ -1,5 +1,5 @@
 import type { Page } from '@playwright/test';
-import { expect, test } from '../harness/fixtures';
+import { expect, settled, test } from '../harness/fixtures';
 import { DEMO, expectLoginPage, expectSignedIn, signInThroughForm } from './account-steps';
 
 // The sign-in screen loads only its own script: the signed-in modules, the QR code and the
@@ -24,16 +24,30 @@ const LOGIN_PAGE = {
   'animation library': 'GSAP target',
 };
 
-/** The text of every script the page has received so far. */
-function recordScripts(page: Page, byAddress = new Map<string, string>()): string[] {
+/** The text of every script the page has received so far; `read()` waits until every answer
+ * received so far has been read. */
+function recordScripts(page: Page, byAddress = new Map<string, string>()) {
   const scripts: string[] = [];
-  page.on('response', async (response) => {
+  const reading: Promise<void>[] = [];
+  page.on('response', (response) => {
     if (!new URL(response.url()).pathname.endsWith('.js')) return;
-    const text = await response.text().catch(() => '');
-    byAddress.set(response.url(), text);
-    scripts.push(text);
+    reading.push(
+      response
+        .text()
+        .catch(() => '')
+        .then((text) => {
+          byAddress.set(response.url(), text);
+          scripts.push(text);
+        }),
+    );
   });
-  return scripts;
+  return { scripts, read: async () => void (await Promise.all(reading)) };
+}
+
+/** Every script the page asked for has arrived and been read, and the login page's entry is over. */
+async function loadedAndRead(page: Page, read: () => Promise<void>) {
+  await settled(page);
+  await read();
 }
 
 const partsIn = (scripts: string[], parts: Record<string, string>) =>
@@ -42,25 +56,26 @@ const partsIn = (scripts: string[], parts: Record<string, string>) =>
     .map(([name]) => name);
 
 test('the sign-in screen loads none of the signed-in modules, which come after sign-in', async ({ page, openApp }) => {
-  const scripts = recordScripts(page);
+  const { scripts, read } = recordScripts(page);
   await openApp();
   await expectLoginPage(page);
-  await page.waitForLoadState('networkidle');
+  await loadedAndRead(page, read);
   expect(scripts.length).toBeGreaterThan(0);
   expect(partsIn(scripts, { ...SIGNED_IN_MODULES, ...ON_FIRST_USE })).toEqual([]);
 
   await signInThroughForm(page, DEMO.username, DEMO.password);
   await expectSignedIn(page);
   await expect.poll(() => partsIn(scripts, SIGNED_IN_MODULES)).toEqual(Object.keys(SIGNED_IN_MODULES));
+  await loadedAndRead(page, read);
   expect(partsIn(scripts, ON_FIRST_USE)).toEqual([]);
 });
 
 test("the page's first script leaves the login page and its animations to a script of their own", async ({ page, openApp }) => {
   const byAddress = new Map<string, string>();
-  const scripts = recordScripts(page, byAddress);
+  const { scripts, read } = recordScripts(page, byAddress);
   await openApp();
   await expectLoginPage(page);
-  await page.waitForLoadState('networkidle');
+  await loadedAndRead(page, read);
   const entry = await page.evaluate(() => document.querySelector<HTMLScriptElement>('script[type="module"]')?.src ?? '');
   expect(byAddress.has(entry)).toBe(true);
   expect(partsIn([byAddress.get(entry) ?? ''], LOGIN_PAGE)).toEqual([]);

@@ -1,5 +1,6 @@
 import type { Page } from '@playwright/test';
-import { expect, test } from '../harness/fixtures';
+import { expect, settled, test } from '../harness/fixtures';
+import { expectLoginPage } from './account-steps';
 
 // Records every value the root's data-theme takes, from the moment the document exists, and
 // the value it had when the first frame was about to be painted.
@@ -22,8 +23,10 @@ async function watchTheme(page: Page, stored: string | null) {
   }, stored);
 }
 
-const readWatch = (page: Page) =>
-  page.evaluate(() => {
+// The colour is read once the start is over: the splash has given way and the entry has played.
+const readWatch = async (page: Page) => {
+  await settled(page);
+  return page.evaluate(() => {
     const w = window as unknown as { themeHistory: (string | null)[]; themeAtFirstFrame?: string | null };
     return {
       history: w.themeHistory,
@@ -34,6 +37,7 @@ const readWatch = (page: Page) =>
       ).backgroundColor,
     };
   });
+};
 
 const DARK_BODY = 'rgb(28, 29, 32)';
 const LIGHT_BODY = 'rgb(255, 255, 255)';
@@ -49,7 +53,7 @@ test.describe('theme before the first paint', () => {
       await page.emulateMedia({ colorScheme: scheme });
       await watchTheme(page, stored);
       await openApp();
-      await expect(page.locator('#root')).not.toBeEmpty();
+      await expectLoginPage(page);
       const seen = await readWatch(page);
       expect(seen.history[0]).toBe(theme);
       expect(new Set(seen.history)).toEqual(new Set([theme]));
@@ -79,7 +83,7 @@ test.describe('theme before the first paint', () => {
     });
     await watchTheme(page, null);
     await openApp();
-    await expect(page.locator('#root')).not.toBeEmpty();
+    await expectLoginPage(page);
     const seen = await readWatch(page);
     expect(seen.background).toBe(LIGHT_BODY);
     expect(await page.locator('html').getAttribute('data-theme')).toBe('light');
