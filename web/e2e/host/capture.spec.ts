@@ -34,6 +34,10 @@ async function openOverlayWindow(page: CdpPage): Promise<void> {
     options: { label: 'share-overlay', url: 'index.html?overlay=share', title: OVERLAY_TITLE, width: 360, height: 200 },
   });
   expect(created.ok, JSON.stringify(created)).toBe(true);
+  // Its page comes up after the window is shown. Listing the sources until the window is among
+  // them would not do: each listing draws a thumbnail of every window, which on a busy machine
+  // takes seconds.
+  (await host.page('nuvik://localhost/index.html?overlay=share')).close();
 }
 
 async function listSources(page: CdpPage): Promise<Source[]> {
@@ -85,9 +89,6 @@ test('lists the screen and the application windows; a thumbnail is a JPEG data U
   host = await launchHost();
   const page = await host.page();
   await openOverlayWindow(page);
-  await expect
-    .poll(async () => (await listSources(page)).some((source) => source.name === `窗口 · ${OVERLAY_TITLE}`))
-    .toBe(true);
   const sources = await listSources(page);
   const screen = sources.find((source) => source.kind === 'monitor');
   expect(screen?.id).toMatch(/^display:\d+$/);
@@ -167,13 +168,8 @@ test('a captured window that closes mid-stream ends its frames and the process l
   host = await launchHost();
   const page = await host.page();
   await openOverlayWindow(page);
-  let overlay: Source | undefined;
-  await expect
-    .poll(async () => {
-      overlay = (await listSources(page)).find((source) => source.name === `窗口 · ${OVERLAY_TITLE}`);
-      return overlay !== undefined;
-    })
-    .toBe(true);
+  const overlay = (await listSources(page)).find((source) => source.name === `窗口 · ${OVERLAY_TITLE}`);
+  expect(overlay).toBeDefined();
   expect(await startCapture(page, overlay!.id, 'overlay')).toEqual({ ok: true, value: null });
   await expect.poll(() => frameCount(page, 'overlay'), { timeout: 15_000 }).toBeGreaterThanOrEqual(3);
 
