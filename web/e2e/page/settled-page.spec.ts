@@ -35,13 +35,17 @@ test.describe('a settled page', () => {
   test('waits for a request in flight, names it when it never ends, and leaves it out when told', async ({ openApp, page }) => {
     await openApp();
     await expectLoginPage(page);
+    // The entry motion ends first, so the short deadline below can only be spent on the request.
+    await settled(page);
     let release = () => undefined as void;
     const held = new Promise<void>((resolve) => (release = resolve));
     await page.route('**/settle-probe', async (route) => {
       await held;
       await route.fulfill({ status: 204 });
     });
+    const sent = page.waitForRequest('**/settle-probe');
     await page.evaluate(() => void fetch('/settle-probe').then(() => (document.body.dataset.probe = 'answered')));
+    await sent;
 
     await expect(settled(page, { timeout: 500 })).rejects.toThrow(/still waiting on GET http:\/\/127\.0\.0\.1:\d+\/settle-probe/);
     await settled(page, { requests: false });
