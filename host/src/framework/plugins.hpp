@@ -8,12 +8,15 @@
 
 namespace nuvik::framework::plugins {
 
-// Opens addresses within the opener scope with the system's handler; its page script
-// sends qualifying link clicks there instead of navigating.
+// Opens addresses within the opener scope with the system's handler (a mailto: address
+// without the fields that attach local files); its page script sends qualifying link clicks
+// there instead of navigating.
 Plugin opener();
-// Desktop notifications over the freedesktop notification service.
+// Desktop notifications over the freedesktop notification service, title and body escaped
+// for markup; one with the tag of an earlier one replaces it (see NotificationCenter).
 Plugin notification();
-// Native file dialogs (save). Every path the save dialog answers is added to `chosen`.
+// Native file dialogs (save), proposing only the name of a suggested path. Every path the
+// save dialog answers is added to `chosen`.
 Plugin dialog(std::shared_ptr<SaveDialogPaths> chosen);
 // The host's platform ("linux") and machine facts.
 Plugin os();

@@ -7,6 +7,13 @@
 
 namespace nuvik::framework {
 
+// What the save dialog proposes for the file name the page suggests: the last part alone,
+// so that a suggestion cannot pick the folder (../x, a/b, C:\x and /etc/passwd propose x, b,
+// x and passwd). A slash and a backslash both separate parts; NUL bytes are dropped; a
+// suggestion that leaves no name (empty, ".", "..", "a/") proposes DEFAULT_SAVE_NAME.
+inline constexpr std::string_view DEFAULT_SAVE_NAME = "未命名";
+std::string suggested_file_name(std::string_view suggestion);
+
 // The paths that the host's own save dialog answered in this run: the only files the page
 // may have the host write. Any thread.
 class SaveDialogPaths {

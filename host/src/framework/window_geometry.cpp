@@ -1,5 +1,6 @@
 #include "framework/window_geometry.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -31,6 +32,24 @@ Result<Unit> check_window_size(double width, double height, bool minimum) {
   auto checked = check(minimum ? "window minimum width" : "window width", width, least, MAX_WINDOW_EXTENT);
   if (!checked) return checked;
   return check(minimum ? "window minimum height" : "window height", height, least, MAX_WINDOW_EXTENT);
+}
+
+LogicalSize fit_to_screen(LogicalSize requested, LogicalSize available) {
+  return {std::min(requested.width, available.width), std::min(requested.height, available.height)};
+}
+
+WindowOptions fit_window_options(WindowOptions options, LogicalSize available) {
+  const LogicalSize size = fit_to_screen({options.width, options.height}, available);
+  options.width = size.width;
+  options.height = size.height;
+  const auto fit = [](std::optional<double>& side, double most) {
+    if (side) side = std::min(*side, most);
+  };
+  fit(options.min_width, available.width);
+  fit(options.min_height, available.height);
+  fit(options.max_width, available.width);
+  fit(options.max_height, available.height);
+  return options;
 }
 
 Result<Unit> check_window_options(const WindowOptions& options) {

@@ -65,5 +65,46 @@ TEST(WindowGeometry, OptionsOfANewWindowAreCheckedWhole) {
   EXPECT_EQ(refused([](WindowOptions& o) { o.y = -INF; }), "window y -inf is outside -8192 to 8192 logical pixels");
 }
 
+// The area of a 1920 by 1080 screen less a 30-pixel panel.
+constexpr LogicalSize SCREEN{1920, 1050};
+
+TEST(WindowGeometry, ASizeLargerThanTheScreenGetsTheScreensAvailableArea) {
+  struct Case {
+    LogicalSize requested;
+    LogicalSize fitted;
+  };
+  const Case cases[] = {
+      {{340, 500}, {340, 500}},
+      {{1920, 1050}, {1920, 1050}},
+      {{4096, 4096}, {1920, 1050}},
+      {{8192, 8192}, {1920, 1050}},
+      {{3000, 500}, {1920, 500}},
+      {{500, 1080}, {500, 1050}},
+      {{0, 0}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fit_to_screen(c.requested, SCREEN), c.fitted) << c.requested.width << "x" << c.requested.height;
+  }
+  EXPECT_EQ(fit_to_screen({4096, 4096}, {1280, 720}), (LogicalSize{1280, 720})) << "a smaller screen";
+}
+
+TEST(WindowGeometry, ANewWindowsSizeAndLimitsAreFittedToTheScreen) {
+  WindowOptions options;
+  options.width = 4096;
+  options.height = 600;
+  options.min_width = 2000;
+  options.min_height = 400;
+  options.max_width = 8192;
+  options.x = 100;
+  const WindowOptions fitted = fit_window_options(options, SCREEN);
+  EXPECT_EQ(fitted.width, 1920);
+  EXPECT_EQ(fitted.height, 600);
+  EXPECT_EQ(fitted.min_width, 1920);
+  EXPECT_EQ(fitted.min_height, 400);
+  EXPECT_EQ(fitted.max_width, 1920);
+  EXPECT_EQ(fitted.max_height, std::nullopt) << "no limit stays no limit";
+  EXPECT_EQ(fitted.x, 100) << "the position is the window's own";
+}
+
 }  // namespace
 }  // namespace nuvik::framework

@@ -8,20 +8,26 @@ import { type CdpPage, launchHost, type HostProcess } from './hostProcess';
 // save_file through the real binary: the page may have the host write only a regular file
 // that the host's own save dialog answered in this run, as the QR card's save does; a path
 // the page makes up, or a named pipe with no reader (which once held the main thread for
-// good), is refused at once and the host keeps answering.
+// good), is refused at once and the host keeps answering. The page only suggests a file
+// name: the dialog proposes its last part, in the host's working folder.
 
 const PRESS_RETURN = join(resolve(import.meta.dirname, '../../..'), 'build/host/press_return');
 const NOT_ANSWERED = '不允许的路径: 不是保存对话框选择的文件';
 
 let host: HostProcess;
 let folder: string;
+let workingFolder: string;
 
+// The host starts in the test's folder, where its dialog then opens.
 test.beforeEach(() => {
   folder = mkdtempSync(join(tmpdir(), 'nuvik-save-'));
+  workingFolder = process.cwd();
+  process.chdir(folder);
 });
 
 test.afterEach(() => {
   host?.kill();
+  process.chdir(workingFolder);
   rmSync(folder, { recursive: true, force: true });
 });
 
@@ -40,9 +46,9 @@ test('the file picked in the save dialog is written; a pipe put in its place is 
   const page = await host.page();
   const card = join(folder, 'card.png');
   // A title of its own (in ASCII, as the window name is read), so that only this test's dialog
-  // is accepted while other hosts run.
+  // is accepted while other hosts run. The suggested folder is not the dialog's.
   const title = `save ${basename(folder)}`;
-  const options = { title, defaultPath: card, filters: [{ name: 'PNG 图片', extensions: ['png'] }] };
+  const options = { title, defaultPath: '/etc/card.png', filters: [{ name: 'PNG 图片', extensions: ['png'] }] };
   await page.evaluate(
     `window.__picked = window.__NUVIK_HOST__.invoke('plugin:dialog|save', { options: ${JSON.stringify(options)} }); true`,
   );

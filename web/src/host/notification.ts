@@ -10,7 +10,14 @@ export function requestPermission(): Promise<NotificationPermission> {
   return invoke<NotificationPermission>('plugin:notification|request_permission');
 }
 
-/** Shows a desktop notification. */
-export function sendNotification(options: { title: string; body?: string }): Promise<void> {
+export interface NotificationOptions {
+  title: string;
+  body?: string;
+  /** A notification with the tag of an earlier one takes its place (one per conversation). */
+  tag?: string;
+}
+
+/** Shows a desktop notification; title and body are shown as plain text. */
+export function sendNotification(options: NotificationOptions): Promise<void> {
   return invoke<void>('plugin:notification|notify', { options });
 }

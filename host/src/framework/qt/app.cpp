@@ -96,12 +96,18 @@ Result<Unit> Window::set_always_on_top(bool on_top) const {
 Result<Unit> Window::set_min_size(double width, double height) const {
   auto checked = check_window_size(width, height, true);
   if (!checked) return checked;
-  return with_window(runtime_, label_, [=](detail::WebviewWindow& w) { w.set_min_size(width, height); });
+  return with_window(runtime_, label_, [=](detail::WebviewWindow& w) {
+    const LogicalSize least = fit_to_screen({width, height}, w.available_size());
+    w.set_min_size(least.width, least.height);
+  });
 }
 Result<Unit> Window::set_size(double width, double height) const {
   auto checked = check_window_size(width, height);
   if (!checked) return checked;
-  return with_window(runtime_, label_, [=](detail::WebviewWindow& w) { w.set_logical_size(width, height); });
+  return with_window(runtime_, label_, [=](detail::WebviewWindow& w) {
+    const LogicalSize size = fit_to_screen({width, height}, w.available_size());
+    w.set_logical_size(size.width, size.height);
+  });
 }
 Result<bool> Window::is_maximized() const {
   return query_window(runtime_, label_, [](detail::WebviewWindow& w) { return w.isMaximized(); });

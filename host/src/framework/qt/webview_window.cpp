@@ -64,8 +64,9 @@ class AppPage : public QWebEnginePage {
   std::function<void()> on_leaving_document_;
 };
 
-WebviewWindow::WebviewWindow(Runtime& runtime, QWebEngineProfile& profile, const WindowOptions& options)
-    : runtime_(runtime), label_(options.label), decorated_(options.decorations), resizable_(options.resizable) {
+WebviewWindow::WebviewWindow(Runtime& runtime, QWebEngineProfile& profile, const WindowOptions& requested)
+    : runtime_(runtime), label_(requested.label), decorated_(requested.decorations), resizable_(requested.resizable) {
+  const WindowOptions options = fit_window_options(requested, available_size());
   setAttribute(Qt::WA_DeleteOnClose);
   Qt::WindowFlags flags = Qt::Window;
   if (!options.decorations) flags |= Qt::FramelessWindowHint;
@@ -177,6 +178,13 @@ void WebviewWindow::apply_size_limits() {
 void WebviewWindow::set_resizable(bool resizable) {
   resizable_ = resizable;
   apply_size_limits();
+}
+
+LogicalSize WebviewWindow::available_size() const {
+  QScreen* target = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+  if (target == nullptr) return {MAX_WINDOW_EXTENT, MAX_WINDOW_EXTENT};
+  const QSize area = target->availableGeometry().size();
+  return {static_cast<double>(area.width()), static_cast<double>(area.height())};
 }
 
 void WebviewWindow::set_min_size(double width, double height) {

@@ -3,6 +3,7 @@
 #include "framework/context.hpp"
 #include "framework/image.hpp"
 #include "framework/result.hpp"
+#include "framework/window_geometry.hpp"
 
 #include <QImage>
 #include <QWidget>
@@ -40,6 +41,8 @@ class WebviewWindow : public QWidget {
 
   void set_resizable(bool resizable);
   [[nodiscard]] bool resizable() const { return resizable_; }
+  // The available area of the window's screen (of the primary one before it is shown).
+  [[nodiscard]] LogicalSize available_size() const;
   void set_min_size(double width, double height);
   void set_logical_size(double width, double height);
   void center_on_screen();

@@ -132,6 +132,8 @@ Result<Unit> overwrite_in_place(const std::string& target, std::span<const std::
 
 Result<Unit> save_file(const std::string& path, std::span<const std::uint8_t> bytes) {
   if (path.empty()) return os_error(ENOENT);
+  // The system would read the path only up to the NUL: another file than the one named.
+  if (path.find('\0') != std::string::npos) return error("不允许的路径: 路径中有空字节");
   const std::string target = resolved_target(path);
 
   // An existing file is looked at before it is opened, so nothing but a regular file is

@@ -21,9 +21,11 @@ namespace nuvik::net {
 inline constexpr long kConnectTimeoutMs = 10'000;
 inline constexpr long kLowSpeedBytesPerSecond = 1;
 inline constexpr long kLowSpeedSeconds = 30;
-// The whole request, every redirect hop included: a server that drips a byte a second never
-// trips the low-speed limit.
-inline constexpr long kRequestDeadlineMs = 120'000;
+// The whole exchange, from the start through every redirect hop to the last body byte: a
+// server that drips a byte or two a second never trips the low-speed limit. Half a minute is
+// far past what a sign-on call, an avatar or an avatar upload takes; by then the command has
+// its answer, the deadline's error.
+inline constexpr long kRequestDeadlineMs = 30'000;
 inline constexpr int kMaxRedirects = 10;
 
 inline constexpr std::size_t kMiB = 1024 * 1024;

@@ -27,6 +27,7 @@ using framework::Payload;
 using nlohmann::json;
 using nlohmann::ordered_json;
 using net::testing_support::CountingClientSource;
+using net::testing_support::DripServer;
 using net::testing_support::FixtureServer;
 using net::testing_support::kDevelopmentRule;
 
@@ -165,6 +166,8 @@ TEST_F(Dispatch, ArgumentErrorsAreAnsweredWithTheFrameworkTexts) {
        "invalid args `count` for command `set_unread_badge`: invalid value: integer `-1`, expected u32"},
       {"set_unread_badge", {{"count", 4294967296ULL}},
        "invalid args `count` for command `set_unread_badge`: invalid value: integer `4294967296`, expected u32"},
+      {"set_unread_badge", {{"count", "09902"}},
+       "invalid args `count` for command `set_unread_badge`: invalid type: string \"09902\", expected u32"},
       {"start_screen_capture", {{"onFrame", "__CHANNEL__:1"}},
        "invalid args `sourceId` for command `start_screen_capture`: command start_screen_capture missing required "
        "key sourceId"},
@@ -207,11 +210,16 @@ TEST_F(Dispatch, SaveFileWritesOnlyARegularFileTheSaveDialogAnswered) {
   const auto pipe = folder / "pipe";
   { std::ofstream(chosen) << "a much longer previous content"; }
   { std::ofstream(unlisted) << "keep"; }
+  // What the system would write for a dialog's answer cut at its NUL byte.
+  const auto cut = folder / "card.png";
+  const std::string with_nul = cut.string() + std::string(1, '\0') + ".txt";
+  { std::ofstream(cut) << "keep"; }
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   services_.save_dialog_paths->add(chosen.string());
   services_.save_dialog_paths->add(pipe.string());
+  services_.save_dialog_paths->add(with_nul);
 
   const std::string unlisted_error = "不允许的路径: 不是保存对话框选择的文件";
   const std::pair<std::string, std::string> cases[] = {
@@ -220,6 +228,7 @@ TEST_F(Dispatch, SaveFileWritesOnlyARegularFileTheSaveDialogAnswered) {
       {(folder / "new.bin").string(), unlisted_error},
       {(folder / "." / "chosen.bin").string(), unlisted_error},  // the same file, not the answered text
       {pipe.string(), "不允许的路径: 不是普通文件"},
+      {with_nul, "不允许的路径: 路径中有空字节"},
   };
   for (const auto& [path, error] : cases) {
     const auto [handled, answer] = dispatch("save_file", json{{"path", path}, {"bytes", {104, 105}}});
@@ -230,6 +239,7 @@ TEST_F(Dispatch, SaveFileWritesOnlyARegularFileTheSaveDialogAnswered) {
   }
   EXPECT_EQ(contents_of(chosen), "hi");
   EXPECT_EQ(contents_of(unlisted), "keep");
+  EXPECT_EQ(contents_of(cut), "keep");
   EXPECT_FALSE(fs::exists(folder / "new.bin"));
   EXPECT_TRUE(fs::is_fifo(pipe));
   char byte = 0;
@@ -308,6 +318,26 @@ TEST_F(Dispatch, FetchAvatarAnswersTheImageBytesAndFailsOnAnErrorStatus) {
   const Answer missing = answer_of("fetch_avatar", json{{"url", server.url("/api/avatar/none")}});
   EXPECT_FALSE(missing.ok);
   EXPECT_EQ(missing.value, "头像获取失败: 404 Not Found");
+}
+
+// A server that answers two bytes a second, head and body, trips no low-speed limit: the
+// request's own deadline ends both network commands, each with the deadline's error.
+TEST_F(Dispatch, NetworkCommandsEndAtTheirDeadlineOnAServerThatDrips) {
+  net::HttpClientOptions options;
+  options.request_deadline_ms = 1500;
+  CountingClientSource clients(options);
+  services_.http_client = clients.source();
+  DripServer server;
+  const json request = {{"method", "GET"}, {"url", server.url("/api/auth/get-session")}, {"headers", json::object()}};
+  const std::pair<const char*, json> calls[] = {
+      {"sso_http", {{"request", request}}},
+      {"fetch_avatar", {{"url", server.url("/api/avatar/u1")}}},
+  };
+  for (const auto& [command, args] : calls) {
+    const Answer answer = answer_of(command, args);
+    EXPECT_FALSE(answer.ok) << command;
+    EXPECT_EQ(answer.value, "request deadline passed (1500 ms for a whole request)") << command;
+  }
 }
 
 // Stands in for a capture system whose enumeration throws, as starting a thread does when

@@ -12,6 +12,7 @@ namespace {
 
 using net::testing_support::awaited;
 using net::testing_support::CountingClientSource;
+using net::testing_support::DripServer;
 using net::testing_support::FixtureServer;
 using net::testing_support::kDevelopmentRule;
 using net::testing_support::RawServer;
@@ -108,6 +109,20 @@ TEST_F(HttpTransport, ACancelledRequestIsAbandonedBeforeTheServerAnswers) {
   canceller.join();
   ASSERT_FALSE(reply);
   EXPECT_EQ(reply.error(), "request cancelled");
+}
+
+TEST_F(HttpTransport, ARequestToAServerThatDripsEndsAtItsDeadline) {
+  net::HttpClientOptions options;
+  options.request_deadline_ms = 1500;
+  CountingClientSource clients(options);
+  const framework::HttpTransport transport = http_transport(kDevelopmentRule, clients.source());
+  DripServer drip;
+  auto fetch = request("GET", drip.url("/api/avatar/u1"));
+  fetch.scope = [](std::string_view) { return true; };
+  const auto reply = awaited<framework::HttpFetchResponse>(
+      [&](framework::HttpTransport::Done done) { transport.send(fetch, std::move(done)); });
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error(), "request deadline passed (1500 ms for a whole request)");
 }
 
 TEST_F(HttpTransport, SendsExactlyThePagesHeaders) {

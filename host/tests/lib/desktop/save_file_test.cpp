@@ -170,6 +170,21 @@ TEST_F(SaveFile, FailuresAnswerTheSystemsMessageAndCode) {
   EXPECT_EQ(names(), (std::vector<std::string>{"a-folder"}));
 }
 
+// The system reads a path up to its first NUL byte: "card.png\0.txt" would write card.png,
+// another file than the one named. Nothing is written, and an existing file is kept.
+TEST_F(SaveFile, RefusesAPathWithANulByte) {
+  write(folder_ / "card.png", "keep");
+  for (const std::string& path : {(folder_ / "card.png").string() + std::string(1, '\0') + ".txt",
+                                  (folder_ / "new.png").string() + std::string(1, '\0'),
+                                  std::string(1, '\0') + (folder_ / "card.png").string()}) {
+    const auto saved = save_file(path, bytes_of("new"));
+    ASSERT_FALSE(saved.ok()) << path;
+    EXPECT_EQ(saved.error(), "不允许的路径: 路径中有空字节") << path;
+  }
+  EXPECT_EQ(content_of(folder_ / "card.png"), "keep");
+  EXPECT_EQ(names(), (std::vector<std::string>{"card.png"}));
+}
+
 // A pipe, a device or a link to one is refused without a byte written: a pipe with no
 // reader would hold the writer for ever. A reader is kept on the pipe, so a writer that
 // opened it would fail the test rather than hang it.

@@ -162,6 +162,45 @@ void SilentServer::serve() {
 
 std::string SilentServer::url(const std::string& path) const { return loopback_url(port_, path); }
 
+DripServer::DripServer() {
+  listener_ = listen_on_loopback(port_);
+  if (port_ != 0) thread_ = std::thread([this] { serve(); });
+}
+
+DripServer::~DripServer() {
+  stopping_ = true;
+  if (thread_.joinable()) thread_.join();
+  for (std::thread& connection : connections_) connection.join();
+  close(listener_);
+}
+
+void DripServer::serve() {
+  while (!stopping_) {
+    const int connection = accept_soon(listener_);
+    if (connection >= 0) connections_.emplace_back([this, connection] { drip(connection); });
+  }
+}
+
+void DripServer::drip(int connection) const {
+  // The request is read first, so that the client is waiting for its answer.
+  std::string request;
+  char buffer[4096];
+  while (request.find("\r\n\r\n") == std::string::npos && !stopping_) {
+    const ssize_t got = recv(connection, buffer, sizeof buffer, 0);
+    if (got <= 0) break;
+    request.append(buffer, static_cast<std::size_t>(got));
+  }
+  std::string response = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 100000\r\n\r\n";
+  response.resize(response.size() + 100000, 'x');
+  for (std::size_t sent = 0; sent < response.size() && !stopping_; ++sent) {
+    if (send(connection, &response[sent], 1, MSG_NOSIGNAL) != 1) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  close(connection);
+}
+
+std::string DripServer::url(const std::string& path) const { return loopback_url(port_, path); }
+
 TestCertificates::TestCertificates(const std::string& host_name) {
   std::string pattern = (std::filesystem::temp_directory_path() / "nuvik-tls-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) return;

@@ -105,6 +105,31 @@ class SilentServer {
   std::thread thread_;
 };
 
+// A server on 127.0.0.1 that answers every request with a 200 response sent two bytes a
+// second, its status line and headers too, for far longer than any test waits: fast enough
+// for any low-speed limit, never done. Each connection drips on its own thread until the
+// client goes away or the server does.
+class DripServer {
+ public:
+  DripServer();
+  ~DripServer();
+  DripServer(const DripServer&) = delete;
+  DripServer& operator=(const DripServer&) = delete;
+
+  [[nodiscard]] int port() const { return port_; }
+  [[nodiscard]] std::string url(const std::string& path) const;
+
+ private:
+  void serve();
+  void drip(int connection) const;
+
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stopping_ = false;
+  std::vector<std::thread> connections_;  // the serving thread's
+  std::thread thread_;
+};
+
 // A throwaway certificate authority and a server certificate for `host_name`, made with the
 // openssl command in a fresh temporary folder that is removed again.
 class TestCertificates {

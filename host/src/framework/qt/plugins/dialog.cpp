@@ -36,8 +36,12 @@ void save(PluginCall& call, const std::shared_ptr<SaveDialogPaths>& chosen) {
                ? QString::fromStdString(options[key].get<std::string>())
                : QString();
   };
+  // The page suggests a name only; the folder is the user's to pick.
+  const bool suggests = options.is_object() && options.contains("defaultPath") && options["defaultPath"].is_string();
+  const QString name =
+      suggests ? QString::fromStdString(suggested_file_name(options["defaultPath"].get<std::string>())) : QString();
   QWidget* parent = detail::Runtime::of(call.app).find_window(call.window.label());
-  auto* dialog = new QFileDialog(parent, text("title"), text("defaultPath"));
+  auto* dialog = new QFileDialog(parent, text("title"), name);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   dialog->setFileMode(QFileDialog::AnyFile);

@@ -1,35 +1,39 @@
+#include "framework/notification_center.hpp"
 #include "framework/plugins.hpp"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QVariantMap>
+
+#include <memory>
 
 namespace nuvik::framework::plugins {
 namespace {
 
 constexpr int DEFAULT_TIMEOUT = -1;  // the notification server's own
 
-std::string text_member(const nlohmann::json& object, const char* key) {
-  return object.is_object() && object.contains(key) && object[key].is_string() ? object[key].get<std::string>()
-                                                                               : std::string();
-}
-
-// Shows one notification through the freedesktop service; fire and forget.
-Result<Unit> notify(const App& app, const nlohmann::json& args) {
-  const nlohmann::json options = args.is_object() && args.contains("options") ? args["options"] : args;
-  const std::string title = text_member(options, "title");
-  if (title.empty()) return error("a notification needs a title");
+// Sends one notification to the freedesktop service; its answer (the notification's id)
+// arrives on the main thread's event loop.
+Result<Unit> send_to_freedesktop(const DesktopNotification& notification,
+                                 std::function<void(std::optional<std::uint32_t>)> shown) {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return error("no session bus for notifications");
   QDBusMessage message =
       QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.Notifications"),
                                      QStringLiteral("/org/freedesktop/Notifications"),
                                      QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
-  message << QString::fromStdString(app.package().name) << 0U << QString() << QString::fromStdString(title)
-          << QString::fromStdString(text_member(options, "body")) << QStringList() << QVariantMap()
-          << DEFAULT_TIMEOUT;
-  bus.asyncCall(message);
+  message << QString::fromStdString(notification.application) << static_cast<uint>(notification.replaces_id)
+          << QString() << QString::fromStdString(notification.summary) << QString::fromStdString(notification.body)
+          << QStringList() << QVariantMap() << DEFAULT_TIMEOUT;
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message));
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                   [shown = std::move(shown)](QDBusPendingCallWatcher* finished) {
+                     const QDBusPendingReply<uint> reply = *finished;
+                     shown(reply.isValid() ? std::optional<std::uint32_t>(reply.value()) : std::nullopt);
+                     finished->deleteLater();
+                   });
   return Unit{};
 }
 
@@ -38,7 +42,8 @@ Result<Unit> notify(const App& app, const nlohmann::json& args) {
 Plugin notification() {
   Plugin plugin;
   plugin.name = "notification";
-  plugin.handle = [](PluginCall& call) {
+  auto center = std::make_shared<NotificationCenter>(send_to_freedesktop);
+  plugin.handle = [center](PluginCall& call) {
     const std::string& command = call.command;
     // The freedesktop service has no permission of its own: notifications are allowed.
     if (command == "is_permission_granted") {
@@ -46,7 +51,7 @@ Plugin notification() {
     } else if (command == "request_permission" || command == "permission_state") {
       call.resolver.resolve("granted");
     } else if (command == "notify" || command == "show") {
-      call.resolver.answer(notify(call.app, call.args));
+      call.resolver.answer(center->notify(call.args, call.app.package().name));
     } else {
       return false;
     }

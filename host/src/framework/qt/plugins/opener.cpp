@@ -1,3 +1,4 @@
+#include "framework/mail_address.hpp"
 #include "framework/plugins.hpp"
 #include "framework/qt/runtime.hpp"
 
@@ -19,7 +20,11 @@ Result<nlohmann::json> open_url(const PluginCall& call) {
   if (!call.args.is_object() || !call.args.contains("url") || !call.args["url"].is_string()) {
     return error("open_url needs a url");
   }
-  const QUrl url(QString::fromStdString(call.args["url"].get<std::string>()), QUrl::StrictMode);
+  QUrl url(QString::fromStdString(call.args["url"].get<std::string>()), QUrl::StrictMode);
+  if (url.scheme() == QStringLiteral("mailto")) {
+    url = QUrl(QString::fromStdString(without_mail_attachments(url.toString(QUrl::FullyEncoded).toStdString())),
+               QUrl::StrictMode);
+  }
   const std::string serialised = url.toString(QUrl::FullyEncoded).toStdString();
   const auto& allows = detail::Runtime::context_of(call.app).opener_allows;
   if (!url.isValid() || !allows || !allows(serialised)) return error("Not allowed to open url " + call.args["url"].get<std::string>());
