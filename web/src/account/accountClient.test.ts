@@ -105,7 +105,9 @@ describe('requestSignIn', () => {
     ['a refusal', reply(401, { code: 'INVALID_EMAIL_OR_PASSWORD', message: 'Invalid' }), '账号或密码错误'],
     ['a two-step redirect without cookies (plain browser)', reply(200, { twoFactorRedirect: true }, { setCookies: undefined }), '该账号已开启两步验证,请在桌面客户端或网页端登录'],
     ['no token', reply(200, { user: USER }), '登录成功但未获取到会话令牌,请稍后重试'],
+    ['a token that is no text', reply(200, { token: { value: 't' }, twoFactorRedirect: 'yes', user: USER }), '登录成功但未获取到会话令牌,请稍后重试'],
     ['no user', reply(200, { token: 't' }), '登录成功但未获取到账号信息'],
+    ['a user that is no object', reply(200, { token: 't', user: 'u_1' }), '登录成功但未获取到账号信息'],
     ['a body that is not JSON', reply(200, '<html>', { headers: { 'set-auth-token': 't' } }), '登录成功但未获取到账号信息'],
   ])('%s fails with its text', async (_name, answer, text) => {
     const { client } = wire(() => answer);

@@ -1,3 +1,4 @@
+import { z } from 'zod';
 import { AUTH_API_BASE } from './accountBase';
 import { accountHttp, replyJson, type AccountHttp, type AccountReply } from './accountHttp';
 import { readAccountUser, type AccountUser } from './accountUser';
@@ -34,12 +35,25 @@ const JSON_HEADERS = { 'Content-Type': 'application/json' };
 
 export const bearer = (token: string) => ({ Authorization: `Bearer ${token}` });
 
+/** The members of a sign-in or verification reply besides its user; any of another type reads as absent. */
+const signInReplySchema = z.object({
+  token: z.string().catch(''),
+  twoFactorRedirect: z.boolean().catch(false),
+});
+
+type SignInReply = z.output<typeof signInReplySchema>;
+
+function readSignInReply(body: unknown): SignInReply {
+  const result = signInReplySchema.safeParse(body);
+  return result.success ? result.data : { token: '', twoFactorRedirect: false };
+}
+
 /** The issued token: the reply header wins over the body's. */
 function issuedToken(reply: AccountReply, body: unknown): string | undefined {
   const header = reply.headers['set-auth-token'];
   if (header !== undefined && header !== '') return header;
-  const token = typeof body === 'object' && body !== null ? (body as { token?: unknown }).token : undefined;
-  return typeof token === 'string' && token !== '' ? token : undefined;
+  const { token } = readSignInReply(body);
+  return token !== '' ? token : undefined;
 }
 
 export function createAccountClient(http: AccountHttp, store: Pick<SecretStore, 'trustCookie' | 'setTrustCookie'>) {
@@ -69,7 +83,7 @@ export function createAccountClient(http: AccountHttp, store: Pick<SecretStore, 
       const body = replyJson(reply);
       if (!reply.ok) throw new Error(signInErrorText(reply.status, body));
       storeTrustCookie(reply);
-      if ((body as { twoFactorRedirect?: unknown } | undefined)?.twoFactorRedirect === true) {
+      if (readSignInReply(body).twoFactorRedirect) {
         const cookie = verificationCookie(reply.setCookies ?? []);
         if (cookie === '') throw new Error('该账号已开启两步验证,请在桌面客户端或网页端登录');
         return { twoFactor: true, cookie };

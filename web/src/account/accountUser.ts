@@ -1,31 +1,28 @@
 // The account server's user as the page keeps it.
 
-export interface AccountUser {
-  id: string;
-  name: string;
-  username: string;
-  displayUsername: string;
-  email: string;
-  /** Address of the uploaded profile image; empty or null when there is none. */
-  image: string | null;
-}
+import { z } from 'zod';
+import { id } from '../messaging/api/read/members';
 
-function text(value: unknown): string {
-  return typeof value === 'string' ? value : '';
-}
+/** A member of another type reads as the empty text. */
+const textOrEmpty = z.string().catch('');
+
+const accountUserSchema = z.object({
+  // The server may give the id as a number; an id it cannot be reads as none.
+  id: z.union([id, z.number().transform(String)]).catch(''),
+  name: textOrEmpty,
+  username: textOrEmpty,
+  displayUsername: textOrEmpty,
+  email: textOrEmpty,
+  /** Address of the uploaded profile image; empty or null when there is none. */
+  image: z.string().nullable().catch(null),
+});
+
+export type AccountUser = z.output<typeof accountUserSchema>;
+
+const replySchema = z.object({ user: accountUserSchema });
 
 /** The `user` of a reply body, when it is an object. */
 export function readAccountUser(body: unknown): AccountUser | undefined {
-  if (typeof body !== 'object' || body === null) return undefined;
-  const user = (body as { user?: unknown }).user;
-  if (typeof user !== 'object' || user === null || Array.isArray(user)) return undefined;
-  const record = user as Record<string, unknown>;
-  return {
-    id: typeof record.id === 'number' ? String(record.id) : text(record.id),
-    name: text(record.name),
-    username: text(record.username),
-    displayUsername: text(record.displayUsername),
-    email: text(record.email),
-    image: typeof record.image === 'string' ? record.image : null,
-  };
+  const result = replySchema.safeParse(body);
+  return result.success ? result.data.user : undefined;
 }

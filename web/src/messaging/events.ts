@@ -1,254 +1,239 @@
 // Live events: one JSON object per WebSocket text message, told apart by `type`. The socket
 // client adds three of its own (connection, reconnected, auth-expired). Events of any other
-// type are passed on unchanged too, so a consumer's switch needs a default branch.
+// type are passed on unchanged too, so a consumer's switch needs a default branch. An event of
+// a known type is read by its schema first; one that cannot be read is dropped.
 
-import type {
-  CallKind,
-  CallSignal,
-  Conversation,
-  DiscussionMessage,
-  DiscussionSignal,
-  FriendRequest,
-  JoinRequest,
-  Message,
-  MessageReaction,
-  MomentPost,
-  User,
-  UserRef,
-} from './api/records';
+import { z } from 'zod';
+import { flag, id, int, listOf, optional, text } from './api/read/members';
+import { readRecord } from './api/read/reader';
+import { callSignalSchema, discussionMessageSchema, discussionSignalSchema, invitedCallSchema } from './api/records/calls';
+import { friendRequestSchema } from './api/records/contacts';
+import { conversationSchema, joinRequestSchema } from './api/records/conversations';
+import { messageReactionSchema, messageSchema } from './api/records/messages';
+import { momentPostSchema } from './api/records/moments';
+import { userRefSchema, userSchema } from './api/records/users';
+
+function event<T extends string, S extends z.ZodRawShape>(type: T, payload: S) {
+  return z.object({ type: z.literal(type), ...payload });
+}
 
 // Made by the client, never sent by the server.
 
+const connectionEvent = event('connection', { online: flag });
+const reconnectedEvent = event('reconnected', {});
+const authExpiredEvent = event('auth-expired', {});
+
 /** `online` is true on every open, false on every close (also of a socket that never opened). */
-export interface ConnectionEvent {
-  type: 'connection';
-  online: boolean;
-}
+export type ConnectionEvent = z.output<typeof connectionEvent>;
 
 /** On every open, right after `connection` true, the first open included. */
-export interface ReconnectedEvent {
-  type: 'reconnected';
-}
+export type ReconnectedEvent = z.output<typeof reconnectedEvent>;
 
 /** The server closed with the session-expired code; the client no longer reconnects. */
-export interface AuthExpiredEvent {
-  type: 'auth-expired';
-}
+export type AuthExpiredEvent = z.output<typeof authExpiredEvent>;
 
-export type ClientEvent = ConnectionEvent | ReconnectedEvent | AuthExpiredEvent;
+const clientEvents = [connectionEvent, reconnectedEvent, authExpiredEvent] as const;
+
+export type ClientEvent = z.output<(typeof clientEvents)[number]>;
 
 // Messages and conversations.
 
-export interface MessageNewEvent {
-  type: 'message.new';
-  message: Message;
+const messageNewEvent = event('message.new', {
+  message: messageSchema,
   /** As the receiver now sees it: new lastMessage, unread and mentioned. */
-  conversation: Conversation;
+  conversation: conversationSchema,
   /** The id with which the sender sent it. */
-  clientId?: string | null;
-}
+  clientId: optional(id),
+});
 
-export interface ConversationReadEvent {
-  type: 'conversation.read';
-  conversationId: string;
+export type MessageNewEvent = z.output<typeof messageNewEvent>;
+
+const conversationReadEvent = event('conversation.read', {
+  conversationId: id,
   /** Who read. */
-  userId: string;
+  userId: id,
   /** Read up to this seq. */
-  seq: number;
-}
+  seq: int,
+});
 
-export interface ConversationUpsertEvent {
-  type: 'conversation.upsert';
-  conversation: Conversation;
-}
+export type ConversationReadEvent = z.output<typeof conversationReadEvent>;
+
+const conversationUpsertEvent = event('conversation.upsert', { conversation: conversationSchema });
+
+export type ConversationUpsertEvent = z.output<typeof conversationUpsertEvent>;
+
+const conversationRemovedEvent = event('conversation.removed', { conversationId: id });
 
 /** Dissolved, left or removed from. */
-export interface ConversationRemovedEvent {
-  type: 'conversation.removed';
-  conversationId: string;
-}
+export type ConversationRemovedEvent = z.output<typeof conversationRemovedEvent>;
 
-export interface ConversationJoinRequestEvent {
-  type: 'conversation.join-request';
-  request: JoinRequest;
-}
+const conversationJoinRequestEvent = event('conversation.join-request', { request: joinRequestSchema });
 
-export interface MessagePinnedEvent {
-  type: 'message.pinned';
-  conversationId: string;
+export type ConversationJoinRequestEvent = z.output<typeof conversationJoinRequestEvent>;
+
+const messagePinnedEvent = event('message.pinned', {
+  conversationId: id,
   /** Carries its `pinned`. */
-  message: Message;
-}
+  message: messageSchema,
+});
 
-export interface MessageUnpinnedEvent {
-  type: 'message.unpinned';
-  conversationId: string;
-  messageId: string;
-}
+export type MessagePinnedEvent = z.output<typeof messagePinnedEvent>;
+
+const messageUnpinnedEvent = event('message.unpinned', { conversationId: id, messageId: id });
+
+export type MessageUnpinnedEvent = z.output<typeof messageUnpinnedEvent>;
+
+const messageUpdatedEvent = event('message.updated', { conversationId: id, message: messageSchema });
 
 /** The whole new record, for example after a recall. */
-export interface MessageUpdatedEvent {
-  type: 'message.updated';
-  conversationId: string;
-  message: Message;
-}
+export type MessageUpdatedEvent = z.output<typeof messageUpdatedEvent>;
 
-export interface MessageReactionEvent {
-  type: 'message.reaction';
-  conversationId: string;
-  messageId: string;
+const messageReactionEvent = event('message.reaction', {
+  conversationId: id,
+  messageId: id,
   /** The complete new list. */
-  reactions: MessageReaction[];
-}
+  reactions: listOf('messageReaction', messageReactionSchema),
+});
 
-export interface TypingEvent {
-  type: 'typing';
-  conversationId: string;
-  userId: string;
-}
+export type MessageReactionEvent = z.output<typeof messageReactionEvent>;
+
+const typingEvent = event('typing', { conversationId: id, userId: id });
+
+export type TypingEvent = z.output<typeof typingEvent>;
 
 // Contacts and users.
 
-/** A request addressed to me. */
-export interface FriendRequestEvent {
-  type: 'friend.request';
-  request: FriendRequest;
-}
+const friendRequestEvent = event('friend.request', { request: friendRequestSchema });
 
-export interface FriendAcceptedEvent {
-  type: 'friend.accepted';
-  friend: User;
+/** A request addressed to me. */
+export type FriendRequestEvent = z.output<typeof friendRequestEvent>;
+
+const friendAcceptedEvent = event('friend.accepted', {
+  friend: userSchema,
   /** The new one-to-one conversation. */
-  conversation: Conversation;
-}
+  conversation: conversationSchema,
+});
+
+export type FriendAcceptedEvent = z.output<typeof friendAcceptedEvent>;
+
+const friendRequestHandledEvent = event('friend.request.handled', { requestId: id });
 
 /** One of my outgoing requests was accepted or declined by the other side. */
-export interface FriendRequestHandledEvent {
-  type: 'friend.request.handled';
-  requestId: string;
-}
+export type FriendRequestHandledEvent = z.output<typeof friendRequestHandledEvent>;
 
-export interface FriendRemovedEvent {
-  type: 'friend.removed';
-  userId: string;
-}
+const friendRemovedEvent = event('friend.removed', { userId: id });
 
-export interface PresenceEvent {
-  type: 'presence';
-  userId: string;
-  online: boolean;
-}
+export type FriendRemovedEvent = z.output<typeof friendRemovedEvent>;
 
-export interface UserUpdatedEvent {
-  type: 'user.updated';
-  user: User;
-}
+const presenceEvent = event('presence', { userId: id, online: flag });
+
+export type PresenceEvent = z.output<typeof presenceEvent>;
+
+const userUpdatedEvent = event('user.updated', { user: userSchema });
+
+export type UserUpdatedEvent = z.output<typeof userUpdatedEvent>;
+
+const userAvatarUpdatedEvent = event('user.avatar-updated', {});
 
 /** Its payload is not read: every avatar reloads. */
-export interface UserAvatarUpdatedEvent {
-  type: 'user.avatar-updated';
-}
+export type UserAvatarUpdatedEvent = z.output<typeof userAvatarUpdatedEvent>;
 
-export interface MomentNewEvent {
-  type: 'moment.new';
-  post: MomentPost;
-}
+const momentNewEvent = event('moment.new', { post: momentPostSchema });
+
+export type MomentNewEvent = z.output<typeof momentNewEvent>;
 
 // Calls.
 
-export interface CallInviteEvent {
-  type: 'call.invite';
-  call: { id: string; conversationId: string; kind: CallKind };
-  from: UserRef;
-}
+const callInviteEvent = event('call.invite', { call: invitedCallSchema, from: userRefSchema });
 
-export interface CallAcceptedEvent {
-  type: 'call.accepted';
-  callId: string;
-}
+export type CallInviteEvent = z.output<typeof callInviteEvent>;
 
-export interface CallSignalEvent {
-  type: 'call.signal';
-  callId: string;
-  data: CallSignal;
-}
+const callAcceptedEvent = event('call.accepted', { callId: id });
 
-export type CallEndReason = 'hangup' | 'declined' | 'canceled' | 'timeout' | 'failed';
+export type CallAcceptedEvent = z.output<typeof callAcceptedEvent>;
 
-export interface CallEndedEvent {
-  type: 'call.ended';
-  callId: string;
-  reason: CallEndReason;
-}
+const callSignalEvent = event('call.signal', { callId: id, data: callSignalSchema });
+
+export type CallSignalEvent = z.output<typeof callSignalEvent>;
+
+const callEndReasonSchema = z.enum(['hangup', 'declined', 'canceled', 'timeout', 'failed']);
+
+export type CallEndReason = z.output<typeof callEndReasonSchema>;
+
+const callEndedEvent = event('call.ended', {
+  callId: id,
+  /** Null for a reason outside the known ones: the call still ends, without a text. */
+  reason: callEndReasonSchema.nullable().catch(null),
+});
+
+export type CallEndedEvent = z.output<typeof callEndedEvent>;
 
 // Discussion rooms.
 
-export interface DiscussionInviteEvent {
-  type: 'discussion.invite';
-  discussion: { id: string; title: string };
-  from: UserRef;
-}
+const discussionInviteEvent = event('discussion.invite', {
+  discussion: z.object({ id, title: text }),
+  from: userRefSchema,
+});
 
-export interface DiscussionMemberJoinedEvent {
-  type: 'discussion.member-joined';
-  discussionId: string;
-  user: UserRef;
-}
+export type DiscussionInviteEvent = z.output<typeof discussionInviteEvent>;
 
-export interface DiscussionMemberLeftEvent {
-  type: 'discussion.member-left';
-  discussionId: string;
-  userId: string;
-}
+const discussionMemberJoinedEvent = event('discussion.member-joined', { discussionId: id, user: userRefSchema });
 
-export interface DiscussionSignalEvent {
-  type: 'discussion.signal';
-  discussionId: string;
+export type DiscussionMemberJoinedEvent = z.output<typeof discussionMemberJoinedEvent>;
+
+const discussionMemberLeftEvent = event('discussion.member-left', { discussionId: id, userId: id });
+
+export type DiscussionMemberLeftEvent = z.output<typeof discussionMemberLeftEvent>;
+
+const discussionSignalEvent = event('discussion.signal', {
+  discussionId: id,
   /** The sender's user id. */
-  from: string;
-  data: DiscussionSignal;
-}
+  from: id,
+  data: discussionSignalSchema,
+});
 
-export interface DiscussionMessageEvent {
-  type: 'discussion.message';
-  discussionId: string;
-  message: DiscussionMessage;
-}
+export type DiscussionSignalEvent = z.output<typeof discussionSignalEvent>;
 
-export interface DiscussionEndedEvent {
-  type: 'discussion.ended';
-  discussionId: string;
-}
+const discussionMessageEvent = event('discussion.message', { discussionId: id, message: discussionMessageSchema });
 
-export type ServerEvent =
-  | MessageNewEvent
-  | ConversationReadEvent
-  | FriendRequestEvent
-  | FriendAcceptedEvent
-  | FriendRequestHandledEvent
-  | FriendRemovedEvent
-  | PresenceEvent
-  | UserUpdatedEvent
-  | UserAvatarUpdatedEvent
-  | ConversationUpsertEvent
-  | ConversationRemovedEvent
-  | ConversationJoinRequestEvent
-  | MessagePinnedEvent
-  | MessageUnpinnedEvent
-  | MessageUpdatedEvent
-  | MessageReactionEvent
-  | TypingEvent
-  | MomentNewEvent
-  | CallInviteEvent
-  | CallAcceptedEvent
-  | CallSignalEvent
-  | CallEndedEvent
-  | DiscussionInviteEvent
-  | DiscussionMemberJoinedEvent
-  | DiscussionMemberLeftEvent
-  | DiscussionSignalEvent
-  | DiscussionMessageEvent
-  | DiscussionEndedEvent;
+export type DiscussionMessageEvent = z.output<typeof discussionMessageEvent>;
+
+const discussionEndedEvent = event('discussion.ended', { discussionId: id });
+
+export type DiscussionEndedEvent = z.output<typeof discussionEndedEvent>;
+
+const serverEvents = [
+  messageNewEvent,
+  conversationReadEvent,
+  friendRequestEvent,
+  friendAcceptedEvent,
+  friendRequestHandledEvent,
+  friendRemovedEvent,
+  presenceEvent,
+  userUpdatedEvent,
+  userAvatarUpdatedEvent,
+  conversationUpsertEvent,
+  conversationRemovedEvent,
+  conversationJoinRequestEvent,
+  messagePinnedEvent,
+  messageUnpinnedEvent,
+  messageUpdatedEvent,
+  messageReactionEvent,
+  typingEvent,
+  momentNewEvent,
+  callInviteEvent,
+  callAcceptedEvent,
+  callSignalEvent,
+  callEndedEvent,
+  discussionInviteEvent,
+  discussionMemberJoinedEvent,
+  discussionMemberLeftEvent,
+  discussionSignalEvent,
+  discussionMessageEvent,
+  discussionEndedEvent,
+] as const;
+
+export type ServerEvent = z.output<(typeof serverEvents)[number]>;
 
 export type WsEvent = ServerEvent | ClientEvent;
 
@@ -256,7 +241,15 @@ export type WsEventType = WsEvent['type'];
 
 export type WsEventListener = (event: WsEvent) => void;
 
-/** A message's text as an event, or null when it is not a JSON object with a text `type`. */
+// A map, not an object: an event's type must never reach an inherited member.
+const schemaOfType = new Map<string, z.ZodType<WsEvent>>(
+  [...serverEvents, ...clientEvents].map((schema) => [schema.shape.type.value, schema]),
+);
+
+/**
+ * A message's text as an event, or null when it is not a JSON object with a text `type` or an
+ * event of a known type that cannot be read.
+ */
 export function parseWsEvent(data: unknown): WsEvent | null {
   if (typeof data !== 'string') return null;
   let value: unknown;
@@ -266,5 +259,8 @@ export function parseWsEvent(data: unknown): WsEvent | null {
     return null;
   }
   if (typeof value !== 'object' || value === null || Array.isArray(value)) return null;
-  return typeof (value as { type?: unknown }).type === 'string' ? (value as WsEvent) : null;
+  const { type } = value as { type?: unknown };
+  if (typeof type !== 'string') return null;
+  const schema = schemaOfType.get(type);
+  return schema ? readRecord(type, schema, value) : (value as WsEvent);
 }

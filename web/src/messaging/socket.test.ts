@@ -143,7 +143,10 @@ describe('events', () => {
     ['a numeric type', '{"type":5}'],
     ['an object without type', '{"userId":"u1"}'],
     ['a binary frame', new ArrayBuffer(4)],
+    ['a known event with a member of the wrong type', '{"type":"presence","userId":"u1","online":"yes"}'],
+    ['a known event whose id names an inherited member', '{"type":"conversation.removed","conversationId":"__proto__"}'],
   ])('drops %s and stays open', (_label, data) => {
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
     start();
     latest().open();
     events = [];
@@ -327,7 +330,7 @@ describe('dispose', () => {
     const unsubscribe = socket.onEvent((event) => seen.push(event.type));
     latest().open();
     unsubscribe();
-    latest().receive('{"type":"typing"}');
+    latest().receive('{"type":"typing","conversationId":"c1","userId":"u2"}');
     expect(seen).toEqual(['connection', 'reconnected']);
   });
 });

@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fakeChatStore, renderInStore } from '../../conversations/storeFakes.test-support';
-import { ApiError, apiSearchGroups, type Conversation, type GroupSearchHit } from '../../messaging/api';
+import { ApiError, apiSearchGroups, type GroupSearchHit, type JoinByCodeResponse } from '../../messaging/api';
 import { conv } from '../../messaging/store/fixtures.test-support';
 import { JoinGroupDialog } from './JoinGroupDialog';
 
@@ -32,7 +32,7 @@ const hit = (id: string, name: string, joinCode: string): GroupSearchHit => ({
   avatarUrl: null,
 });
 
-type JoinReply = { joined: boolean; conversation: Conversation };
+type JoinReply = JoinByCodeResponse;
 
 function renderDialog(joinGroupByCode = vi.fn(async (): Promise<JoinReply> => ({ joined: true, conversation: conv('c1') }))) {
   const onClose = vi.fn();
@@ -112,7 +112,7 @@ describe('JoinGroupDialog', () => {
   });
 
   it('a join that needs approval shows the done view; "知道了" closes', async () => {
-    const { onClose, joinGroupByCode } = renderDialog(vi.fn(async () => ({ joined: false, conversation: conv('c2') })));
+    const { onClose, joinGroupByCode } = renderDialog(vi.fn(async () => ({ joined: false as const, conversation: null })));
     type('123456789');
     await act(async () => fireEvent.click(joinButton()!));
     expect(joinGroupByCode).toHaveBeenCalledWith('123456789', undefined);
@@ -149,7 +149,7 @@ describe('JoinGroupDialog', () => {
   });
 
   it('starts empty on every opening', async () => {
-    const { view } = renderDialog(vi.fn(async () => ({ joined: false, conversation: conv('c2') })));
+    const { view } = renderDialog(vi.fn(async () => ({ joined: false as const, conversation: null })));
     type('123456789');
     await act(async () => fireEvent.click(joinButton()!));
     view.rerender(<JoinGroupDialog open={false} onClose={vi.fn()} />);

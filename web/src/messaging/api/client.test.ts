@@ -1,9 +1,13 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { z } from 'zod';
 import { TOKEN_KEY } from '../../account/token';
 import { MESSAGING_BASE_URL } from './baseUrl';
 import { apiRequest, apiUpload } from './client';
 import { ApiError, NETWORK_ERROR_MESSAGE } from './error';
 import { installFakeFetch, json, text } from './fakeFetch.test-support';
+import { ignoredReply, reply } from './read/reply';
+
+const anyReply = reply('any reply', z.unknown());
 
 let wire: ReturnType<typeof installFakeFetch>;
 
@@ -14,6 +18,7 @@ beforeEach(() => {
 
 afterEach(() => {
   sessionStorage.clear();
+  vi.restoreAllMocks();
 });
 
 async function failure(promise: Promise<unknown>): Promise<ApiError> {
@@ -40,7 +45,7 @@ function brokenBody(status: number): Response {
 describe('apiRequest: what goes over the wire', () => {
   it('sends a JSON body with its content type and the stored bearer token', async () => {
     sessionStorage.setItem(TOKEN_KEY, 'tok-1');
-    await apiRequest('PATCH', '/api/me', { name: '小明' });
+    await apiRequest('PATCH', '/api/me', anyReply, { name: '小明' });
     expect(wire.last()).toMatchObject({
       url: `${MESSAGING_BASE_URL}/api/me`,
       method: 'PATCH',
@@ -51,34 +56,34 @@ describe('apiRequest: what goes over the wire', () => {
 
   it.each(['GET', 'DELETE', 'POST', 'PUT'] as const)('a body-less %s carries no body and no content type', async (method) => {
     sessionStorage.setItem(TOKEN_KEY, 'tok-1');
-    await apiRequest(method, '/api/x');
+    await apiRequest(method, '/api/x', anyReply);
     expect(wire.last().body).toBeUndefined();
     expect(wire.last().headers).toEqual({ Authorization: 'Bearer tok-1' });
   });
 
   it('goes out without Authorization when no token is stored', async () => {
-    await apiRequest('GET', '/api/me');
+    await apiRequest('GET', '/api/me', anyReply);
     expect(wire.last().headers).toEqual({});
   });
 
   it('reads the token afresh for every request', async () => {
     sessionStorage.setItem(TOKEN_KEY, 'first');
-    await apiRequest('GET', '/api/me');
+    await apiRequest('GET', '/api/me', anyReply);
     sessionStorage.setItem(TOKEN_KEY, 'second');
-    await apiRequest('GET', '/api/me');
+    await apiRequest('GET', '/api/me', anyReply);
     expect(wire.sent.map((r) => r.headers.Authorization)).toEqual(['Bearer first', 'Bearer second']);
   });
 
   it('sends an explicitly given token, or none for null, whatever is stored now', async () => {
     sessionStorage.setItem(TOKEN_KEY, 'current');
-    await apiRequest('GET', '/api/me', undefined, { token: 'bound' });
-    await apiRequest('GET', '/api/me', undefined, { token: null });
-    await apiRequest('GET', '/api/me', undefined, {});
+    await apiRequest('GET', '/api/me', anyReply, undefined, { token: 'bound' });
+    await apiRequest('GET', '/api/me', anyReply, undefined, { token: null });
+    await apiRequest('GET', '/api/me', anyReply, undefined, {});
     expect(wire.sent.map((r) => r.headers.Authorization)).toEqual(['Bearer bound', undefined, 'Bearer current']);
   });
 
   it('sends a JSON null body as the text null', async () => {
-    await apiRequest('PUT', '/api/x', null);
+    await apiRequest('PUT', '/api/x', anyReply, null);
     expect(wire.last().body).toBe('null');
   });
 });
@@ -86,8 +91,8 @@ describe('apiRequest: what goes over the wire', () => {
 describe('apiRequest: replies', () => {
   it('resolves with the parsed JSON of a 2xx reply', async () => {
     wire.answer(json({ user: { id: 'u1' } }), json([1, 2], 201));
-    await expect(apiRequest('GET', '/api/me')).resolves.toEqual({ user: { id: 'u1' } });
-    await expect(apiRequest('POST', '/api/x')).resolves.toEqual([1, 2]);
+    await expect(apiRequest('GET', '/api/me', anyReply)).resolves.toEqual({ user: { id: 'u1' } });
+    await expect(apiRequest('POST', '/api/x', anyReply)).resolves.toEqual([1, 2]);
   });
 
   it.each([
@@ -96,13 +101,40 @@ describe('apiRequest: replies', () => {
     ['a whitespace-only 202', () => text(' \n', 202)],
   ])('treats %s as a success with the value null', async (_label, reply) => {
     wire.answer(reply);
-    await expect(apiRequest('DELETE', '/api/friends/u1')).resolves.toBeNull();
+    await expect(apiRequest('DELETE', '/api/friends/u1', anyReply)).resolves.toBeNull();
   });
 
   it('fails a 2xx reply whose body is not JSON with UNKNOWN', async () => {
     wire.answer(text('<html>portal</html>', 200));
-    const error = await failure(apiRequest('GET', '/api/me'));
+    const error = await failure(apiRequest('GET', '/api/me', anyReply));
     expect([error.status, error.code, error.message]).toEqual([200, 'UNKNOWN', '请求失败（200）']);
+  });
+});
+
+describe('apiRequest: reading the reply', () => {
+  const nameReply = reply('name reply', z.object({ name: z.string() }));
+
+  it('resolves with what the reader reads, without the members it does not know', async () => {
+    wire.answer(json({ name: '小明', extra: 1 }));
+    await expect(apiRequest('GET', '/api/me', nameReply)).resolves.toEqual({ name: '小明' });
+  });
+
+  it.each([
+    ['a member of another type', { name: 7 }, 'name reply: dropped, name is not a text'],
+    ['a missing member', {}, 'name reply: dropped, name is not a text'],
+    ['a list instead of an object', [], 'name reply: dropped, not an object'],
+  ])('fails a reply with %s like an unusable reply, with one console line', async (_label, body, line) => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    wire.answer(json(body, 201));
+    const error = await failure(apiRequest('GET', '/api/me', nameReply));
+    expect([error.status, error.code, error.message]).toEqual([201, 'UNKNOWN', '请求失败（201）']);
+    expect(warn.mock.calls).toEqual([[line]]);
+  });
+
+  it('an ignored reply reads as nothing, whatever it holds', async () => {
+    wire.answer(json({ anything: [1] }), new Response(null, { status: 204 }));
+    await expect(apiRequest('POST', '/api/x', ignoredReply)).resolves.toBeUndefined();
+    await expect(apiRequest('POST', '/api/x', ignoredReply)).resolves.toBeUndefined();
   });
 });
 
@@ -126,7 +158,7 @@ describe('apiRequest: error mapping', () => {
     ['members of the wrong kind', json({ error: { code: 7, message: '' } }, 400), 400, 'UNKNOWN', '请求失败（400）'],
   ])('a non-2xx reply with %s', async (_label, reply, status, code, message) => {
     wire.answer(reply);
-    const error = await failure(apiRequest('GET', '/api/me'));
+    const error = await failure(apiRequest('GET', '/api/me', anyReply));
     expect(error.name).toBe('ApiError');
     expect([error.status, error.code, error.message]).toEqual([status, code, message]);
   });
@@ -137,21 +169,21 @@ describe('apiRequest: error mapping', () => {
   ])('status 0 and NETWORK_ERROR when %s', async (_label, answer) => {
     const next = answer();
     wire.answer(next instanceof Error ? next : () => next);
-    const error = await failure(apiRequest('GET', '/api/me'));
+    const error = await failure(apiRequest('GET', '/api/me', anyReply));
     expect([error.status, error.code, error.message]).toEqual([0, 'NETWORK_ERROR', NETWORK_ERROR_MESSAGE]);
     expect(error.message).toBe('无法连接消息服务，请检查网络');
   });
 
   it.each([401, 500])('a %i reply whose body breaks off keeps its status with UNKNOWN', async (status) => {
     wire.answer(() => brokenBody(status));
-    const error = await failure(apiRequest('GET', '/api/me'));
+    const error = await failure(apiRequest('GET', '/api/me', anyReply));
     expect([error.status, error.code, error.message]).toEqual([status, 'UNKNOWN', `请求失败（${status}）`]);
   });
 
   it('an aborted request fails like a lost connection', async () => {
     const controller = new AbortController();
     controller.abort();
-    const error = await failure(apiRequest('GET', '/api/me', undefined, { signal: controller.signal }));
+    const error = await failure(apiRequest('GET', '/api/me', anyReply, undefined, { signal: controller.signal }));
     expect(error.code).toBe('NETWORK_ERROR');
     expect(wire.last().signal).toBe(controller.signal);
   });
@@ -163,7 +195,7 @@ describe('apiUpload', () => {
   it('posts the file under its own name with the width and height parts', async () => {
     sessionStorage.setItem(TOKEN_KEY, 'tok');
     wire.answer(json({ upload: { id: 'up1', url: '/media/up1' } }));
-    await expect(apiUpload(photo(), { width: 640, height: 480 })).resolves.toEqual({ id: 'up1', url: '/media/up1' });
+    await expect(apiUpload(photo(), { width: 640, height: 480 })).resolves.toEqual({ id: 'up1' });
     const request = wire.last();
     expect(request.url).toBe(`${MESSAGING_BASE_URL}/api/uploads`);
     expect(request.method).toBe('POST');
@@ -195,8 +227,11 @@ describe('apiUpload', () => {
     ['no body', () => new Response(null, { status: 204 })],
     ['no upload member', () => json({ ok: true })],
     ['an upload without an id', () => json({ upload: {} }, 201)],
-  ])('fails a 2xx reply with %s, since nothing could refer to the file', async (_label, reply) => {
-    wire.answer(reply);
+    ['an id that is a number', () => json({ upload: { id: 7 } })],
+    ['an id that names an inherited member', () => json({ upload: { id: '__proto__' } })],
+  ])('fails a 2xx reply with %s, since nothing could refer to the file', async (_label, answer) => {
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    wire.answer(answer);
     const error = await failure(apiUpload(photo()));
     expect(error.code).toBe('UNKNOWN');
   });

@@ -1,10 +1,13 @@
 // The one way every REST request and upload reaches the messaging server: bearer token,
 // JSON bodies and the mapping of every failure to an ApiError. No retries and no time limit.
 
+import { z } from 'zod';
 import { readToken } from '../../account/token';
 import { MESSAGING_BASE_URL } from './baseUrl';
 import { networkError, readApiError, unknownError } from './error';
+import { readReplyValue, reply, type ReplyReader } from './read/reply';
 import type { Upload } from './records';
+import { uploadSchema } from './records/saved';
 
 export type HttpMethod = 'GET' | 'POST' | 'PUT' | 'PATCH' | 'DELETE';
 
@@ -31,7 +34,7 @@ async function send(path: string, init: RequestInit, options: RequestOptions | u
   }
 }
 
-async function readReply(reply: Response): Promise<unknown> {
+async function readReply(reply: Response): Promise<{ value: unknown; status: number }> {
   if (!reply.ok) throw await readApiError(reply);
   let text: string;
   try {
@@ -40,9 +43,9 @@ async function readReply(reply: Response): Promise<unknown> {
     throw networkError();
   }
   // A 2xx without a body (204, or an empty 200) is a success all the same.
-  if (text.trim() === '') return null;
+  if (text.trim() === '') return { value: null, status: reply.status };
   try {
-    return JSON.parse(text) as unknown;
+    return { value: JSON.parse(text) as unknown, status: reply.status };
   } catch {
     throw unknownError(reply.status);
   }
@@ -50,11 +53,13 @@ async function readReply(reply: Response): Promise<unknown> {
 
 /**
  * Sends one request; `path` begins with "/api/" and already holds its query. Resolves with the
- * reply's parsed JSON (null for a 2xx without a body), or rejects with an ApiError.
+ * reply's parsed JSON (null for a 2xx without a body) as `reader` reads it, or rejects with an
+ * ApiError, also when the reply cannot be read.
  */
-export async function apiRequest<T = unknown>(
+export async function apiRequest<T>(
   method: HttpMethod,
   path: string,
+  reader: ReplyReader<T>,
   body?: unknown,
   options?: RequestOptions,
 ): Promise<T> {
@@ -64,13 +69,17 @@ export async function apiRequest<T = unknown>(
     headers['Content-Type'] = 'application/json';
     init.body = JSON.stringify(body);
   }
-  return (await readReply(await send(path, init, options))) as T;
+  const { value, status } = await readReply(await send(path, init, options));
+  return readReplyValue(reader, value, status);
 }
 
 export interface UploadSize {
   width: number;
   height: number;
 }
+
+// Without the stored file's id nothing can refer to it, so a reply without one is no success.
+const uploadReply = reply('upload reply', z.object({ upload: uploadSchema }));
 
 /** Uploads one file as multipart parts "file" and, when the size is known, "width" and "height". */
 export async function apiUpload(file: File, size?: UploadSize | null, options?: RequestOptions): Promise<Upload> {
@@ -81,12 +90,7 @@ export async function apiUpload(file: File, size?: UploadSize | null, options?: 
     form.append('height', String(size.height));
   }
   // No Content-Type: the multipart encoder sets its own, with the boundary.
-  const reply = await send('/api/uploads', { method: 'POST', headers: authorization(options), body: form }, options);
-  const value = await readReply(reply);
-  const upload = typeof value === 'object' && value !== null ? (value as { upload?: unknown }).upload : undefined;
-  // Without the stored file's id nothing can refer to it, so such a reply is no success.
-  if (typeof upload !== 'object' || upload === null || typeof (upload as Upload).id !== 'string') {
-    throw unknownError(reply.status);
-  }
-  return upload as Upload;
+  const sent = await send('/api/uploads', { method: 'POST', headers: authorization(options), body: form }, options);
+  const { value, status } = await readReply(sent);
+  return readReplyValue(uploadReply, value, status).upload;
 }

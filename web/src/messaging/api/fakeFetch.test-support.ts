@@ -1,5 +1,5 @@
 // A stand-in for the page's fetch that records what would go over the wire and answers from a
-// queue (200 {} once the queue is empty).
+// queue (200 with the fallback body, {} unless given, once the queue is empty).
 
 import { vi } from 'vitest';
 
@@ -13,7 +13,7 @@ export interface SentRequest {
 
 export type Answer = Response | Error | (() => Response);
 
-export function installFakeFetch() {
+export function installFakeFetch(fallback: unknown = {}) {
   const sent: SentRequest[] = [];
   const answers: Answer[] = [];
   const fetchMock = vi.fn(async (input: RequestInfo | URL, init: RequestInit = {}) => {
@@ -25,7 +25,7 @@ export function installFakeFetch() {
       signal: init.signal,
     });
     if (init.signal?.aborted) throw new DOMException('aborted', 'AbortError');
-    const answer = answers.shift() ?? json({});
+    const answer = answers.shift() ?? json(fallback);
     if (answer instanceof Error) throw answer;
     return typeof answer === 'function' ? answer() : answer;
   });

@@ -8,6 +8,7 @@ export {
   type ApiErrorCode,
 } from './error';
 export { apiRequest, apiUpload, type HttpMethod, type RequestOptions, type UploadSize } from './client';
+export type { ReplyReader } from './read/reply';
 export { buildSearchQuery, type MessagePageQuery, type PagingQuery, type SearchPaging } from './path';
 export * from './records';
 export * from './endpoints';

@@ -2,6 +2,7 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import { MESSAGING_BASE_URL } from '../baseUrl';
 import { ApiError } from '../error';
 import { installFakeFetch } from '../fakeFetch.test-support';
+import { everyReply } from '../fixtures.test-support';
 import * as endpoints from './index';
 
 type Endpoint = (...args: unknown[]) => Promise<unknown>;
@@ -10,7 +11,7 @@ const byName = endpoints as unknown as Record<string, Endpoint>;
 let wire: ReturnType<typeof installFakeFetch>;
 
 beforeEach(() => {
-  wire = installFakeFetch();
+  wire = installFakeFetch(everyReply);
 });
 
 function sentBody(): unknown {

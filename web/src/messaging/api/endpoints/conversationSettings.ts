@@ -2,20 +2,20 @@
 
 import { apiRequest, type RequestOptions } from '../client';
 import { apiPath } from '../path';
-import type { ConversationResponse } from './messages';
+import { conversationReply } from './conversationReply';
 
 export async function apiPinConversation(conversationId: string, options?: RequestOptions) {
-  return apiRequest<ConversationResponse>('PUT', apiPath`/api/conversations/${conversationId}/pin`, undefined, options);
+  return apiRequest('PUT', apiPath`/api/conversations/${conversationId}/pin`, conversationReply, undefined, options);
 }
 
 export async function apiUnpinConversation(conversationId: string, options?: RequestOptions) {
-  return apiRequest<ConversationResponse>('DELETE', apiPath`/api/conversations/${conversationId}/pin`, undefined, options);
+  return apiRequest('DELETE', apiPath`/api/conversations/${conversationId}/pin`, conversationReply, undefined, options);
 }
 
 export async function apiMuteConversation(conversationId: string, options?: RequestOptions) {
-  return apiRequest<ConversationResponse>('PUT', apiPath`/api/conversations/${conversationId}/mute`, undefined, options);
+  return apiRequest('PUT', apiPath`/api/conversations/${conversationId}/mute`, conversationReply, undefined, options);
 }
 
 export async function apiUnmuteConversation(conversationId: string, options?: RequestOptions) {
-  return apiRequest<ConversationResponse>('DELETE', apiPath`/api/conversations/${conversationId}/mute`, undefined, options);
+  return apiRequest('DELETE', apiPath`/api/conversations/${conversationId}/mute`, conversationReply, undefined, options);
 }

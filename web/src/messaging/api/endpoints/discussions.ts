@@ -1,15 +1,13 @@
 // Discussion rooms.
 
+import { z } from 'zod';
 import { apiRequest, type RequestOptions } from '../client';
 import { pathSegment } from '../path';
-import type {
-  Discussion,
-  DiscussionMessage,
-  DiscussionSignal,
-  DiscussionType,
-  DiscussionVisibility,
-  UserRef,
-} from '../records';
+import { listOf } from '../read/members';
+import { ignoredReply, reply } from '../read/reply';
+import type { DiscussionSignal, DiscussionType, DiscussionVisibility } from '../records';
+import { discussionMessageSchema, discussionSchema } from '../records/calls';
+import { userRefSchema } from '../records/users';
 
 /** Where the paths of one room begin. */
 export function discussionPath(discussionId: string): string {
@@ -22,48 +20,55 @@ export interface CreateDiscussionBody {
   visibility: DiscussionVisibility;
 }
 
-export interface DiscussionResponse {
-  discussion: Discussion;
-}
+const discussionResponseSchema = z.object({ discussion: discussionSchema });
+
+export type DiscussionResponse = z.output<typeof discussionResponseSchema>;
+
+const discussionsReply = reply('discussions reply', z.object({ discussions: listOf('discussion', discussionSchema) }));
+const discussionReply = reply('discussion reply', discussionResponseSchema);
+const joinedDiscussionReply = reply(
+  'joined discussion reply',
+  discussionResponseSchema.extend({ participants: listOf('userRef', userRefSchema) }),
+);
+const discussionMessageReply = reply('discussion message reply', z.object({ message: discussionMessageSchema }));
+const discussionMessagesReply = reply(
+  'discussion messages reply',
+  z.object({ messages: listOf('discussionMessage', discussionMessageSchema) }),
+);
 
 /** The rooms of the lobby. */
 export async function apiGetDiscussions(options?: RequestOptions) {
-  return apiRequest<{ discussions: Discussion[] }>('GET', '/api/discussions', undefined, options);
+  return apiRequest('GET', '/api/discussions', discussionsReply, undefined, options);
 }
 
 /** Ended rooms. */
 export async function apiGetDiscussionHistory(options?: RequestOptions) {
-  return apiRequest<{ discussions: Discussion[] }>('GET', '/api/discussions/history', undefined, options);
+  return apiRequest('GET', '/api/discussions/history', discussionsReply, undefined, options);
 }
 
 export async function apiCreateDiscussion(body: CreateDiscussionBody, options?: RequestOptions) {
-  return apiRequest<DiscussionResponse>('POST', '/api/discussions', body, options);
+  return apiRequest('POST', '/api/discussions', discussionReply, body, options);
 }
 
 export async function apiJoinDiscussion(discussionId: string, options?: RequestOptions) {
-  return apiRequest<DiscussionResponse & { participants: UserRef[] }>(
-    'POST',
-    `${discussionPath(discussionId)}/join`,
-    undefined,
-    options,
-  );
+  return apiRequest('POST', `${discussionPath(discussionId)}/join`, joinedDiscussionReply, undefined, options);
 }
 
 /** `code` holds digits only. */
 export async function apiJoinDiscussionByCode(code: string, options?: RequestOptions) {
-  return apiRequest<DiscussionResponse>('POST', '/api/discussions/join-by-code', { code }, options);
+  return apiRequest('POST', '/api/discussions/join-by-code', discussionReply, { code }, options);
 }
 
 export async function apiLeaveDiscussion(discussionId: string, options?: RequestOptions) {
-  return apiRequest('POST', `${discussionPath(discussionId)}/leave`, undefined, options);
+  return apiRequest('POST', `${discussionPath(discussionId)}/leave`, ignoredReply, undefined, options);
 }
 
 export async function apiEndDiscussion(discussionId: string, options?: RequestOptions) {
-  return apiRequest('POST', `${discussionPath(discussionId)}/end`, undefined, options);
+  return apiRequest('POST', `${discussionPath(discussionId)}/end`, ignoredReply, undefined, options);
 }
 
 export async function apiInviteToDiscussion(discussionId: string, userIds: string[], options?: RequestOptions) {
-  return apiRequest('POST', `${discussionPath(discussionId)}/invite`, { userIds }, options);
+  return apiRequest('POST', `${discussionPath(discussionId)}/invite`, ignoredReply, { userIds }, options);
 }
 
 /** `to` is the receiving user's id. */
@@ -73,23 +78,13 @@ export async function apiSendDiscussionSignal(
   data: DiscussionSignal,
   options?: RequestOptions,
 ) {
-  return apiRequest('POST', `${discussionPath(discussionId)}/signal`, { to, data }, options);
+  return apiRequest('POST', `${discussionPath(discussionId)}/signal`, ignoredReply, { to, data }, options);
 }
 
 export async function apiSendDiscussionMessage(discussionId: string, text: string, options?: RequestOptions) {
-  return apiRequest<{ message: DiscussionMessage }>(
-    'POST',
-    `${discussionPath(discussionId)}/messages`,
-    { text },
-    options,
-  );
+  return apiRequest('POST', `${discussionPath(discussionId)}/messages`, discussionMessageReply, { text }, options);
 }
 
 export async function apiGetDiscussionMessages(discussionId: string, options?: RequestOptions) {
-  return apiRequest<{ messages: DiscussionMessage[] }>(
-    'GET',
-    `${discussionPath(discussionId)}/messages`,
-    undefined,
-    options,
-  );
+  return apiRequest('GET', `${discussionPath(discussionId)}/messages`, discussionMessagesReply, undefined, options);
 }

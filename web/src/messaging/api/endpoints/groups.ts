@@ -1,77 +1,104 @@
 // Group conversations and their management.
 
+import { z } from 'zod';
 import { apiRequest, type RequestOptions } from '../client';
 import { apiPath, searchTextQuery } from '../path';
-import type { Conversation, GroupSearchHit, JoinRequest, Member } from '../records';
+import { flag, listOf } from '../read/members';
+import { ignoredReply, reply } from '../read/reply';
+import { conversationSchema, groupSearchHitSchema, joinRequestSchema, memberSchema } from '../records/conversations';
 import { whenNonEmpty } from './body';
-import type { ConversationResponse } from './messages';
+import { conversationReply } from './conversationReply';
 
-export interface MembersResponse {
-  members: Member[];
-}
+const membersResponseSchema = z.object({ members: listOf('member', memberSchema) });
+
+export type MembersResponse = z.output<typeof membersResponseSchema>;
+
+const membersReply = reply('members reply', membersResponseSchema);
+const groupSearchReply = reply('group search reply', z.object({ groups: listOf('groupSearchHit', groupSearchHitSchema) }));
+// Joined: the group's conversation; a filed request comes with none.
+const joinByCodeResponseSchema = z.discriminatedUnion('joined', [
+  z.object({ joined: z.literal(true), conversation: conversationSchema }),
+  z.object({ joined: z.literal(false), conversation: z.unknown().optional().transform(() => null) }),
+]);
+
+export type JoinByCodeResponse = z.output<typeof joinByCodeResponseSchema>;
+
+const joinByCodeReply = reply('join by code reply', joinByCodeResponseSchema);
+const joinRequestsReply = reply('join requests reply', z.object({ requests: listOf('joinRequest', joinRequestSchema) }));
 
 export async function apiCreateGroupConversation(memberIds: string[], name?: string | null, options?: RequestOptions) {
-  return apiRequest<ConversationResponse>(
+  return apiRequest(
     'POST',
     '/api/conversations/group',
+    conversationReply,
     { memberIds, ...whenNonEmpty('name', name) },
     options,
   );
 }
 
 export async function apiGetMembers(conversationId: string, options?: RequestOptions) {
-  return apiRequest<MembersResponse>('GET', apiPath`/api/conversations/${conversationId}/members`, undefined, options);
+  return apiRequest('GET', apiPath`/api/conversations/${conversationId}/members`, membersReply, undefined, options);
 }
 
 /** The reply is the whole new member list. */
 export async function apiInviteMembers(conversationId: string, userIds: string[], options?: RequestOptions) {
-  return apiRequest<MembersResponse>('POST', apiPath`/api/conversations/${conversationId}/members`, { userIds }, options);
+  return apiRequest('POST', apiPath`/api/conversations/${conversationId}/members`, membersReply, { userIds }, options);
 }
 
 /** My own id means leaving the group. */
 export async function apiRemoveMember(conversationId: string, userId: string, options?: RequestOptions) {
-  return apiRequest('DELETE', apiPath`/api/conversations/${conversationId}/members/${userId}`, undefined, options);
+  return apiRequest(
+    'DELETE',
+    apiPath`/api/conversations/${conversationId}/members/${userId}`,
+    ignoredReply,
+    undefined,
+    options,
+  );
 }
 
 export async function apiRenameGroupConversation(conversationId: string, name: string, options?: RequestOptions) {
-  return apiRequest<ConversationResponse>('PATCH', apiPath`/api/conversations/${conversationId}`, { name }, options);
+  return apiRequest('PATCH', apiPath`/api/conversations/${conversationId}`, conversationReply, { name }, options);
 }
 
 export async function apiDissolveGroup(conversationId: string, options?: RequestOptions) {
-  return apiRequest('DELETE', apiPath`/api/conversations/${conversationId}`, undefined, options);
+  return apiRequest('DELETE', apiPath`/api/conversations/${conversationId}`, ignoredReply, undefined, options);
 }
 
 export async function apiSetGroupAdmin(conversationId: string, userId: string, options?: RequestOptions) {
-  return apiRequest<MembersResponse>(
+  return apiRequest(
     'PUT',
     apiPath`/api/conversations/${conversationId}/admins/${userId}`,
+    membersReply,
     undefined,
     options,
   );
 }
 
 export async function apiRemoveGroupAdmin(conversationId: string, userId: string, options?: RequestOptions) {
-  return apiRequest<MembersResponse>(
+  return apiRequest(
     'DELETE',
     apiPath`/api/conversations/${conversationId}/admins/${userId}`,
+    membersReply,
     undefined,
     options,
   );
 }
 
 export async function apiTransferOwner(conversationId: string, toUserId: string, options?: RequestOptions) {
-  return apiRequest<ConversationResponse>(
+  return apiRequest(
     'POST',
     apiPath`/api/conversations/${conversationId}/transfer-owner`,
+    conversationReply,
     { toUserId },
     options,
   );
 }
 
 export async function apiSetGroupAnnouncement(conversationId: string, text: string, options?: RequestOptions) {
-  return apiRequest<ConversationResponse>(
+  return apiRequest(
     'PUT',
     apiPath`/api/conversations/${conversationId}/announcement`,
+    conversationReply,
     { text },
     options,
   );
@@ -79,20 +106,27 @@ export async function apiSetGroupAnnouncement(conversationId: string, text: stri
 
 /** A null upload id goes back to the default avatar. */
 export async function apiSetGroupAvatar(conversationId: string, uploadId: string | null, options?: RequestOptions) {
-  return apiRequest<ConversationResponse>(
+  return apiRequest(
     'PUT',
     apiPath`/api/conversations/${conversationId}/avatar`,
+    conversationReply,
     { uploadId },
     options,
   );
 }
 
 export async function apiSetGroupSearchable(conversationId: string, on: boolean, options?: RequestOptions) {
-  return apiRequest<ConversationResponse>('PUT', apiPath`/api/conversations/${conversationId}/searchable`, { on }, options);
+  return apiRequest(
+    'PUT',
+    apiPath`/api/conversations/${conversationId}/searchable`,
+    conversationReply,
+    { on },
+    options,
+  );
 }
 
 export async function apiSetMuteAll(conversationId: string, on: boolean, options?: RequestOptions) {
-  return apiRequest<ConversationResponse>('PUT', apiPath`/api/conversations/${conversationId}/mute-all`, { on }, options);
+  return apiRequest('PUT', apiPath`/api/conversations/${conversationId}/mute-all`, conversationReply, { on }, options);
 }
 
 export async function apiMuteMember(
@@ -101,27 +135,30 @@ export async function apiMuteMember(
   durationSec: number,
   options?: RequestOptions,
 ) {
-  return apiRequest<MembersResponse>(
+  return apiRequest(
     'PUT',
     apiPath`/api/conversations/${conversationId}/members/${userId}/mute`,
+    membersReply,
     { durationSec },
     options,
   );
 }
 
 export async function apiUnmuteMember(conversationId: string, userId: string, options?: RequestOptions) {
-  return apiRequest<MembersResponse>(
+  return apiRequest(
     'DELETE',
     apiPath`/api/conversations/${conversationId}/members/${userId}/mute`,
+    membersReply,
     undefined,
     options,
   );
 }
 
 export async function apiSearchGroups(query: string, options?: RequestOptions) {
-  return apiRequest<{ groups: GroupSearchHit[] }>(
+  return apiRequest(
     'GET',
     `/api/conversations/search-groups${searchTextQuery(query)}`,
+    groupSearchReply,
     undefined,
     options,
   );
@@ -129,9 +166,10 @@ export async function apiSearchGroups(query: string, options?: RequestOptions) {
 
 /** `joined` false: a join request was filed and waits for the owner or an admin. */
 export async function apiJoinGroupByCode(code: string, message?: string | null, options?: RequestOptions) {
-  return apiRequest<{ joined: boolean; conversation: Conversation }>(
+  return apiRequest(
     'POST',
     '/api/conversations/join-by-code',
+    joinByCodeReply,
     { code, ...whenNonEmpty('message', message) },
     options,
   );
@@ -139,13 +177,14 @@ export async function apiJoinGroupByCode(code: string, message?: string | null, 
 
 /** Across all my groups; each request carries its `conversation`. */
 export async function apiGetAllJoinRequests(options?: RequestOptions) {
-  return apiRequest<{ requests: JoinRequest[] }>('GET', '/api/conversations/join-requests', undefined, options);
+  return apiRequest('GET', '/api/conversations/join-requests', joinRequestsReply, undefined, options);
 }
 
 export async function apiGetJoinRequests(conversationId: string, options?: RequestOptions) {
-  return apiRequest<{ requests: JoinRequest[] }>(
+  return apiRequest(
     'GET',
     apiPath`/api/conversations/${conversationId}/join-requests`,
+    joinRequestsReply,
     undefined,
     options,
   );
@@ -153,9 +192,10 @@ export async function apiGetJoinRequests(conversationId: string, options?: Reque
 
 /** 404: already handled elsewhere. */
 export async function apiApproveJoinRequest(conversationId: string, requestId: string, options?: RequestOptions) {
-  return apiRequest<MembersResponse>(
+  return apiRequest(
     'POST',
     apiPath`/api/conversations/${conversationId}/join-requests/${requestId}/approve`,
+    membersReply,
     undefined,
     options,
   );
@@ -166,6 +206,7 @@ export async function apiDeclineJoinRequest(conversationId: string, requestId: s
   return apiRequest(
     'POST',
     apiPath`/api/conversations/${conversationId}/join-requests/${requestId}/decline`,
+    ignoredReply,
     undefined,
     options,
   );

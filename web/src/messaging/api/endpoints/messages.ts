@@ -1,5 +1,6 @@
 // Conversations, messages and reading.
 
+import { z } from 'zod';
 import { apiRequest, type RequestOptions } from '../client';
 import {
   apiPath,
@@ -8,43 +9,64 @@ import {
   type MessagePageQuery,
   type SearchPaging,
 } from '../path';
-import type { Conversation, Message, MessagePage } from '../records';
+import { flag, listOf } from '../read/members';
+import { ignoredReply, reply } from '../read/reply';
+import { conversationSchema } from '../records/conversations';
+import { messagePageSchema, messageSchema } from '../records/messages';
+import { conversationReply } from './conversationReply';
 import type { ForwardMessageBody, MergeForwardMessagesBody, SendMessageBody } from './sendBodies';
 
-export interface ConversationResponse {
-  conversation: Conversation;
-}
+export type { ConversationResponse } from './conversationReply';
 
-export interface MessageResponse {
-  message: Message;
-}
+const messageResponseSchema = z.object({ message: messageSchema });
+
+export type MessageResponse = z.output<typeof messageResponseSchema>;
+
+const conversationsReply = reply(
+  'conversations reply',
+  z.object({ conversations: listOf('conversation', conversationSchema) }),
+);
+const messagePageReply = reply('message page reply', messagePageSchema);
+const messageReply = reply('message reply', messageResponseSchema);
+const messageListReply = reply('messages reply', z.object({ messages: listOf('message', messageSchema) }));
+const searchPageReply = reply(
+  'message search reply',
+  z.object({ messages: listOf('message', messageSchema), hasMore: flag }),
+);
 
 export async function apiGetConversations(options?: RequestOptions) {
-  return apiRequest<{ conversations: Conversation[] }>('GET', '/api/conversations', undefined, options);
+  return apiRequest('GET', '/api/conversations', conversationsReply, undefined, options);
 }
 
 /** The one-to-one conversation with the user, created when absent. */
 export async function apiOpenConversationWith(userId: string, options?: RequestOptions) {
-  return apiRequest<ConversationResponse>('POST', apiPath`/api/conversations/with/${userId}`, undefined, options);
+  return apiRequest('POST', apiPath`/api/conversations/with/${userId}`, conversationReply, undefined, options);
 }
 
 /** Without a position the server answers the newest page. */
 export async function apiGetMessages(conversationId: string, query?: MessagePageQuery, options?: RequestOptions) {
-  return apiRequest<MessagePage>(
+  return apiRequest(
     'GET',
     apiPath`/api/conversations/${conversationId}/messages` + messagePageQuery(query),
+    messagePageReply,
     undefined,
     options,
   );
 }
 
 export async function apiSendMessage(conversationId: string, body: SendMessageBody, options?: RequestOptions) {
-  return apiRequest<MessageResponse>('POST', apiPath`/api/conversations/${conversationId}/messages`, body, options);
+  return apiRequest('POST', apiPath`/api/conversations/${conversationId}/messages`, messageReply, body, options);
 }
 
 /** `conversationId` is the target. */
 export async function apiForwardMessage(conversationId: string, body: ForwardMessageBody, options?: RequestOptions) {
-  return apiRequest('POST', apiPath`/api/conversations/${conversationId}/messages/forward`, body, options);
+  return apiRequest(
+    'POST',
+    apiPath`/api/conversations/${conversationId}/messages/forward`,
+    ignoredReply,
+    body,
+    options,
+  );
 }
 
 /** `conversationId` is the target. */
@@ -53,25 +75,26 @@ export async function apiMergeForwardMessages(
   body: MergeForwardMessagesBody,
   options?: RequestOptions,
 ) {
-  return apiRequest('POST', apiPath`/api/conversations/${conversationId}/messages/merge-forward`, body, options);
+  return apiRequest(
+    'POST',
+    apiPath`/api/conversations/${conversationId}/messages/merge-forward`,
+    ignoredReply,
+    body,
+    options,
+  );
 }
 
 export async function apiMarkRead(conversationId: string, seq: number, options?: RequestOptions) {
-  return apiRequest('POST', apiPath`/api/conversations/${conversationId}/read`, { seq }, options);
+  return apiRequest('POST', apiPath`/api/conversations/${conversationId}/read`, ignoredReply, { seq }, options);
 }
 
 export async function apiSendTyping(conversationId: string, options?: RequestOptions) {
-  return apiRequest('POST', apiPath`/api/conversations/${conversationId}/typing`, undefined, options);
+  return apiRequest('POST', apiPath`/api/conversations/${conversationId}/typing`, ignoredReply, undefined, options);
 }
 
 /** Hits across my conversations. */
 export async function apiSearchMessages(q: string, paging?: SearchPaging, options?: RequestOptions) {
-  return apiRequest<{ messages: Message[] }>(
-    'GET',
-    `/api/messages/search${buildSearchQuery(q, paging)}`,
-    undefined,
-    options,
-  );
+  return apiRequest('GET', `/api/messages/search${buildSearchQuery(q, paging)}`, messageListReply, undefined, options);
 }
 
 export async function apiSearchConversationMessages(
@@ -80,9 +103,10 @@ export async function apiSearchConversationMessages(
   paging?: SearchPaging,
   options?: RequestOptions,
 ) {
-  return apiRequest<{ messages: Message[]; hasMore: boolean }>(
+  return apiRequest(
     'GET',
     apiPath`/api/conversations/${conversationId}/messages/search` + buildSearchQuery(q, paging),
+    searchPageReply,
     undefined,
     options,
   );
@@ -90,9 +114,10 @@ export async function apiSearchConversationMessages(
 
 /** The reply's message carries its `pinned`. */
 export async function apiPinMessage(conversationId: string, messageId: string, options?: RequestOptions) {
-  return apiRequest<MessageResponse>(
+  return apiRequest(
     'POST',
     apiPath`/api/conversations/${conversationId}/messages/${messageId}/pin`,
+    messageReply,
     undefined,
     options,
   );
@@ -102,13 +127,14 @@ export async function apiUnpinMessage(conversationId: string, messageId: string,
   return apiRequest(
     'DELETE',
     apiPath`/api/conversations/${conversationId}/messages/${messageId}/pin`,
+    ignoredReply,
     undefined,
     options,
   );
 }
 
 export async function apiGetPins(conversationId: string, options?: RequestOptions) {
-  return apiRequest<{ messages: Message[] }>('GET', apiPath`/api/conversations/${conversationId}/pins`, undefined, options);
+  return apiRequest('GET', apiPath`/api/conversations/${conversationId}/pins`, messageListReply, undefined, options);
 }
 
 /** The emoji travels as one percent-encoded segment, whatever its code points. */
@@ -116,6 +142,7 @@ export async function apiAddReaction(conversationId: string, messageId: string, 
   return apiRequest(
     'PUT',
     apiPath`/api/conversations/${conversationId}/messages/${messageId}/reactions/${emoji}`,
+    ignoredReply,
     undefined,
     options,
   );
@@ -130,6 +157,7 @@ export async function apiRemoveReaction(
   return apiRequest(
     'DELETE',
     apiPath`/api/conversations/${conversationId}/messages/${messageId}/reactions/${emoji}`,
+    ignoredReply,
     undefined,
     options,
   );
@@ -137,9 +165,10 @@ export async function apiRemoveReaction(
 
 /** The reply is the recalled message. */
 export async function apiRecallMessage(conversationId: string, messageId: string, options?: RequestOptions) {
-  return apiRequest<MessageResponse>(
+  return apiRequest(
     'POST',
     apiPath`/api/conversations/${conversationId}/messages/${messageId}/recall`,
+    messageReply,
     undefined,
     options,
   );

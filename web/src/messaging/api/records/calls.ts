@@ -1,71 +1,119 @@
 // One-to-one calls and discussion rooms.
 
-import type { CallKind } from './messages';
-import type { UserRef } from './users';
+import { z } from 'zod';
+import { flag, id, ifGiven, int, num, optional, text, textList } from '../read/members';
+import { callKindSchema } from './messages';
+import { userRefSchema } from './users';
+
+export const startedCallSchema = z.object({
+  id,
+  calleeId: id,
+});
 
 /** A call as returned when I start it. */
-export interface StartedCall {
-  id: string;
-  calleeId: string;
-}
+export type StartedCall = z.output<typeof startedCallSchema>;
+
+export const invitedCallSchema = z.object({
+  id,
+  conversationId: id,
+  kind: callKindSchema,
+});
 
 /** A call as carried by an invitation event. */
-export interface InvitedCall {
-  id: string;
-  conversationId: string;
-  kind: CallKind;
-}
+export type InvitedCall = z.output<typeof invitedCallSchema>;
 
 export type Call = StartedCall | InvitedCall;
 
-export type CallSignal =
-  | { sdp: { type: 'offer' | 'answer'; sdp: string } }
-  | { candidate: RTCIceCandidateInit };
+/** An ICE candidate in its standard serialised form. */
+const iceCandidateSchema = z.object({
+  candidate: ifGiven(text),
+  sdpMid: optional(text),
+  sdpMLineIndex: optional(num),
+  usernameFragment: optional(text),
+});
 
-export interface TurnCredentials {
-  urls: string[];
-  username: string;
-  credential: string;
+const sessionDescriptionSchema = z.object({
+  type: z.enum(['offer', 'answer', 'pranswer', 'rollback']),
+  sdp: ifGiven(text),
+});
+
+// A signal of none of the known forms counts as empty: its receiver acts on nothing in it.
+const emptySignalSchema = z.object({});
+const emptySignal = (): z.output<typeof emptySignalSchema> => ({});
+
+export const callSignalSchema = z
+  .union([
+    z.object({ sdp: z.object({ type: z.enum(['offer', 'answer']), sdp: text }) }),
+    z.object({ candidate: iceCandidateSchema }),
+    emptySignalSchema,
+  ])
+  .catch(emptySignal);
+
+export type CallSignal = z.output<typeof callSignalSchema>;
+
+export const turnCredentialsSchema = z.object({
+  urls: textList,
+  username: text,
+  credential: text,
   /** Validity in seconds. */
-  ttlSec: number;
-}
+  ttlSec: num,
+});
 
-export type DiscussionType = 'meeting' | 'game' | 'study' | 'chat' | 'other';
+export type TurnCredentials = z.output<typeof turnCredentialsSchema>;
 
-export type DiscussionVisibility = 'public' | 'private';
+const discussionTypeSchema = z.enum(['meeting', 'game', 'study', 'chat', 'other']);
 
-export interface Discussion {
-  id: string;
-  title: string;
-  type: DiscussionType;
-  visibility: DiscussionVisibility;
+export type DiscussionType = z.output<typeof discussionTypeSchema>;
+
+const discussionVisibilitySchema = z.enum(['public', 'private']);
+
+export type DiscussionVisibility = z.output<typeof discussionVisibilitySchema>;
+
+export const discussionSchema = z.object({
+  id,
+  title: text,
+  type: discussionTypeSchema,
+  visibility: discussionVisibilitySchema,
   /** "live" while in progress; any other value means ended. */
-  status: string;
-  host: UserRef;
-  hostId: string;
+  status: text.catch('ended'),
+  host: userRefSchema,
+  hostId: id,
   /** People inside now. */
-  liveCount: number;
+  liveCount: int,
   /** Join code of digits. */
-  code: string;
-  createdAt: string;
-  endedAt?: string | null;
-}
+  code: text,
+  createdAt: text,
+  endedAt: optional(text),
+});
 
-export interface DiscussionMessage {
-  id: string;
-  senderId: string;
-  text: string;
-  createdAt: string;
-}
+export type Discussion = z.output<typeof discussionSchema>;
 
-export interface PeerAppState {
+export const discussionMessageSchema = z.object({
+  id,
+  senderId: id,
+  text,
+  createdAt: text,
+});
+
+export type DiscussionMessage = z.output<typeof discussionMessageSchema>;
+
+export const peerAppStateSchema = z.object({
   /** Hand raised. */
-  hand: boolean;
-  micOn: boolean;
-}
+  hand: flag,
+  micOn: flag,
+});
 
-export type DiscussionSignal =
-  | { description: RTCSessionDescriptionInit }
-  | { candidate: RTCIceCandidateInit }
-  | { app: PeerAppState }
-  | { app: { muteRequest: true } };
+export type PeerAppState = z.output<typeof peerAppStateSchema>;
+
+export const discussionSignalSchema = z
+  .union([
+    z.object({ app: z.object({ muteRequest: z.literal(true) }) }),
+    // A state may carry only what changed; the receiver keeps the rest as it was.
+    z.object({ app: z.object({ hand: ifGiven(flag), micOn: ifGiven(flag) }) }),
+    z.object({ description: sessionDescriptionSchema }),
+    z.object({ candidate: iceCandidateSchema }),
+    emptySignalSchema,
+  ])
+  .catch(emptySignal);
+
+export type DiscussionSignal = z.output<typeof discussionSignalSchema>;

@@ -1,31 +1,36 @@
 // Friend requests and the tags on friends and conversations.
 
-import type { User } from './users';
+import { z } from 'zod';
+import { id, idListMap, int, optional, text } from '../read/members';
+import { userSchema } from './users';
 
-export interface FriendRequest {
-  id: string;
-  from: User;
-  to: User;
+export const friendRequestSchema = z.object({
+  id,
+  from: userSchema,
+  to: userSchema,
   /** Greeting text. */
-  message?: string | null;
-}
+  message: optional(text),
+});
 
-export interface FriendGroup {
-  id: string;
-  name: string;
-  /** 1-based position. */
-  sortOrder: number;
-}
+export type FriendRequest = z.output<typeof friendRequestSchema>;
 
-export interface ConversationGroup {
-  id: string;
-  name: string;
+const tagSchema = z.object({
+  id,
+  name: text,
   /** 1-based position. */
-  sortOrder: number;
-}
+  sortOrder: int,
+});
+
+export const friendGroupSchema = tagSchema;
+export const conversationGroupSchema = tagSchema;
+
+export type FriendGroup = z.output<typeof friendGroupSchema>;
+export type ConversationGroup = z.output<typeof conversationGroupSchema>;
+
+export const groupAssignmentsSchema = idListMap;
 
 /** Friend id -> ids of the friend groups it carries. */
-export type FriendGroupAssignments = Record<string, string[]>;
+export type FriendGroupAssignments = z.output<typeof groupAssignmentsSchema>;
 
 /** Conversation id -> ids of the conversation groups it carries. */
-export type ConversationGroupAssignments = Record<string, string[]>;
+export type ConversationGroupAssignments = z.output<typeof groupAssignmentsSchema>;

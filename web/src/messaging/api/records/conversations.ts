@@ -1,78 +1,96 @@
 // Conversations as I see them, group members, join requests and group search hits.
 
-import type { User } from './users';
+import { z } from 'zod';
+import { flag, id, ifGiven, int, optional, orNull, text } from '../read/members';
+import { userSchema } from './users';
 
-export type ConversationType = 'p2p' | 'group';
+const conversationTypeSchema = z.enum(['p2p', 'group']);
 
-export interface LastMessage {
+export type ConversationType = z.output<typeof conversationTypeSchema>;
+
+export const lastMessageSchema = z.object({
   /** Preview text. */
-  text: string;
-  at: string;
-  senderId: string;
-}
+  text,
+  at: text,
+  senderId: id,
+});
 
-export interface Conversation {
-  id: string;
-  type: ConversationType;
+export type LastMessage = z.output<typeof lastMessageSchema>;
+
+export const conversationSchema = z.object({
+  id,
+  type: conversationTypeSchema,
   /** Group name; for "p2p" a fallback only. */
-  name: string;
+  name: text,
   /** p2p only: the other participant. */
-  peer?: User | null;
-  lastMessage?: LastMessage | null;
-  unread: number;
-  myLastReadSeq: number;
-  peerLastReadSeq: number;
-  createdAt: string;
-  pinned: boolean;
-  muted: boolean;
-  mentioned: boolean;
+  peer: optional(userSchema),
+  lastMessage: optional(lastMessageSchema),
+  unread: int,
+  myLastReadSeq: int,
+  peerLastReadSeq: int,
+  createdAt: text,
+  pinned: flag,
+  muted: flag,
+  mentioned: flag,
   // Group conversations only:
-  memberCount?: number;
-  ownerId?: string;
-  avatarColor?: string | null;
+  memberCount: ifGiven(int),
+  ownerId: ifGiven(id),
+  avatarColor: optional(text),
   /** Custom group avatar, may be server-relative; null means the default avatar. */
-  avatarUrl?: string | null;
-  nameCustomized?: boolean;
-  announcement?: string | null;
+  avatarUrl: optional(text),
+  nameCustomized: ifGiven(flag),
+  announcement: optional(text),
   /** Nine-digit join code. */
-  joinCode?: string | null;
-  searchable?: boolean;
+  joinCode: optional(text),
+  searchable: ifGiven(flag),
   /** Only the owner and admins may speak. */
-  muteAll?: boolean;
+  muteAll: ifGiven(flag),
   /** I am muted in this group while this time lies in the future. */
-  myMuteUntil?: string | null;
-}
+  myMuteUntil: optional(text),
+});
 
-export type MemberRole = 'owner' | 'admin' | 'member';
+export type Conversation = z.output<typeof conversationSchema>;
 
-export interface Member extends User {
-  role: MemberRole;
+const memberRoleSchema = z.enum(['owner', 'admin', 'member']);
+
+export type MemberRole = z.output<typeof memberRoleSchema>;
+
+export const memberSchema = userSchema.extend({
+  role: memberRoleSchema,
   /** Muted while this time lies in the future. */
-  muteUntil: string | null;
-}
+  muteUntil: orNull(text),
+});
 
-export interface JoinRequestConversation {
-  id: string;
-  name: string;
-  avatarColor?: string | null;
-  avatarUrl?: string | null;
-}
+export type Member = z.output<typeof memberSchema>;
 
-export interface JoinRequest {
-  id: string;
-  conversationId: string;
-  user: User;
-  message?: string | null;
-  createdAt: string;
+export const joinRequestConversationSchema = z.object({
+  id,
+  name: text,
+  avatarColor: optional(text),
+  avatarUrl: optional(text),
+});
+
+export type JoinRequestConversation = z.output<typeof joinRequestConversationSchema>;
+
+export const joinRequestSchema = z.object({
+  id,
+  conversationId: id,
+  user: userSchema,
+  message: optional(text),
+  createdAt: text,
   /** Only in the all-groups list. */
-  conversation?: JoinRequestConversation | null;
-}
+  conversation: optional(joinRequestConversationSchema),
+});
 
-export interface GroupSearchHit {
-  id: string;
-  name: string;
-  avatarColor?: string | null;
-  avatarUrl?: string | null;
-  joinCode: string;
-  memberCount: number;
-}
+export type JoinRequest = z.output<typeof joinRequestSchema>;
+
+export const groupSearchHitSchema = z.object({
+  id,
+  name: text,
+  avatarColor: optional(text),
+  avatarUrl: optional(text),
+  joinCode: text,
+  memberCount: int,
+});
+
+export type GroupSearchHit = z.output<typeof groupSearchHitSchema>;

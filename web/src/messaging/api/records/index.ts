@@ -4,4 +4,5 @@ export type * from './contacts';
 export type * from './saved';
 export type * from './moments';
 export type * from './calls';
-export * from './messages';
+export type * from './messages';
+export { TEMP_SEQ_BASE } from './messages';

@@ -2,137 +2,191 @@
 // (shown through resolveMediaUrl); a pending copy holds a local preview address, an empty
 // `uploadId` and the file's `mime` instead.
 
+import { z } from 'zod';
+import {
+  clientOnly,
+  flag,
+  id,
+  idList,
+  int,
+  listOf,
+  num,
+  optional,
+  orNull,
+  text,
+  textList,
+} from '../read/members';
+
 /** Pending copies take seqs from here upwards so they sort after every server message. */
 export const TEMP_SEQ_BASE = 2 ** 52;
 
-export type MessageType = 'text' | 'image' | 'file' | 'voice' | 'video' | 'card' | 'record' | 'system' | 'call';
+export const messageTypeSchema = z.enum(['text', 'image', 'file', 'voice', 'video', 'card', 'record', 'system', 'call']);
 
-interface MessageAttachment {
-  uploadId: string;
-  url: string;
-  name: string;
+export type MessageType = z.output<typeof messageTypeSchema>;
+
+const attachment = {
+  uploadId: id,
+  url: text,
+  name: text,
   /** Bytes. */
-  size: number;
+  size: num,
   /** Media type of the local file; pending copies only. */
-  mime?: string;
-}
+  mime: clientOnly<string>(),
+};
 
-export interface MessageImage extends MessageAttachment {
-  width: number | null;
-  height: number | null;
-}
+export const messageImageSchema = z.object({
+  ...attachment,
+  width: orNull(num),
+  height: orNull(num),
+});
 
-export type MessageFile = MessageAttachment;
+export type MessageImage = z.output<typeof messageImageSchema>;
 
-export interface MessageVoice extends MessageAttachment {
-  durationSec: number;
-}
+export const messageFileSchema = z.object(attachment);
 
-export interface MessageVideoThumb {
-  uploadId: string;
-  url: string;
-  width: number;
-  height: number;
-}
+export type MessageFile = z.output<typeof messageFileSchema>;
 
-export interface MessageVideo extends MessageAttachment {
-  durationSec: number;
-  width: number | null;
-  height: number | null;
-  thumb: MessageVideoThumb | null;
-}
+export const messageVoiceSchema = z.object({ ...attachment, durationSec: num });
+
+export type MessageVoice = z.output<typeof messageVoiceSchema>;
+
+export const messageVideoThumbSchema = z.object({
+  uploadId: id,
+  url: text,
+  width: num,
+  height: num,
+});
+
+export type MessageVideoThumb = z.output<typeof messageVideoThumbSchema>;
+
+export const messageVideoSchema = z.object({
+  ...attachment,
+  durationSec: num,
+  width: orNull(num),
+  height: orNull(num),
+  thumb: orNull(messageVideoThumbSchema),
+});
+
+export type MessageVideo = z.output<typeof messageVideoSchema>;
+
+export const messageCardSchema = z.object({
+  userId: id,
+  name: text,
+  username: text,
+  avatarColor: text,
+});
 
 /** Contact card; `username` is the shown handle (`displayUsername`, else `username`). */
-export interface MessageCard {
-  userId: string;
-  name: string;
-  username: string;
-  avatarColor: string;
-}
+export type MessageCard = z.output<typeof messageCardSchema>;
 
 /** The attachment of each kind, present for a message of that kind. */
-export interface MessageAttachments {
-  image?: MessageImage | null;
-  file?: MessageFile | null;
-  voice?: MessageVoice | null;
-  video?: MessageVideo | null;
-  card?: MessageCard | null;
-}
+const attachments = {
+  image: optional(messageImageSchema),
+  file: optional(messageFileSchema),
+  voice: optional(messageVoiceSchema),
+  video: optional(messageVideoSchema),
+  card: optional(messageCardSchema),
+};
 
-export interface MessageRecordItem extends MessageAttachments {
-  senderName: string;
-  createdAt: string;
-  type: MessageType;
-  text: string;
-}
+export const messageAttachmentsSchema = z.object(attachments);
+
+export type MessageAttachments = z.output<typeof messageAttachmentsSchema>;
+
+export const messageRecordItemSchema = z.object({
+  ...attachments,
+  senderName: text,
+  createdAt: text,
+  type: messageTypeSchema,
+  text,
+});
+
+export type MessageRecordItem = z.output<typeof messageRecordItemSchema>;
+
+export const messageRecordSchema = z.object({
+  title: text,
+  preview: textList,
+  items: listOf('messageRecordItem', messageRecordItemSchema),
+});
 
 /** A merged chat record made by merge-forward. */
-export interface MessageRecord {
-  title: string;
-  preview: string[];
-  items: MessageRecordItem[];
-}
+export type MessageRecord = z.output<typeof messageRecordSchema>;
 
-export type CallKind = 'audio' | 'video';
+/** Without a kind a call is an audio call. */
+export const callKindSchema = z.enum(['audio', 'video']).catch('audio');
 
-export interface MessageCall {
-  kind: CallKind;
-  status: 'completed' | 'missed' | 'declined' | 'canceled';
-  durationSec: number;
-}
+export type CallKind = z.output<typeof callKindSchema>;
 
-export interface MessageReply {
-  id: string;
-  senderId: string;
-  type: MessageType;
-  text: string;
-  recalled?: boolean | null;
-}
+export const messageCallSchema = z.object({
+  kind: callKindSchema,
+  status: z.enum(['completed', 'missed', 'declined', 'canceled']),
+  durationSec: num,
+});
 
-export interface MessageReaction {
-  emoji: string;
-  count: number;
-  userIds: string[];
-}
+export type MessageCall = z.output<typeof messageCallSchema>;
 
-export interface MessagePin {
+export const messageReplySchema = z.object({
+  id,
+  senderId: id,
+  type: messageTypeSchema,
+  text,
+  recalled: optional(flag),
+});
+
+export type MessageReply = z.output<typeof messageReplySchema>;
+
+export const messageReactionSchema = z.object({
+  emoji: text,
+  count: int,
+  userIds: idList,
+});
+
+export type MessageReaction = z.output<typeof messageReactionSchema>;
+
+export const messagePinSchema = z.object({
   /** User id of who pinned it. */
-  by: string;
-  at: string;
-}
+  by: id,
+  at: text,
+});
 
-export interface Message extends MessageAttachments {
+export type MessagePin = z.output<typeof messagePinSchema>;
+
+export const messageSchema = z.object({
+  ...attachments,
   /** Server id; a pending copy uses its `clientId`. */
-  id: string;
-  clientId?: string | null;
-  seq: number;
-  conversationId: string;
+  id,
+  clientId: optional(id),
+  seq: int,
+  conversationId: id,
   /** A value beginning with "c_" means the conversation itself speaks. */
-  senderId: string;
-  type: MessageType;
+  senderId: id,
+  type: messageTypeSchema,
   /** The text of a text message, else a preview such as "[图片]". */
-  text: string;
-  record?: MessageRecord | null;
-  call?: MessageCall | null;
-  replyTo?: MessageReply | null;
-  mentions?: string[] | null;
-  reactions?: MessageReaction[] | null;
-  pinned?: MessagePin | null;
-  recalled: boolean;
-  createdAt: string;
+  text,
+  record: optional(messageRecordSchema),
+  call: optional(messageCallSchema),
+  replyTo: optional(messageReplySchema),
+  mentions: optional(idList),
+  reactions: optional(listOf('messageReaction', messageReactionSchema)),
+  pinned: optional(messagePinSchema),
+  recalled: flag,
+  createdAt: text,
   /** Client only: being sent. */
-  pending?: boolean;
+  pending: clientOnly<boolean>(),
   /** Client only: sending failed; may be retried. */
-  failed?: boolean;
-}
+  failed: clientOnly<boolean>(),
+});
+
+export type Message = z.output<typeof messageSchema>;
+
+export const messagePageSchema = z.object({
+  messages: listOf('message', messageSchema),
+  hasMore: flag,
+  hasMoreBefore: optional(flag),
+  hasMoreAfter: optional(flag),
+});
 
 /**
  * A window of a conversation's messages. `hasMore`: older messages exist; windows around or
  * after a position also tell `hasMoreBefore` and `hasMoreAfter`.
  */
-export interface MessagePage {
-  messages: Message[];
-  hasMore: boolean;
-  hasMoreBefore?: boolean | null;
-  hasMoreAfter?: boolean | null;
-}
+export type MessagePage = z.output<typeof messagePageSchema>;

@@ -1,28 +1,36 @@
 // Moments posts and their comments.
 
-import type { UserRef } from './users';
+import { z } from 'zod';
+import { flag, id, int, listOf, optional, text } from '../read/members';
+import { userRefSchema } from './users';
 
-export interface MomentImage {
-  url: string;
-  uploadId: string;
-}
+export const momentImageSchema = z.object({
+  url: text,
+  uploadId: id,
+});
 
-export interface MomentComment {
-  id: string;
-  author: UserRef;
-  text: string;
-  replyTo?: { authorId: string; authorName: string } | null;
-}
+export type MomentImage = z.output<typeof momentImageSchema>;
 
-export interface MomentPost {
-  id: string;
+export const momentCommentSchema = z.object({
+  id,
+  author: userRefSchema,
+  text,
+  replyTo: optional(z.object({ authorId: id, authorName: text })),
+});
+
+export type MomentComment = z.output<typeof momentCommentSchema>;
+
+export const momentPostSchema = z.object({
+  id,
   /** Paging key. */
-  seq: number;
-  author: UserRef;
-  text: string;
-  images: MomentImage[];
-  likes: UserRef[];
-  likedByMe: boolean;
-  comments: MomentComment[];
-  createdAt: string;
-}
+  seq: int,
+  author: userRefSchema,
+  text,
+  images: listOf('momentImage', momentImageSchema),
+  likes: listOf('userRef', userRefSchema),
+  likedByMe: flag,
+  comments: listOf('momentComment', momentCommentSchema),
+  createdAt: text,
+});
+
+export type MomentPost = z.output<typeof momentPostSchema>;

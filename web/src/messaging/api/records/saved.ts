@@ -1,28 +1,34 @@
 // Uploads, favourites and stickers.
 
-import type { MessageAttachments, MessageRecord, MessageType } from './messages';
+import { z } from 'zod';
+import { id, int, num, optional, text } from '../read/members';
+import { messageAttachmentsSchema, messageRecordSchema, messageTypeSchema } from './messages';
+
+export const uploadSchema = z.object({ id });
 
 /** A stored file; its id is what messages, stickers, group avatars and moment images refer to. */
-export interface Upload {
-  id: string;
-}
+export type Upload = z.output<typeof uploadSchema>;
+
+export const favoriteSchema = messageAttachmentsSchema.extend({
+  id,
+  /** Paging key. */
+  seq: int,
+  createdAt: text,
+  sourceSenderId: id,
+  type: messageTypeSchema,
+  text,
+  record: optional(messageRecordSchema),
+});
 
 /** A saved message. */
-export interface Favorite extends MessageAttachments {
-  id: string;
-  /** Paging key. */
-  seq: number;
-  createdAt: string;
-  sourceSenderId: string;
-  type: MessageType;
-  text: string;
-  record?: MessageRecord | null;
-}
+export type Favorite = z.output<typeof favoriteSchema>;
 
-export interface Sticker {
-  id: string;
-  uploadId: string;
-  url: string;
-  width: number;
-  height: number;
-}
+export const stickerSchema = z.object({
+  id,
+  uploadId: id,
+  url: text,
+  width: num,
+  height: num,
+});
+
+export type Sticker = z.output<typeof stickerSchema>;

@@ -1,34 +1,43 @@
 // Users as the messaging server knows them. Optional members may be absent or null.
 
-export type UserRelation = 'friend' | 'none' | 'incoming' | 'outgoing';
+import { z } from 'zod';
+import { flag, id, optional, text } from '../read/members';
 
-export interface User {
-  id: string;
+const userRelationSchema = z.enum(['friend', 'none', 'incoming', 'outgoing']);
+
+export type UserRelation = z.output<typeof userRelationSchema>;
+
+export const userSchema = z.object({
+  id,
   /** Display name (nickname). */
-  name: string;
+  name: text,
   /** Account name, shown after an "@". */
-  username?: string | null;
+  username: optional(text),
   /** The account name in its display form; preferred over `username` wherever a handle is shown. */
-  displayUsername?: string | null;
-  email?: string | null;
+  displayUsername: optional(text),
+  email: optional(text),
   /** Avatar background colour: "#" and six hexadecimal digits. */
-  avatarColor: string;
-  online: boolean;
-  signature?: string | null;
-  title?: string | null;
-  department?: string | null;
-  mobile?: string | null;
-  city?: string | null;
+  avatarColor: text,
+  online: flag,
+  signature: optional(text),
+  title: optional(text),
+  department: optional(text),
+  mobile: optional(text),
+  city: optional(text),
   /** Only in friend-list entries: my alias for this friend. */
-  remark?: string | null;
-  /** Only in the single-user lookup and in user search hits. */
-  relation?: UserRelation | null;
-}
+  remark: optional(text),
+  /** Only in the single-user lookup and in user search hits; any other value offers no action. */
+  relation: optional(userRelationSchema),
+});
+
+export type User = z.output<typeof userSchema>;
+
+export const userRefSchema = z.object({
+  id,
+  name: text,
+  avatarColor: optional(text),
+  online: optional(flag),
+});
 
 /** Short user summary embedded in moments, discussions and call invitations. */
-export interface UserRef {
-  id: string;
-  name: string;
-  avatarColor?: string | null;
-  online?: boolean | null;
-}
+export type UserRef = z.output<typeof userRefSchema>;
