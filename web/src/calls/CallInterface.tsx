@@ -1,4 +1,6 @@
 import { useLayoutEffect, useRef } from 'react';
+import { ErrorBoundary } from '../kit/ErrorBoundary';
+import { HangupButton } from './CallButtons';
 import { slideInFromRight } from './callMotion';
 import type { CallView } from './callRules';
 import type { CallSession } from './callSession';
@@ -22,11 +24,17 @@ function FloatingCall({ view, session }: CallInterfaceProps) {
   const peer = view.peer!;
   return (
     <div ref={ref} className="call-float">
-      {view.kind === 'video' ? (
-        <VideoCallWindow view={view} peer={peer} session={session} />
-      ) : (
-        <AudioCallPanel view={view} peer={peer} session={session} />
-      )}
+      <ErrorBoundary
+        region="call"
+        panelClassName="kit-popover err-panel-float"
+        actions={<HangupButton onHangup={session.hangup} />}
+      >
+        {view.kind === 'video' ? (
+          <VideoCallWindow view={view} peer={peer} session={session} />
+        ) : (
+          <AudioCallPanel view={view} peer={peer} session={session} />
+        )}
+      </ErrorBoundary>
     </div>
   );
 }
@@ -39,7 +47,13 @@ export function CallInterface({ view, session }: CallInterfaceProps) {
     <div className="call-layer">
       <audio ref={audioRef} className="call-audio" autoPlay />
       {view.phase === 'incoming' && view.peer && (
-        <IncomingCallOverlay peer={view.peer} kind={view.kind} onAccept={session.accept} onDecline={session.decline} />
+        <ErrorBoundary
+          region="call"
+          panelClassName="call-float kit-popover err-panel-float"
+          actions={<HangupButton onHangup={session.decline} />}
+        >
+          <IncomingCallOverlay peer={view.peer} kind={view.kind} onAccept={session.accept} onDecline={session.decline} />
+        </ErrorBoundary>
       )}
       {floating && <FloatingCall view={view} session={session} />}
       {view.toast && <CallToastBox key={view.toast.seq} text={view.toast.text} />}

@@ -3,6 +3,7 @@
 
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { SendCardDialog } from '../contacts/dialogs';
+import { ErrorBoundary } from '../kit/ErrorBoundary';
 import { useChatReader, useChatSelector, type ChatStoreValue } from '../messaging/store';
 import type { Navigate } from '../navigation';
 import { ChatWindow } from './chat';
@@ -83,8 +84,11 @@ export function MessengerPage({ active, onNavigate }: MessengerPageProps) {
   else if (chats.length === 0) side = <MessengerNoConversations onAddFriend={() => onNavigate('contacts')} />;
   else if (!openFound) side = <MessengerNothingOpen />;
   else {
+    // Opening another conversation draws a new window, so it clears the fault of the last one.
     side = (
-      <ChatWindow conversationId={activeConversationId} composer={windowComposer} forwarding={forwarding.forWindow} />
+      <ErrorBoundary region="chat-window" resetKey={activeConversationId}>
+        <ChatWindow conversationId={activeConversationId} composer={windowComposer} forwarding={forwarding.forWindow} />
+      </ErrorBoundary>
     );
   }
 

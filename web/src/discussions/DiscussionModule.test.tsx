@@ -1,4 +1,4 @@
-import { act, cleanup, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, screen } from '@testing-library/react';
 import { afterEach, expect, it, vi } from 'vitest';
 import { apiGetDiscussions } from '../messaging/api';
 import { discussion, fakeDiscussion, renderInDiscussion } from './discussionFakes.test-support';
@@ -23,4 +23,23 @@ it('shows the lobby without a room and the room view while in one', async () => 
   expect(screen.queryByText('讨论码')).toBeTruthy();
   expect(screen.getByText('周会')).toBeTruthy();
   expect(screen.queryByText('当前没有进行中的公开讨论')).toBeNull();
+});
+
+it('keeps a room that fails to draw leavable', () => {
+  const consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
+  const globals = globalThis as Record<string, unknown>;
+  globals.__NUVIK_FAULT__ = 'discussion-room';
+  try {
+    const inRoom = fakeDiscussion({ room: discussion('d1', { title: '周会' }) });
+    renderInDiscussion(<DiscussionModule active />, inRoom);
+    expect(screen.getByText('出错了')).toBeTruthy();
+    expect(screen.queryByText('周会')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: '离开' }));
+    expect(inRoom.leave).toHaveBeenCalledOnce();
+    fireEvent.click(screen.getByRole('button', { name: '重试' }));
+    expect(screen.getByText('周会')).toBeTruthy();
+  } finally {
+    delete globals.__NUVIK_FAULT__;
+    consoleError.mockRestore();
+  }
 });

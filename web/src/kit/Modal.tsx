@@ -4,6 +4,7 @@ import clsx from 'clsx';
 import { useCallback, useLayoutEffect, useRef, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import { fadeIn, fadeOut, popIn, popOut } from '../theme/motion';
+import { ErrorBoundary } from './ErrorBoundary';
 import { useDismiss } from './useDismiss';
 import { useFocusReturn } from './useFocusReturn';
 import { usePresence } from './usePresence';
@@ -75,7 +76,8 @@ export function Modal({ open, title, onClose, canClose = true, cardClassName, ar
             <X size={18} />
           </button>
         </div>
-        {children}
+        {/* The head stays drawn, so a dialog whose body failed can still be closed. */}
+        <ErrorBoundary region={`dialog:${ariaLabel ?? title}`}>{children}</ErrorBoundary>
       </div>
     </div>,
     document.body,

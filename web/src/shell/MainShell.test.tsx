@@ -105,6 +105,29 @@ describe('module switching', () => {
   });
 });
 
+it('keeps a module that fails to draw inside its pane until 重试', () => {
+  const consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
+  const globals = globalThis as Record<string, unknown>;
+  try {
+    renderShell();
+    globals.__NUVIK_FAULT__ = 'module:contacts';
+    fireEvent.click(railButton('通讯录')!);
+    expect(within(pane('contacts')).getByText('出错了')).toBeTruthy();
+    expect(consoleError.mock.calls.filter(([first]) => String(first).startsWith('module:contacts'))).toHaveLength(1);
+
+    fireEvent.click(railButton('朋友圈')!);
+    expect(within(pane('moments')).getByText('朋友圈')).toBeTruthy();
+    expect(within(pane('messenger')).getByText('消息')).toBeTruthy();
+    fireEvent.click(railButton('通讯录')!);
+    expect(within(pane('contacts')).getByText('出错了')).toBeTruthy();
+    fireEvent.click(within(pane('contacts')).getByRole('button', { name: '重试' }));
+    expect(within(pane('contacts')).getByText('通讯录')).toBeTruthy();
+  } finally {
+    delete globals.__NUVIK_FAULT__;
+    consoleError.mockRestore();
+  }
+});
+
 it('shows the badge totals of the store on the rail', () => {
   renderShell({ totalUnread: 120, pendingIncomingCount: 1, joinReqBadgeTotal: 2, momentsBadge: 0 });
   expect(rail().querySelector('[data-badge="messenger"]')?.textContent).toBe('99+');

@@ -1,5 +1,6 @@
 import { Suspense, useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { DiscussionProvider } from '../discussions/provider/DiscussionProvider';
+import { ErrorBoundary } from '../kit/ErrorBoundary';
 import { MessengerPage } from '../conversations/MessengerPage';
 import { useMessageNotifications, useUnreadBadge } from '../conversations/notifications';
 import { useChatSelector, type ChatStoreValue } from '../messaging/store';
@@ -82,7 +83,9 @@ export function MainShell({ initialModule = 'messenger' }: MainShellProps) {
                 data-pane={key}
                 hidden={active !== key}
               >
-                <Suspense fallback={null}>{pane(key)}</Suspense>
+                <ErrorBoundary region={`module:${key}`}>
+                  <Suspense fallback={null}>{pane(key)}</Suspense>
+                </ErrorBoundary>
               </div>
             ))}
           </div>
