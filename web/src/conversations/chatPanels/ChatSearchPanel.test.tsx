@@ -6,6 +6,7 @@ import { msg, user } from '../../messaging/store/fixtures.test-support';
 import { resetMotionStub } from '../../kit/motionStub.test-support';
 import { fakeChatStore, renderInStore } from '../storeFakes.test-support';
 import { ChatSearchPanel } from './ChatSearchPanel';
+import { PANEL_TEXT_CHARS } from './pinnedRules';
 
 vi.mock('../../theme/motion', async () => ({
   ...(await vi.importActual<object>('../../theme/motion')),
@@ -71,6 +72,18 @@ describe('ChatSearchPanel', () => {
     expect(api.search.mock.calls).toEqual([['c_chen', 'abc', { limit: 20 }]]);
     const marks = [...panel().querySelectorAll('mark.msg-search-hl')].map((mark) => mark.textContent);
     expect(marks).toEqual(['ABC', 'abc']);
+  });
+
+  it('shows the start of a 10 MB hit with the hits in it marked', async () => {
+    const long = '会议纪要 '.repeat(2_000_000);
+    api.search.mockResolvedValue({ messages: [hit(9, long)], hasMore: false });
+    const { input } = renderPanel();
+    await type(input, '纪要');
+    await pause();
+    const shown = panel().querySelector('.msg-search-item .msg-pinned-text');
+    expect(shown?.textContent).toHaveLength(PANEL_TEXT_CHARS);
+    expect(shown?.textContent).toBe(long.slice(0, PANEL_TEXT_CHARS));
+    expect(shown?.querySelectorAll('mark.msg-search-hl')).toHaveLength(PANEL_TEXT_CHARS / '会议纪要 '.length);
   });
 
   it('says when nothing is found and when the search failed', async () => {

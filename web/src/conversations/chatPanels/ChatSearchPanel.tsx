@@ -11,6 +11,7 @@ import { fadePanelMask, PINNED_PANEL_CLASS } from '../groupSettings/sidePanelMot
 import type { ChatSearchState } from './chatSearch';
 import { highlightMatches } from './highlight';
 import type { JumpToMessage } from './PinnedMessagesPanel';
+import { panelText } from './pinnedRules';
 import { useChatSearch } from './useChatSearch';
 
 export interface ChatSearchPanelProps {
@@ -88,7 +89,7 @@ export function ChatSearchPanel({ convId, onJump, onClose }: ChatSearchPanelProp
                       <span className="kit-subline msg-pinned-name">{sender.name}</span>
                       <span className="msg-pinned-time">{formatListTime(message.createdAt)}</span>
                     </span>
-                    <span className="msg-pinned-text">{highlightMatches(message.text, query)}</span>
+                    <span className="msg-pinned-text">{highlightMatches(panelText(message.text), query)}</span>
                   </span>
                 </button>
               );

@@ -10,7 +10,7 @@ import { formatListTime } from '../../theme/format';
 import { SidePanel } from '../groupSettings/SidePanel';
 import { fadePanelMask, PINNED_PANEL_CLASS } from '../groupSettings/sidePanelMotion';
 import { useLiveFlag } from '../groupSettings/useLiveFlag';
-import { pinnedThumb, pinnedTitle, senderPhotoId } from './pinnedRules';
+import { panelText, pinnedThumb, pinnedTitle, senderPhotoId } from './pinnedRules';
 
 export type JumpToMessage = (messageId: string, seq: number) => void;
 
@@ -109,12 +109,12 @@ function PinnedItem({ message, sender, onJump, onUnpin }: PinnedItemProps) {
           <img
             className="msg-pinned-thumb"
             src={resolveMediaUrl(thumb.url)}
-            alt={message.text}
+            alt={panelText(message.text)}
             draggable={false}
             style={thumb.size ?? undefined}
           />
         ) : (
-          <div className="msg-pinned-text">{message.text}</div>
+          <div className="msg-pinned-text">{panelText(message.text)}</div>
         )}
       </div>
       <button

@@ -12,7 +12,7 @@ export interface TextSpan {
  * length cannot shift the marks.
  */
 export function highlightSpans(text: string, query: string): TextSpan[] {
-  if (query === '' || text === '') return [{ text, hit: false }];
+  if (query === '' || query.length > text.length) return [{ text, hit: false }];
   const needle = query.toLowerCase();
   const spans: TextSpan[] = [];
   let plainFrom = 0;

@@ -3,7 +3,7 @@ import { userViewOf } from '../../messaging/store';
 import { msg, user } from '../../messaging/store/fixtures.test-support';
 import { highlightSpans } from './highlight';
 import { originalNameLine, profileFields, remarkToSave, removeFriendMessage } from './peerSettings';
-import { pinnedThumb, pinnedTitle, senderPhotoId } from './pinnedRules';
+import { PANEL_TEXT_CHARS, panelText, pinnedThumb, pinnedTitle, senderPhotoId } from './pinnedRules';
 
 const marked = (text: string, query: string) =>
   highlightSpans(text, query)
@@ -21,6 +21,7 @@ describe('highlightSpans', () => {
     ['hits at both ends', '会议纪要和会议', '会议', '[会议]纪要和[会议]'],
     ['a letter whose lower case is longer does not shift the marks', 'İx abc', 'abc', 'İx [abc]'],
     ['an empty text', '', 'a', ''],
+    ['a query longer than the text', 'abc', 'abcd'.repeat(250_000), 'abc'],
   ])('%s', (_case, text, query, expected) => {
     expect(marked(text, query)).toBe(expected);
   });
@@ -66,6 +67,14 @@ describe('peer settings', () => {
 });
 
 describe('pinned messages', () => {
+  it.each([
+    { name: 'a short text', text: '会议纪要', shown: '会议纪要' },
+    { name: 'no text', text: null, shown: '' },
+    { name: '10 MB of text', text: '长'.repeat(10_000_000), shown: '长'.repeat(PANEL_TEXT_CHARS) },
+  ])('a pin or a search hit shows the start of $name', ({ text, shown }) => {
+    expect(panelText(text)).toBe(shown);
+  });
+
   it.each([
     [0, '置顶消息'],
     [1, '置顶消息（1）'],

@@ -4,6 +4,7 @@
 import type { Conversation, ConversationType } from '../../messaging/api';
 import type { UserView } from '../../messaging/store';
 import { formatListTime, groupGlyph } from '../../theme/format';
+import { textPrefix } from '../message/textPrefix';
 
 export interface ChatListEntry {
   id: string;
@@ -33,6 +34,12 @@ export interface ChatListEntry {
 
 type GetUser = (userId: string) => UserView;
 
+/**
+ * A row's summary line shows the start of the last message: a row is some forty characters wide,
+ * and every change of the list compares the shown fields of every row.
+ */
+export const LIST_PREVIEW_CHARS = 100;
+
 function isKnown(user: UserView): boolean {
   return user.realName !== undefined;
 }
@@ -43,7 +50,7 @@ export function chatListEntryOf(conversation: Conversation, getUser: GetUser, no
     id: conversation.id,
     type: conversation.type,
     name: conversation.name,
-    lastMessage: last?.text ?? '',
+    lastMessage: textPrefix(last?.text ?? '', LIST_PREVIEW_CHARS),
     lastTime: last ? formatListTime(last.at, now) : '',
     unread: conversation.unread,
     pinned: conversation.pinned,

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { conv, user } from '../../messaging/store/fixtures.test-support';
 import { userViewOf } from '../../messaging/store';
 import { createChatListEntries } from '../messenger/useChatListEntries';
-import { chatListEntryOf, type ChatListEntry } from './chatListEntry';
+import { chatListEntryOf, entrySignature, LIST_PREVIEW_CHARS, type ChatListEntry } from './chatListEntry';
 import {
   listBadgeCounts,
   PINNED_COLLAPSED_KEY,
@@ -74,6 +74,22 @@ describe('chatListEntryOf', () => {
   ])('last message: $name', ({ last, text, time }) => {
     const built = chatListEntryOf(conv('c', { lastMessage: last }), getUser, NOW);
     expect([built.lastMessage, built.lastTime]).toEqual([text, time]);
+  });
+
+  const long = (unit: string, length: number) => unit.repeat(Math.ceil(length / unit.length)).slice(0, length);
+  it.each([
+    { name: '1 MB of text', text: long('一兆字的消息 ', 1_000_000) },
+    { name: '10 MB of text', text: long('十兆 text ', 10_000_000) },
+    { name: 'an emoji across the cut', text: `${'a'.repeat(LIST_PREVIEW_CHARS - 1)}😀 and more` },
+  ])('the row shows the start of $name', ({ text }) => {
+    const built = chatListEntryOf(conv('c', { lastMessage: { text, at: NOW.toISOString(), senderId: 'u2' } }), getUser, NOW);
+    expect(built.lastMessage.length).toBeLessThanOrEqual(LIST_PREVIEW_CHARS);
+    expect(text.startsWith(built.lastMessage)).toBe(true);
+    expect(built.lastMessage.length).toBeGreaterThanOrEqual(LIST_PREVIEW_CHARS - 1);
+    expect(built.lastMessage).not.toMatch(/[\uD800-\uDBFF]$/);
+    expect(entrySignature(built).length).toBeLessThan(1_000);
+    const summary = summaryOf(built, long('草稿', 10_000_000));
+    expect(summary.text).toBe(long('草稿', LIST_PREVIEW_CHARS));
   });
 });
 

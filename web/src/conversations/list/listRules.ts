@@ -1,7 +1,9 @@
 // Pure rules of the conversation list: the pinned split, the summary line, the badge counts,
 // the row menu and the stored collapsed flag of the pinned section.
 
-import type { ChatListEntry } from './chatListEntry';
+import { countOf, sumCounts } from '../../kit/badgeCounts';
+import { textPrefix } from '../message/textPrefix';
+import { LIST_PREVIEW_CHARS, type ChatListEntry } from './chatListEntry';
 
 export const DRAFT_PREFIX = '[草稿] ';
 export const MENTION_PREFIX = '[有人@我] ';
@@ -21,7 +23,7 @@ export function splitPinned(chats: readonly ChatListEntry[]): PinnedSplit {
 }
 
 export function unreadSum(chats: readonly ChatListEntry[]): number {
-  return chats.reduce((sum, chat) => sum + chat.unread, 0);
+  return sumCounts(chats.map((chat) => chat.unread));
 }
 
 export interface Summary {
@@ -32,7 +34,7 @@ export interface Summary {
 
 /** A draft outranks a mention of me; an empty draft is no draft. */
 export function summaryOf(chat: ChatListEntry, draft: string | undefined): Summary {
-  if (draft) return { alert: DRAFT_PREFIX, text: draft };
+  if (draft) return { alert: DRAFT_PREFIX, text: textPrefix(draft, LIST_PREVIEW_CHARS) };
   if (chat.mention === 'me') return { alert: MENTION_PREFIX, text: chat.lastMessage };
   return { alert: null, text: chat.lastMessage };
 }
@@ -47,8 +49,8 @@ export function listBadgeCounts(chats: readonly ChatListEntry[]): Record<string,
   const counts: Record<string, number> = {};
   let pinnedSum = 0;
   for (const chat of chats) {
-    counts[chat.id] = chat.unread;
-    if (chat.pinned) pinnedSum += chat.unread;
+    counts[chat.id] = countOf(chat.unread);
+    if (chat.pinned) pinnedSum += countOf(chat.unread);
   }
   counts[PINNED_SUM_BADGE_KEY] = pinnedSum;
   return counts;

@@ -7,8 +7,8 @@ import { CallBubble } from './CallBubble';
 import { ContactCardBubble } from '../../account/profile/ContactCardBubble';
 import { FileCard } from './FileCard';
 import { ImageBubble } from './ImageBubble';
-import { mentionSegments } from './mentions';
 import type { MessageView } from './messageView';
+import { MessageText } from './MessageText';
 import { ReplyQuote } from './ReplyQuote';
 
 export interface MessageBodyProps {
@@ -16,19 +16,6 @@ export interface MessageBodyProps {
   self: boolean;
   onCallBack?: (kind: MessageCall['kind']) => void;
   onQuoteClick?: (id: string) => void;
-}
-
-/** The text as plain pieces and highlighted mentions; never markup. */
-export function renderMentions(text: string, names: readonly string[]) {
-  return mentionSegments(text, names).map((segment, index) =>
-    segment.kind === 'mention' ? (
-      <span key={index} className="msg-mention">
-        {segment.text}
-      </span>
-    ) : (
-      segment.text
-    ),
-  );
 }
 
 export function MessageBody({ message, self, onCallBack, onQuoteClick }: MessageBodyProps) {
@@ -80,7 +67,7 @@ export function MessageBody({ message, self, onCallBack, onQuoteClick }: Message
   return (
     <div className={clsx(bubbleClass, 'msg-text')}>
       {message.replyTo && <ReplyQuote replyTo={message.replyTo} onQuoteClick={onQuoteClick} />}
-      {renderMentions(message.text, message.mentionNames)}
+      <MessageText text={message.text} mentionNames={message.mentionNames} />
     </div>
   );
 }

@@ -1,7 +1,9 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { GROUP_CHAT, P2P_CHAT, view } from '../chat/viewFixtures.test-support';
+import { MENTION_SCAN_CHARS } from './mentions';
 import { MessageRow, type MessageRowProps } from './MessageRow';
+import { TEXT_PART_CHARS } from './textParts';
 
 // The first render of a file pays for loading the components; a busy machine needs the room.
 vi.setConfig({ testTimeout: 20_000 });
@@ -27,6 +29,19 @@ describe('MessageRow content', () => {
     expect(container.querySelector('img[src="x"]')).toBeNull();
     expect(container.querySelector('.msg-bubble')?.textContent).toBe('<img src=x onerror=alert(1)> @李四 好');
     expect(container.querySelector('.msg-mention')?.textContent).toBe('@李四');
+  });
+
+  it.each([
+    { name: '1 MB of text', text: '一兆字的消息，'.repeat(150_000), mentions: [] },
+    { name: '80,000 mentions', text: '@李四 '.repeat(80_000), mentions: Array.from({ length: 80_000 }, () => 'u2') },
+  ])('draws $name whole, in parts, with the mentions of its start highlighted', ({ text, mentions }) => {
+    const { container } = row({ message: view('m1', { text, mentions }) });
+    expect(container.querySelector('.msg-bubble')?.textContent).toBe(text);
+    const parts = [...container.querySelectorAll('.msg-bubble .msg-text-part')];
+    expect(parts.length).toBeGreaterThan(text.length / TEXT_PART_CHARS);
+    expect(parts.every((part) => (part.textContent ?? '').length <= TEXT_PART_CHARS)).toBe(true);
+    const highlighted = container.querySelectorAll('.msg-mention').length;
+    expect(highlighted).toBe(mentions.length === 0 ? 0 : Math.floor(MENTION_SCAN_CHARS / '@李四 '.length));
   });
 
   it.each([

@@ -3,7 +3,16 @@ import { fitSize } from '../viewers/fitSize';
 import { callRecordText } from './callText';
 import { fileExtension, fileNameParts, fileTypeIcon, formatFileSize, shownFileName } from './fileKinds';
 import { fitImageBox } from './ImageBubble';
-import { findMentionSpans, mentionedMemberIds, mentionSegments, type MentionPick } from './mentions';
+import {
+  drawnMentionSpans,
+  findMentionSpans,
+  MENTION_SCAN_CHARS,
+  mentionedMemberIds,
+  type MentionPick,
+  type MentionSpan,
+} from './mentions';
+import { textParts } from './textParts';
+import { workOf } from './workCount.test-support';
 
 describe('file cards', () => {
   it.each([
@@ -60,16 +69,30 @@ const manyPicks = (count: number): MentionPick[] => [
   ...Array.from({ length: Math.floor(count / 3) }, (_, index) => ({ id: `u${index + 4}`, name: '张三' })),
 ];
 
-/** The shortest of a few runs, after one to warm up. */
-function fastestOf(run: () => unknown): number {
-  run();
-  let fastest = Infinity;
-  for (let round = 0; round < 5; round += 1) {
-    const started = performance.now();
-    run();
-    fastest = Math.min(fastest, performance.now() - started);
+/** The text as drawn: plain pieces and highlighted mentions of the names, all parts in a row. */
+const mentionSegments = (text: string, names: readonly string[]) =>
+  textParts(text, drawnMentionSpans(text, names)).flatMap((part) => part.segments);
+
+/** Spans as the rule states it: each name longest first, its hits from the start, one unit on after each. */
+function spansByTheRule(text: string, names: readonly string[]): MentionSpan[] {
+  const ranked = [...new Set(names.filter((name) => name !== ''))].sort((a, b) => b.length - a.length);
+  const kept: MentionSpan[] = [];
+  for (const name of ranked) {
+    for (let from = text.indexOf(`@${name}`); from !== -1; from = text.indexOf(`@${name}`, from + 1)) {
+      const end = from + name.length + 1;
+      if (kept.every((span) => span.end <= from || span.start >= end)) kept.push({ start: from, end, name });
+    }
   }
-  return fastest;
+  return kept.sort((a, b) => a.start - b.start);
+}
+
+/** Repeatable numbers in [0, 1). */
+function seeded(seed: number): () => number {
+  let state = seed;
+  return () => {
+    state = (state * 1_103_515_245 + 12_345) % 2 ** 31;
+    return state / 2 ** 31;
+  };
 }
 
 describe('mentions', () => {
@@ -98,30 +121,77 @@ describe('mentions', () => {
     expect(mentionedMemberIds('@王五 你好', picks)).toEqual([]);
   });
 
-  // A text of many mentions costs about its length: sixteen times the mentions may cost no more
-  // than four times sixteen the time, while a cost that grows with the square takes some 250 times.
+  // The work is counted, not timed (see `workOf`). Sixteen times the mentions make a text sixteen
+  // times as long and may cost at most twice sixteen times the work; a cost that grows with the
+  // square (each hit checked against every kept span, or against every pick) takes hundreds of times.
   it.each([
     {
       name: 'findMentionSpans',
-      over: (count: number) => {
-        const text = manyMentions(count);
-        return () => findMentionSpans(text, ['张三', '张三丰', '李四']);
-      },
+      run: (text: string) => findMentionSpans(text, ['张三', '张三丰', '李四']).length,
       found: 80_000,
     },
     {
       // Every "@张三" takes a member of its own: the first, then those that follow in the list.
       name: 'mentionedMemberIds',
-      over: (count: number) => {
-        const [text, picks] = [manyMentions(count), manyPicks(count)];
-        return () => mentionedMemberIds(text, picks);
-      },
+      run: (text: string, picks: readonly MentionPick[]) => mentionedMemberIds(text, picks).length,
       found: 26_667 + 2,
     },
-  ])('$name grows in line with the number of mentions', ({ over, found }) => {
-    const [few, many] = [over(5_000), over(80_000)];
-    expect(many()).toHaveLength(found);
-    expect(fastestOf(many) / fastestOf(few)).toBeLessThan(16 * 4);
+  ])('$name does work in line with the number of mentions', ({ run, found }) => {
+    let result = 0;
+    const measured = (count: number, limit?: number) => {
+      const [text, picks] = [manyMentions(count), manyPicks(count)];
+      return workOf((counted) => {
+        result = run(counted(text), picks);
+      }, limit);
+    };
+    const few = measured(5_000);
+    // The count sees the matcher's reading: it passes over the whole text at least once.
+    expect(few).toBeGreaterThanOrEqual(manyMentions(5_000).length);
+    measured(80_000, 2 * 16 * few);
+    expect(result).toBe(found);
+  });
+
+  // Three letters make every kind of clash likely: names inside names, "@" inside names, and
+  // repeats of one name overlapping each other.
+  it('keeps exactly the spans of the longest-first rule, on texts and names of a small alphabet', () => {
+    const next = seeded(7);
+    const word = (length: number) => Array.from({ length }, () => 'ab@'[Math.floor(next() * 3)]).join('');
+    for (let round = 0; round < 2_000; round += 1) {
+      const names = Array.from({ length: 1 + Math.floor(next() * 4) }, () => word(Math.floor(next() * 4)));
+      const text = word(Math.floor(next() * 24));
+      expect(findMentionSpans(text, names), `${JSON.stringify(text)} ${JSON.stringify(names)}`).toEqual(
+        spansByTheRule(text, names),
+      );
+    }
+  });
+
+  it.each([
+    { text: '@a@a@a@a', names: ['a@a'], starts: [0, 4] },
+    { text: '@a@b@c', names: ['a@b', 'b@c'], starts: [0] },
+    { text: '@a@b@c', names: ['b@c', 'a@b'], starts: [2] },
+    { text: '@😀@😀 @😀', names: ['😀'], starts: [0, 3, 7] },
+  ])('$text with $names keeps the spans starting at $starts', ({ text, names, starts }) => {
+    expect(findMentionSpans(text, names).map((span) => span.start)).toEqual(starts);
+  });
+
+  it('finds a mention of each of 80,000 different members in one text', () => {
+    const names = Array.from({ length: 80_000 }, (_, index) => `成员${index}`);
+    const text = names.map((name) => `@${name} `).join('');
+    const spans = findMentionSpans(text, names);
+    expect(spans).toHaveLength(80_000);
+    const wrong = spans.filter((span, index) => span.name !== names[index] || text.slice(span.start, span.end) !== `@${span.name}`);
+    expect(wrong).toEqual([]);
+    const picks = names.map((name, index) => ({ id: `u${index}`, name }));
+    expect(mentionedMemberIds(text, picks)).toEqual(picks.map((pick) => pick.id));
+  });
+
+  it('highlights the mentions of the text’s first characters only, and keeps the whole text', () => {
+    const text = manyMentions(80_000);
+    const segments = mentionSegments(text, ['张三', '张三丰', '李四']);
+    expect(segments.map((segment) => segment.text).join('')).toBe(text);
+    const mentions = findMentionSpans(text.slice(0, MENTION_SCAN_CHARS), ['张三', '张三丰', '李四']);
+    expect(segments.filter((segment) => segment.kind === 'mention')).toHaveLength(mentions.length);
+    expect(mentions.length).toBeLessThan(MENTION_SCAN_CHARS / 3);
   });
 
   it('cuts the text into plain pieces and mentions', () => {

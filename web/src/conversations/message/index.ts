@@ -1,5 +1,6 @@
 export { MessageRow, type MessageRowProps, type MessageRowActions } from './MessageRow';
-export { MessageBody, renderMentions, type MessageBodyProps } from './MessageBody';
+export { MessageBody, type MessageBodyProps } from './MessageBody';
+export { renderMentions } from './MessageText';
 export { ReplyQuote, type ReplyQuoteProps } from './ReplyQuote';
 export { ImageBubble, fitImageBox } from './ImageBubble';
 export { formatFileSize, fileExtension, fileTypeIcon, FILE_TYPE_ICONS } from './fileKinds';

@@ -14,32 +14,71 @@ export interface MentionPick {
 
 export type TextSegment = { kind: 'text'; text: string } | { kind: 'mention'; text: string };
 
+/**
+ * Mentions are highlighted within this many first characters of a text: past them a text is
+ * read, not scanned for names, so a message of any length, or of tens of thousands of mentions,
+ * draws a bounded number of highlights.
+ */
+export const MENTION_SCAN_CHARS = 10_000;
+
+interface NameNode {
+  next: Map<number, NameNode>;
+  /** The place of the name ending here in the longest-first order. */
+  rank?: number;
+}
+
+/** The names as a tree of their characters, each end marked with the name's rank. */
+function nameTree(ranked: readonly string[]): NameNode {
+  const root: NameNode = { next: new Map() };
+  ranked.forEach((name, rank) => {
+    let node = root;
+    for (let at = 0; at < name.length; at += 1) {
+      const code = name.charCodeAt(at);
+      let child = node.next.get(code);
+      if (!child) {
+        child = { next: new Map() };
+        node.next.set(code, child);
+      }
+      node = child;
+    }
+    node.rank = rank;
+  });
+  return root;
+}
+
+/**
+ * Longer names win over shorter ones, and of one name the earlier hit wins. The text is walked
+ * once: at each "@" the tree of names gives every name that follows it, so the cost is the text
+ * times the longest name, however many names and mentions there are.
+ */
 export function findMentionSpans(text: string, names: readonly string[]): MentionSpan[] {
-  const distinct = [...new Set(names.filter((name) => name !== ''))];
+  const ranked = [...new Set(names.filter((name) => name !== ''))];
+  if (ranked.length === 0 || !text.includes('@')) return [];
   // Longest first, so "@张三丰" is taken before the "@张三" inside it (the sort is stable).
-  distinct.sort((a, b) => b.length - a.length);
-  // A hit is checked against the units that kept spans cover, not against every kept span, and the
-  // kept spans are read back in the order of their starts, so a text of many mentions costs about its
-  // length times the names.
-  const covered = new Uint8Array(text.length);
-  const keptAt = new Int32Array(text.length);
-  const kept: MentionSpan[] = [];
-  for (const name of distinct) {
-    const needle = `@${name}`;
-    for (let from = text.indexOf(needle); from !== -1; from = text.indexOf(needle, from + 1)) {
-      const end = from + needle.length;
-      if (isCovered(covered, from, end)) continue;
-      covered.fill(1, from, end);
-      kept.push({ start: from, end, name });
-      keptAt[from] = kept.length;
+  ranked.sort((a, b) => b.length - a.length);
+  const tree = nameTree(ranked);
+
+  // The hits of each name, in text order.
+  const hitsOf: number[][] = ranked.map(() => []);
+  for (let from = text.indexOf('@'); from !== -1; from = text.indexOf('@', from + 1)) {
+    let node: NameNode | undefined = tree;
+    for (let at = from + 1; at < text.length && node; at += 1) {
+      node = node.next.get(text.charCodeAt(at));
+      if (node?.rank !== undefined) hitsOf[node.rank]!.push(from);
     }
   }
-  const ordered: MentionSpan[] = [];
-  for (let at = 0; at < text.length; at += 1) {
-    const span = kept[keptAt[at]! - 1];
-    if (span) ordered.push(span);
-  }
-  return ordered;
+
+  const covered = new Uint8Array(text.length);
+  const kept: MentionSpan[] = [];
+  ranked.forEach((name, rank) => {
+    const length = name.length + 1;
+    for (const start of hitsOf[rank]!) {
+      if (isCovered(covered, start, start + length)) continue;
+      covered.fill(1, start, start + length);
+      kept.push({ start, end: start + length, name });
+    }
+  });
+  return kept.sort((a, b) => a.start - b.start);
 }
 
 function isCovered(covered: Uint8Array, start: number, end: number): boolean {
@@ -67,16 +106,32 @@ export function mentionedMemberIds(text: string, picks: readonly MentionPick[]):
   return [...ids];
 }
 
-/** The text cut into plain pieces and highlighted mentions of the given names. */
-export function mentionSegments(text: string, names: readonly string[]): TextSegment[] {
-  if (names.length === 0) return [{ kind: 'text', text }];
+/** The mentions of the given names that a text draws highlighted: those within its first characters. */
+export function drawnMentionSpans(text: string, names: readonly string[]): MentionSpan[] {
+  if (names.length === 0) return [];
+  return findMentionSpans(text.length > MENTION_SCAN_CHARS ? text.slice(0, MENTION_SCAN_CHARS) : text, names);
+}
+
+/**
+ * The text from `start` to `end` in plain pieces and the spans within it, looked for from
+ * `spans[first]` on (spans in text order and apart), with the index of the first span after it.
+ */
+export function segmentsIn(
+  text: string,
+  spans: readonly MentionSpan[],
+  first: number,
+  start: number,
+  end: number,
+): { segments: TextSegment[]; next: number } {
   const segments: TextSegment[] = [];
-  let cursor = 0;
-  for (const span of findMentionSpans(text, names)) {
+  let cursor = start;
+  let next = first;
+  for (; next < spans.length && spans[next]!.start < end; next += 1) {
+    const span = spans[next]!;
     if (span.start > cursor) segments.push({ kind: 'text', text: text.slice(cursor, span.start) });
     segments.push({ kind: 'mention', text: text.slice(span.start, span.end) });
     cursor = span.end;
   }
-  if (cursor < text.length || segments.length === 0) segments.push({ kind: 'text', text: text.slice(cursor) });
-  return segments;
+  if (cursor < end || segments.length === 0) segments.push({ kind: 'text', text: text.slice(cursor, end) });
+  return { segments, next };
 }

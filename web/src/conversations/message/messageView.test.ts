@@ -2,7 +2,15 @@ import { describe, expect, it } from 'vitest';
 import type { Message } from '../../messaging';
 import { MESSAGING_BASE_URL } from '../../messaging';
 import { GROUP_CHAT, P2P_CHAT, getUser, message } from '../chat/viewFixtures.test-support';
-import { buildMessageView, createLooksKept, reusableView, type ChatEntity, type ViewInputs } from './messageView';
+import {
+  buildMessageView,
+  createLooksKept,
+  MENTIONED_USERS_DRAWN,
+  QUOTE_TEXT_CHARS,
+  reusableView,
+  type ChatEntity,
+  type ViewInputs,
+} from './messageView';
 import { createMessageViewBuilder } from './viewBuilder';
 
 function inputs(chat: ChatEntity = P2P_CHAT, peerLastReadSeq = 5, lookup = getUser): ViewInputs {
@@ -79,6 +87,27 @@ describe('message views', () => {
       color: '#654321',
       glyph: '项',
     });
+  });
+
+  it('looks up the first of 80,000 mentioned users only, and quotes the start of a 10 MB text', () => {
+    const asked: string[] = [];
+    const counting = (id: string) => {
+      asked.push(id);
+      return getUser(id);
+    };
+    const named = Array.from({ length: 80_000 }, (_, index) => `u_m${index}`);
+    const quoted = '长'.repeat(10_000_000);
+    const view = buildMessageView(
+      message('m1', { mentions: named, replyTo: { id: 'm0', senderId: 'u2', type: 'text', text: quoted, recalled: null } }),
+      inputs(GROUP_CHAT, 0, counting),
+    );
+    expect(asked.filter((id) => id.startsWith('u_m'))).toEqual(named.slice(0, MENTIONED_USERS_DRAWN));
+    expect(view.mentionNames).toHaveLength(MENTIONED_USERS_DRAWN);
+    expect(view.replyTo?.text).toBe(quoted.slice(0, QUOTE_TEXT_CHARS));
+    const looksKept = createLooksKept(inputs(GROUP_CHAT, 0, counting), inputs(GROUP_CHAT, 0, (id) => counting(id)));
+    asked.length = 0;
+    looksKept(message('m1', { mentions: named }));
+    expect(asked.length).toBeLessThanOrEqual(2 * (MENTIONED_USERS_DRAWN + 1));
   });
 
   it('highlights both a remark and the user’s own name', () => {

@@ -7,6 +7,7 @@ import { resolveMediaUrl } from '../../messaging';
 import type { UserView } from '../../messaging/store';
 import { formatClock } from '../../theme/format';
 import { fileExtension } from './fileKinds';
+import { textPrefix } from './textPrefix';
 
 export interface SenderView {
   name: string;
@@ -82,6 +83,15 @@ export interface ViewInputs {
 
 const NEUTRAL_COLOR = 'var(--avatar-neutral)';
 
+/**
+ * The mentioned users whose names a text highlights: the first this many of them. A message may
+ * name any number of users, and each named one costs a lookup whenever the timeline is built.
+ */
+export const MENTIONED_USERS_DRAWN = 1_000;
+
+/** A reply quote is one line: it shows the start of the quoted text. */
+export const QUOTE_TEXT_CHARS = 200;
+
 export function senderOf(senderId: string, chat: ChatEntity, getUser: (userId: string) => UserView): SenderView {
   if (senderId.startsWith('c_')) {
     const sender: SenderView = { name: chat.name, color: chat.avatarColor ?? NEUTRAL_COLOR };
@@ -106,9 +116,19 @@ function isReadByPeer(message: Message, inputs: ViewInputs): boolean {
   );
 }
 
+/** The distinct mentioned users whose names the view highlights. */
+function mentionedUsersDrawn(message: Message): string[] {
+  const ids = new Set<string>();
+  for (const id of message.mentions ?? []) {
+    if (ids.size === MENTIONED_USERS_DRAWN) break;
+    ids.add(id);
+  }
+  return [...ids];
+}
+
 function mentionNamesOf(message: Message, getUser: (userId: string) => UserView): string[] {
   const names: string[] = [];
-  for (const id of message.mentions ?? []) {
+  for (const id of mentionedUsersDrawn(message)) {
     const user = getUser(id);
     names.push(user.name);
     if (user.realName !== undefined && user.realName !== user.name) names.push(user.realName);
@@ -171,7 +191,7 @@ export function buildMessageView(message: Message, inputs: ViewInputs): MessageV
       id: message.replyTo.id,
       senderId: message.replyTo.senderId,
       senderName: getUser(message.replyTo.senderId).name,
-      text: message.replyTo.text,
+      text: textPrefix(message.replyTo.text, QUOTE_TEXT_CHARS),
       recalled: !!message.replyTo.recalled,
     };
   }
@@ -225,8 +245,8 @@ export function looksAlike(a: UserView, b: UserView): boolean {
 /** The users whose names a view of the message shows. */
 function usersShownBy(message: Message): string[] {
   const ids = message.senderId.startsWith('c_') ? [] : [message.senderId];
-  ids.push(...(message.mentions ?? []));
-  for (const reaction of message.reactions ?? []) ids.push(...reaction.userIds);
+  ids.push(...mentionedUsersDrawn(message));
+  for (const reaction of message.reactions ?? []) for (const id of reaction.userIds) ids.push(id);
   if (message.replyTo) ids.push(message.replyTo.senderId);
   return ids;
 }

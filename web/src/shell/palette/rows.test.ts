@@ -96,4 +96,15 @@ describe('message rows', () => {
     expect(row?.sub).toBe(`${getUser(hit.senderId).name}: 会议改到三点`);
     expect(row?.avatar.userId).toBe(avatarUser);
   });
+
+  it('draws only the start of a huge text on its one line, for hits and conversations alike', () => {
+    const huge = '长'.repeat(1_000_000);
+    const [hit] = messageRows([{ ...message('m4', 'c_chen', 'u_chen'), text: huge }], conversations, getUser);
+    const talk = conversation('c_huge', { peer: chen, lastMessage: { text: huge, at: '', senderId: 'u_chen' } });
+    const [row] = matchLocal('浩然', [talk], [], getUser).conversations;
+    for (const sub of [hit?.sub, row?.sub]) {
+      expect(sub?.length).toBeLessThan(200);
+      expect(sub).toContain('长长长');
+    }
+  });
 });

@@ -1,4 +1,6 @@
 import { ownNameBeside } from '../../account/avatar/ownName';
+import { LIST_PREVIEW_CHARS } from '../../conversations/list/chatListEntry';
+import { textPrefix } from '../../conversations/message/textPrefix';
 import type { Conversation, Message, User } from '../../messaging';
 import type { UserView } from '../../messaging/store';
 import { groupGlyph } from '../../theme/format';
@@ -68,7 +70,8 @@ function conversationTitle(conversation: Conversation, getUser: GetUser): string
 }
 
 function conversationSub(conversation: Conversation): string {
-  if (conversation.lastMessage?.text) return conversation.lastMessage.text;
+  // A one-line row: the engine would lay out a whole long text only to cut it.
+  if (conversation.lastMessage?.text) return textPrefix(conversation.lastMessage.text, LIST_PREVIEW_CHARS);
   if (conversation.type === 'group' && typeof conversation.memberCount === 'number') {
     return `${conversation.memberCount} 人`;
   }
@@ -154,7 +157,7 @@ export function messageRows(
       id: message.id,
       conversationId: message.conversationId,
       title: conversation ? conversationTitle(conversation, getUser) : sender.name,
-      sub: `${sender.name}: ${message.text}`,
+      sub: `${sender.name}: ${textPrefix(message.text, LIST_PREVIEW_CHARS)}`,
       avatar: conversation
         ? conversationAvatar(conversation, conversationTitle(conversation, getUser))
         : personAvatar(sender, sender.name, sender.realName),
