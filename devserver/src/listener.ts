@@ -11,6 +11,7 @@ import {
   readBody,
   writeReply,
   type Reply,
+  type RequestContext,
   type ServerName,
 } from './http.js';
 import type { Router } from './router.js';
@@ -87,12 +88,21 @@ async function answer(
     };
     const { controls } = parts;
     if (controls?.owns(url.pathname)) return await controls.dispatch(ctx);
-    if (controls) {
-      const fault = await controls.applyFault(parts.name, method, url.pathname, res);
-      if (fault === 'dropped') return undefined;
-      if (fault !== 'continue') return fault;
-    }
-    return await parts.router.dispatch(ctx);
+    if (controls === undefined) return await parts.router.dispatch(ctx);
+    const fault = await controls.applyFault(parts.name, method, url.pathname, res);
+    if (fault === 'dropped') return undefined;
+    if (fault !== 'continue') return fault;
+    // The operation has happened; only what the client reads of it is corrupted.
+    return controls.corruptions.corruptReply(parts.name, method, url.pathname, await routeReply(parts.router, ctx));
+  } catch (error) {
+    if (error instanceof HttpError) return error.toReply();
+    throw error;
+  }
+}
+
+async function routeReply(router: Router, ctx: Omit<RequestContext, 'params'>): Promise<Reply> {
+  try {
+    return await router.dispatch(ctx);
   } catch (error) {
     if (error instanceof HttpError) return error.toReply();
     throw error;

@@ -3,6 +3,7 @@
 import type { ServerResponse } from 'node:http';
 import { addAccountControls } from './account/account-controls.js';
 import { addMessagingControls } from './messaging/test-controls.js';
+import { CorruptionTable, parseCorruptionSpec } from './corruptions.js';
 import { FaultTable, faultReply, parseFaultSpec } from './faults.js';
 import { HeldRequests } from './held-requests.js';
 import { HttpError, jsonReply, type Reply, type RequestContext, type ServerName } from './http.js';
@@ -38,6 +39,7 @@ function invalid(message: string): HttpError {
 export class TestControls {
   readonly log = new RequestLog();
   readonly faults = new FaultTable();
+  readonly corruptions = new CorruptionTable();
   private readonly held = new HeldRequests();
   private readonly router = new Router();
 
@@ -47,7 +49,8 @@ export class TestControls {
   ) {
     this.addRoutes();
     addAccountControls(this.router, this.state);
-    addMessagingControls(this.router, this.state.messaging);
+    addMessagingControls(this.router, this.state.messaging, this.hub);
+    this.hub.makeFramesWith((userId, event) => this.corruptions.corruptEvent(userId, event));
   }
 
   owns(path: string): boolean {
@@ -82,6 +85,7 @@ export class TestControls {
   reset(): void {
     this.state.reset();
     this.faults.clear();
+    this.corruptions.clear();
     this.log.clear();
     this.held.releaseAll();
     this.hub.closeAll(RESET_CLOSE_CODE, 'reset');
@@ -112,6 +116,20 @@ export class TestControls {
       })
       .delete('/__test/faults/:id', (ctx) => {
         if (!this.faults.remove(ctx.params.id ?? '')) throw new HttpError(404, 'NOT_FOUND', 'no such fault');
+        return ok;
+      })
+      .get('/__test/corrupt', () => jsonReply(200, { corruptions: this.corruptions.list() }))
+      .post('/__test/corrupt', (ctx) => {
+        const spec = parseCorruptionSpec(ctx.body);
+        if (spec.target.kind === 'event' && spec.target.userId !== undefined) this.existingUser(spec.target.userId);
+        return jsonReply(201, { corruption: this.corruptions.add(spec) });
+      })
+      .delete('/__test/corrupt', () => {
+        this.corruptions.clear();
+        return ok;
+      })
+      .delete('/__test/corrupt/:id', (ctx) => {
+        if (!this.corruptions.remove(ctx.params.id ?? '')) throw new HttpError(404, 'NOT_FOUND', 'no such corruption');
         return ok;
       })
       .get('/__test/held', () => jsonReply(200, { held: this.held.heldCount() }))

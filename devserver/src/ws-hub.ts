@@ -11,6 +11,7 @@ export class WsHub {
   private readonly server = new WebSocketServer({ noServer: true });
   private readonly socketsByUser = new Map<string, Set<WebSocket>>();
   private readonly presenceListeners: ((userId: string, online: boolean) => void)[] = [];
+  private frameOf: (userId: string, event: unknown) => string = (_userId, event) => JSON.stringify(event);
 
   constructor(private readonly state: DevState) {}
 
@@ -61,8 +62,33 @@ export class WsHub {
   /** Sends one event (any JSON value) to every open socket of the user; returns how many got it. */
   push(userId: string, event: unknown): number {
     const open = this.openSockets(userId);
-    for (const ws of open) send(ws, event);
+    // A user without a socket gets nothing, so a corruption waits for one that is listening.
+    if (open.length === 0) return 0;
+    const frame = this.frameOf(userId, event);
+    for (const ws of open) ws.send(frame);
     return open.length;
+  }
+
+  /** Replaces how an event becomes the frame text a user's sockets get (the test controls corrupt it there). */
+  makeFramesWith(frameOf: (userId: string, event: unknown) => string): void {
+    this.frameOf = frameOf;
+  }
+
+  /**
+   * Resolves once every open socket of these users holds at most `maxBytes` unsent: a sender
+   * of many events waits for the client to take them instead of queueing them all in memory.
+   */
+  async drain(userIds: Iterable<string>, maxBytes: number): Promise<void> {
+    const waits: Promise<void>[] = [];
+    for (const userId of new Set(userIds)) {
+      for (const ws of this.openSockets(userId)) {
+        if (ws.bufferedAmount <= maxBytes) continue;
+        // A ping goes out after everything queued before it; its callback comes once it is
+        // written, or with an error once the connection is gone.
+        waits.push(new Promise((resolve) => ws.ping(undefined, undefined, () => resolve())));
+      }
+    }
+    await Promise.all(waits);
   }
 
   /** Closes every socket of the user; returns how many were closed. */

@@ -215,6 +215,8 @@ describe('without test mode', () => {
     ['POST', '/__test/sessions'],
     ['POST', '/__test/faults'],
     ['POST', '/__test/push'],
+    ['POST', '/__test/flood'],
+    ['POST', '/__test/corrupt'],
   ])('has no control %s %s on either server', async (method, path) => {
     for (const base of [harness.server.accountUrl, harness.server.messagingUrl]) {
       const { status, json } = await control(base, method, path, method === 'POST' ? { userId: 'u_lin' } : undefined);

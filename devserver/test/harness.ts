@@ -44,6 +44,7 @@ export function bearer(token: string): Record<string, string> {
 
 /** A socket client that keeps every message and its close, for awaiting in tests. */
 export class TestSocket {
+  /** Each frame's JSON, or its text when it is not JSON. */
   readonly messages: unknown[] = [];
   readonly closed: Promise<{ code: number; reason: string }>;
   private readonly socket: WebSocket;
@@ -53,7 +54,7 @@ export class TestSocket {
   constructor(url: string) {
     this.socket = new WebSocket(url);
     this.socket.on('message', (data) => {
-      this.messages.push(JSON.parse(data.toString()));
+      this.messages.push(parsedOrText(data.toString()));
       const waiters = this.waiters;
       this.waiters = [];
       for (const wake of waiters) wake();
@@ -82,8 +83,30 @@ export class TestSocket {
     return this.messages[this.taken++];
   }
 
+  /** Stops reading from the connection, as a client too busy to take its events. */
+  pause(): void {
+    this.socket.pause();
+  }
+
+  resume(): void {
+    this.socket.resume();
+  }
+
   close(): void {
     this.socket.close();
+  }
+
+  /** Drops the connection without a closing handshake. */
+  terminate(): void {
+    this.socket.terminate();
+  }
+}
+
+function parsedOrText(text: string): unknown {
+  try {
+    return JSON.parse(text) as unknown;
+  } catch {
+    return text;
   }
 }
 

@@ -24,14 +24,21 @@ export class Notifier {
     for (const memberId of conversation.memberIds) if (memberId !== exceptId) this.hub.push(memberId, eventFor(memberId));
   }
 
-  /** The sender's own sockets get the sender's `clientId` with it, to match the pending copy. */
-  messageNew(conversation: StoredConversation, message: StoredMessage): void {
+  /**
+   * The sender's own sockets get the sender's `clientId` with it, to match the pending copy.
+   * `unreadOf` gives a member's counts when the caller keeps them, instead of counting anew.
+   */
+  messageNew(
+    conversation: StoredConversation,
+    message: StoredMessage,
+    unreadOf?: (memberId: string) => { unread: number; mentioned: boolean },
+  ): void {
     this.toMembers(conversation, (memberId) => {
       const clientId = memberId === message.senderId ? message.clientId : undefined;
       const event: Record<string, unknown> = {
         type: 'message.new',
         message: messageView(conversation, message, clientId),
-        conversation: conversationView(this.world, conversation, memberId),
+        conversation: conversationView(this.world, conversation, memberId, unreadOf?.(memberId)),
       };
       if (clientId !== undefined) event.clientId = clientId;
       return event;

@@ -1,11 +1,19 @@
-// Control routes of the messaging server for tests: a shorter ring time-out for calls.
+// Control routes of the messaging server for tests: a shorter ring time-out for calls, and
+// floods of messages.
 import { HttpError, jsonReply } from '../http.js';
 import type { Router } from '../router.js';
+import type { WsHub } from '../ws-hub.js';
+import { Notifier } from './events.js';
+import { parseFloodSpec, runFlood } from './flood.js';
 import type { MessagingWorld } from './world.js';
 
 const MAX_RING_MS = 10 * 60 * 1000;
 
-export function addMessagingControls(router: Router, world: MessagingWorld): void {
+export function addMessagingControls(router: Router, world: MessagingWorld, hub: WsHub): void {
+  const notify = new Notifier(world, hub);
+  // Answers once every message is stored and every member's socket has taken its events.
+  router.post('/__test/flood', async (ctx) => jsonReply(200, await runFlood(parseFloodSpec(ctx.body, world), world, notify, hub)));
+
   // Stays until reset, which puts the normal time-out back.
   router.post('/__test/call-ring-timeout', (ctx) => {
     const ms = (ctx.body as { ms?: unknown } | undefined)?.ms;

@@ -121,7 +121,13 @@ export function activeMuteUntil(conversation: StoredConversation, userId: string
   return until !== undefined && until > now ? until : null;
 }
 
-export function conversationView(world: MessagingWorld, conversation: StoredConversation, viewerId: string): Record<string, unknown> {
+/** `unread` may come counted already, by a caller that keeps a running count (a flood of messages). */
+export function conversationView(
+  world: MessagingWorld,
+  conversation: StoredConversation,
+  viewerId: string,
+  unread: { unread: number; mentioned: boolean } = unreadOf(conversation, viewerId),
+): Record<string, unknown> {
   const last = conversation.messages.at(-1);
   const peerId = conversation.type === 'p2p' ? conversation.memberIds.find((id) => id !== viewerId) : undefined;
   const peerReadSeq = peerId === undefined ? 0 : (conversation.readSeq.get(peerId) ?? 0);
@@ -130,7 +136,7 @@ export function conversationView(world: MessagingWorld, conversation: StoredConv
     type: conversation.type,
     name: conversation.name,
     lastMessage: last === undefined ? null : { text: last.recalled ? RECALLED_PREVIEW : last.text, at: last.createdAt, senderId: last.senderId },
-    ...unreadOf(conversation, viewerId),
+    ...unread,
     myLastReadSeq: conversation.readSeq.get(viewerId) ?? 0,
     peerLastReadSeq: peerReadSeq,
     createdAt: conversation.createdAt,
