@@ -6,8 +6,8 @@ import { REPO_ROOT, startDevServer, startPageServer, type DevServerHandle, type 
 
 // How much of the messenger React redraws, and how fast, with 500 conversations and a
 // 2,000-message conversation: the profiling build (bench/vite.profile.config.ts) in headless
-// Chromium against the devserver. Prints a table and the costliest components of each event;
-// asserts nothing.
+// Chromium against the devserver. Prints a table and the costliest components of each event,
+// and how long a flood of messages into the open conversation takes to show; asserts nothing.
 
 const PROBE = path.join(REPO_ROOT, 'web/bench/render-probe.js');
 const LIN = 'u_lin';
@@ -18,6 +18,11 @@ const MESSAGES = 2_000;
 const NEW_MESSAGES = 10;
 const KEYSTROKES = 20;
 const PRESENCE_EVENTS = 100;
+const FLOOD_MESSAGES = 2_000;
+const FLOOD_WIDTH = 16;
+const FLOOD_LAST_TEXT = '洪水的最后一条';
+/** How long the page may take to show a flood before the figure is given up. */
+const FLOOD_SHOWN_WAIT_MS = 240_000;
 
 interface Sample {
   listRows: number;
@@ -266,6 +271,38 @@ test('messenger rendering with 500 conversations and 2,000 messages', async ({ p
     await page.waitForTimeout(300);
   });
 
+  // A flood into the open conversation, sent as fast as the server takes it; the last message
+  // goes alone after all the others, so it is the newest. Timed from the server's answer to that
+  // last send (by then its event is on its way) to the first frame that has it on the page, both
+  // on the machine's clock.
+  let floodMs: number | null = null;
+  const flood = await measure(page, async () => {
+    await page.evaluate((last) => {
+      const w = window as unknown as { __nvFloodShownAt: number | null };
+      w.__nvFloodShownAt = null;
+      const scroller = document.querySelector<HTMLElement>('.msg-scroll')!;
+      const look = () => {
+        if (scroller.textContent?.includes(last)) w.__nvFloodShownAt = Date.now();
+        else requestAnimationFrame(look);
+      };
+      requestAnimationFrame(look);
+    }, FLOOD_LAST_TEXT);
+    const send = (text: string) => rest(chen, 'POST', `/api/conversations/${BIG_CHAT}/messages`, { type: 'text', text });
+    await inBatches(FLOOD_MESSAGES - 1, FLOOD_WIDTH, (i) => send(`洪水 ${i + 1}`));
+    await send(FLOOD_LAST_TEXT);
+    const lastArrival = Date.now();
+    try {
+      await page.waitForFunction(() => (window as unknown as { __nvFloodShownAt: number | null }).__nvFloodShownAt !== null, null, {
+        timeout: FLOOD_SHOWN_WAIT_MS,
+        polling: 100,
+      });
+      const shownAt = await page.evaluate(() => (window as unknown as { __nvFloodShownAt: number }).__nvFloodShownAt);
+      floodMs = Math.max(0, shownAt - lastArrival);
+    } catch {
+      floodMs = null;
+    }
+  });
+
   // A keystroke redraws the composer and one list row (the draft): the anchor of the same run.
   const anchor = per(sumOf(keystrokes), KEYSTROKES);
   const perMessage = per(sumOf(newMessages), NEW_MESSAGES);
@@ -281,6 +318,10 @@ test('messenger rendering with 500 conversations and 2,000 messages', async ({ p
     row('per message.new', perMessage),
     row('per keystroke (anchor)', anchor),
     row(`per ${PRESENCE_EVENTS} presence events`, presence),
+    row(`per ${FLOOD_MESSAGES} message.new`, flood),
+    `${FLOOD_MESSAGES.toLocaleString('en')} message.new into the open conversation: ${
+      floodMs === null ? `not all shown after ${FLOOD_SHOWN_WAIT_MS / 1000} s` : `${floodMs} ms`
+    } from the last arrival to all shown`,
     '',
     `open a ${MESSAGES}-message conversation to first paint: ${firstPaintMs.toFixed(1)} ms`,
     `scroll drift of a prepended page: ${drift === null ? 'no older page came' : `${drift.toFixed(1)} px`}`,
@@ -290,6 +331,7 @@ test('messenger rendering with 500 conversations and 2,000 messages', async ({ p
     costliest('per message.new', perMessage),
     costliest('per keystroke', anchor),
     costliest(`per ${PRESENCE_EVENTS} presence events`, presence),
+    costliest(`per ${FLOOD_MESSAGES} message.new`, flood),
   ];
   console.log(lines.join('\n'));
 });

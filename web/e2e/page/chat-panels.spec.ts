@@ -231,7 +231,7 @@ test.describe('notifications and the unread mark inside the host', () => {
   const notifications = (host: FakeHost) =>
     host.calls
       .filter((call) => call.cmd === 'plugin:notification|notify')
-      .map((call) => call.args.options as { title: string; body: string });
+      .map((call) => call.args.options as { title: string; body: string; tag?: string });
   const badges = (host: FakeHost) =>
     host.calls.filter((call) => call.cmd === 'set_unread_badge').map((call) => call.args.count as number);
 
@@ -284,8 +284,8 @@ test.describe('notifications and the unread mark inside the host', () => {
     // The open conversation notifies too while the window is in the background.
     await send(chen, 'c_lin_chen', '后台时提醒');
     await expect.poll(() => notifications(host), SETTLE).toEqual([
-      { title: '产品小分队', body: '周梦琪：群里的新消息' },
-      { title: '浩然（前端）', body: '后台时提醒' },
+      { title: '产品小分队', body: '周梦琪：群里的新消息', tag: 'c_team' },
+      { title: '浩然（前端）', body: '后台时提醒', tag: 'c_lin_chen' },
     ]);
 
     await setFocused(page, true);

@@ -11,7 +11,7 @@ import { useUnreadBadge } from './useUnreadBadge';
 
 const notify = vi.hoisted(() => ({
   requestNotifyPermission: vi.fn(async () => true),
-  showNotification: vi.fn(async (_title: string, _body: string) => undefined),
+  showNotification: vi.fn(async (_title: string, _body: string, _tag?: string) => undefined),
 }));
 vi.mock('./notify', () => notify);
 const host = vi.hoisted(() => ({ desktop: true, invoke: vi.fn(async (_cmd: string, _args: unknown) => null as unknown) }));
@@ -26,7 +26,7 @@ vi.mock('../../account/AuthProvider', () => ({ useAuth: () => ({ token: 'tok-A',
 beforeEach(() => {
   host.desktop = true;
   host.invoke.mockReset().mockResolvedValue(null);
-  notify.showNotification.mockClear();
+  notify.showNotification.mockReset();
   notify.requestNotifyPermission.mockClear();
 });
 afterEach(() => {
@@ -48,10 +48,10 @@ function liveStore(overrides: Partial<ChatStoreValue> = {}) {
   return { store, listeners, emit: (event: WsEvent) => listeners.forEach((listener) => listener(event)) };
 }
 
-const newMessage = (senderId: string, text: string): WsEvent => ({
+const newMessage = (senderId: string, text: string, convId = 'c_chen'): WsEvent => ({
   type: 'message.new',
-  message: msg(`m_${text}`, 1, { senderId, text, conversationId: 'c_chen' }),
-  conversation: conv('c_chen'),
+  message: msg(`m_${text}`, 1, { senderId, text, conversationId: convId }),
+  conversation: conv(convId),
 });
 
 function focusPage(visible: boolean, focused: boolean) {
@@ -95,7 +95,7 @@ describe('useMessageNotifications', () => {
     emit({ type: 'typing', conversationId: 'c_chen', userId: 'u_chen' });
     expect(notify.showNotification).not.toHaveBeenCalled();
     emit(newMessage('u_chen', '你好'));
-    expect(notify.showNotification).toHaveBeenCalledWith('陈浩然', '你好');
+    expect(notify.showNotification).toHaveBeenCalledWith('陈浩然', '你好', 'c_chen');
   });
 
   it('leaves its host undrawn by news of users, and names the sender as known when the message comes', async () => {
@@ -119,7 +119,7 @@ describe('useMessageNotifications', () => {
     expect(drawn).toBe(before);
     focusPage(false, false);
     act(() => socket().emit(newMessage('u_chen', '你好')));
-    expect(notify.showNotification).toHaveBeenCalledWith('陈总', '你好');
+    expect(notify.showNotification).toHaveBeenCalledWith('陈总', '你好', 'c_chen');
   });
 
   it('renews the subscription when the block list changes and leaves when unmounted', () => {
@@ -141,6 +141,107 @@ describe('useMessageNotifications', () => {
   });
 });
 
+describe('a flood of messages', () => {
+  const friends = [user('u_chen', { name: '陈浩然' }), user('u_zhou', { name: '周梦琪' })];
+  /** When (ms), into which conversation, from whom, what. */
+  type Arrival = [number, string, string, string];
+  /** When (ms), title, body, tag. */
+  type Shown = [number, string, string, string];
+
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  function mountAt(arrivals: Arrival[]) {
+    const { store, emit } = liveStore({ friends });
+    const view = renderHook(() => useMessageNotifications(), {
+      wrapper: ({ children }: { children: ReactNode }) => (
+        <ChatStoreContext.Provider value={store}>{children}</ChatStoreContext.Provider>
+      ),
+    });
+    focusPage(false, false);
+    const start = Date.now();
+    const shown: Shown[] = [];
+    notify.showNotification.mockImplementation(async (title, body, tag) => {
+      shown.push([Date.now() - start, title, body, tag ?? '']);
+    });
+    for (const [at, convId, senderId, text] of arrivals) {
+      vi.advanceTimersByTime(at - (Date.now() - start));
+      emit(newMessage(senderId, text, convId));
+    }
+    return { view, shown };
+  }
+
+  it.each<[string, Arrival[], Shown[]]>([
+    ['a single message shows at once, tagged with its conversation', [[0, 'c_chen', 'u_chen', '你好']], [[0, '陈浩然', '你好', 'c_chen']]],
+    [
+      'a burst shows its first at once and its newest when the second ends',
+      [
+        [0, 'c_chen', 'u_chen', '一'],
+        [10, 'c_chen', 'u_chen', '二'],
+        [990, 'c_chen', 'u_chen', '三'],
+      ],
+      [
+        [0, '陈浩然', '一', 'c_chen'],
+        [1_000, '陈浩然', '三', 'c_chen'],
+      ],
+    ],
+    [
+      'a steady stream shows one a second, then the next message at once again',
+      [
+        [0, 'c_chen', 'u_chen', '一'],
+        [500, 'c_chen', 'u_chen', '二'],
+        [1_500, 'c_chen', 'u_chen', '三'],
+        [3_000, 'c_chen', 'u_chen', '四'],
+      ],
+      [
+        [0, '陈浩然', '一', 'c_chen'],
+        [1_000, '陈浩然', '二', 'c_chen'],
+        [2_000, '陈浩然', '三', 'c_chen'],
+        [3_000, '陈浩然', '四', 'c_chen'],
+      ],
+    ],
+    [
+      'two conversations are held back each on its own',
+      [
+        [0, 'c_chen', 'u_chen', '一'],
+        [0, 'c_zhou', 'u_zhou', '甲'],
+        [100, 'c_chen', 'u_chen', '二'],
+        [200, 'c_zhou', 'u_zhou', '乙'],
+      ],
+      [
+        [0, '陈浩然', '一', 'c_chen'],
+        [0, '周梦琪', '甲', 'c_zhou'],
+        [1_000, '陈浩然', '二', 'c_chen'],
+        [1_000, '周梦琪', '乙', 'c_zhou'],
+      ],
+    ],
+  ])('%s', (_case, arrivals, expected) => {
+    const { shown } = mountAt(arrivals);
+    vi.advanceTimersByTime(5_000);
+    expect(shown).toEqual(expected);
+  });
+
+  it('shows 50,000 messages into one conversation as one now and the newest a second later', () => {
+    const arrivals = Array.from({ length: 50_000 }, (_, k): Arrival => [0, 'c_chen', 'u_chen', `第 ${k + 1} 条`]);
+    const { shown } = mountAt(arrivals);
+    vi.advanceTimersByTime(5_000);
+    expect(shown).toEqual([
+      [0, '陈浩然', '第 1 条', 'c_chen'],
+      [1_000, '陈浩然', '第 50000 条', 'c_chen'],
+    ]);
+  });
+
+  it('drops what waits when unmounted', () => {
+    const { view, shown } = mountAt([
+      [0, 'c_chen', 'u_chen', '一'],
+      [10, 'c_chen', 'u_chen', '二'],
+    ]);
+    view.unmount();
+    vi.advanceTimersByTime(5_000);
+    expect(shown.map(([, , body]) => body)).toEqual(['一']);
+  });
+});
+
 describe('useUnreadBadge', () => {
   const badgeCalls = () => host.invoke.mock.calls.map(([cmd, args]) => `${cmd} ${JSON.stringify(args)}`);
 
@@ -156,6 +257,20 @@ describe('useUnreadBadge', () => {
       'set_unread_badge {"count":3}',
       'set_unread_badge {"count":5}',
       'set_unread_badge {"count":0}',
+      'set_unread_badge {"count":0}',
+    ]);
+  });
+
+  it('sends the host a whole number, whatever count it is given', () => {
+    const { rerender, unmount } = renderHook(({ count }) => useUnreadBadge(count), { initialProps: { count: 4 } });
+    rerender({ count: '99' as unknown as number });
+    rerender({ count: Number.NaN });
+    rerender({ count: 7 });
+    unmount();
+    expect(badgeCalls()).toEqual([
+      'set_unread_badge {"count":4}',
+      'set_unread_badge {"count":0}',
+      'set_unread_badge {"count":7}',
       'set_unread_badge {"count":0}',
     ]);
   });

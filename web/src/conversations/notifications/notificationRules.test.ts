@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { MessageNewEvent } from '../../messaging';
 import { userViewOf } from '../../messaging/store';
 import { conv, msg, user } from '../../messaging/store/fixtures.test-support';
-import { notificationFor, type NotifyContext } from './notificationRules';
+import { clipText, NOTIFICATION_BODY_MAX, NOTIFICATION_TITLE_MAX, notificationFor, type NotifyContext } from './notificationRules';
 
 const users = { u_me: user('u_me'), u_chen: user('u_chen', { name: '陈浩然' }), u_zhou: user('u_zhou', { name: '周梦琪' }) };
 const context: NotifyContext = {
@@ -42,5 +42,31 @@ describe('notificationFor', () => {
     ['group file: sender and summary', group({ type: 'file', text: '[文件] a.pdf' }), { title: '产品小分队', body: '周梦琪：[文件] a.pdf' }],
   ] as const)('%s', (_case, event, expected) => {
     expect(notificationFor(event, context)).toEqual(expected);
+  });
+});
+
+describe('long texts', () => {
+  const huge = '长'.repeat(10 * 1024 * 1024);
+
+  it.each([
+    ['one-to-one', p2p({ text: huge }), ''],
+    ['group', group({ text: huge }), '周梦琪：'],
+  ])('a 10 MB %s text is cut to the start of its body', (_case, event, prefix) => {
+    const body = notificationFor(event, context)!.body;
+    expect(body).toHaveLength(NOTIFICATION_BODY_MAX);
+    expect(body).toBe(`${prefix}${'长'.repeat(NOTIFICATION_BODY_MAX - prefix.length - 1)}…`);
+  });
+
+  it('cuts a long group name', () => {
+    const event = { ...group(), conversation: conv('c_team', { type: 'group', name: '群'.repeat(500) }) };
+    expect(notificationFor(event, context)!.title).toHaveLength(NOTIFICATION_TITLE_MAX);
+  });
+
+  it.each([
+    ['a text that fits stays whole', 'abcde', 5, 'abcde'],
+    ['a longer one ends in the mark', 'abcdef', 5, 'abcd…'],
+    ['a character of two units is never split', 'abc😀def', 5, 'abc…'],
+  ])('%s', (_case, text, max, clipped) => {
+    expect(clipText(text, max)).toBe(clipped);
   });
 });

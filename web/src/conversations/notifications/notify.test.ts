@@ -5,7 +5,7 @@ function hostEnv(granted: boolean, requested: 'granted' | 'denied' | 'default' =
   const plugin = {
     isPermissionGranted: vi.fn(async () => granted),
     requestPermission: vi.fn(async () => requested),
-    sendNotification: vi.fn(async (_options: { title: string; body?: string }) => undefined),
+    sendNotification: vi.fn(async (_options: { title: string; body?: string; tag?: string }) => undefined),
   };
   const loadPlugin = vi.fn(async () => plugin);
   const env: NotifyEnvironment = { desktopHost: true, loadPlugin, web: () => undefined };
@@ -16,7 +16,7 @@ function webEnv(permission: 'granted' | 'denied' | 'default', answer: 'granted' 
   const web = {
     permission,
     requestPermission: vi.fn(async () => answer),
-    show: vi.fn((_title: string, _body: string) => undefined),
+    show: vi.fn((_title: string, _body: string, _tag?: string) => undefined),
   } satisfies WebNotificationApi;
   const loadPlugin = vi.fn(async () => {
     throw new Error('no plugin outside the host');
@@ -77,14 +77,18 @@ describe('show', () => {
     const web = webEnv('granted').web;
     const notifier = createNotifier({ ...env, web: () => web });
     await notifier.show('产品小分队', '周梦琪：收到！');
-    expect(plugin.sendNotification).toHaveBeenCalledWith({ title: '产品小分队', body: '周梦琪：收到！' });
+    await notifier.show('产品小分队', '周梦琪：好的', 'g_team');
+    expect(plugin.sendNotification.mock.calls).toEqual([
+      [{ title: '产品小分队', body: '周梦琪：收到！' }],
+      [{ title: '产品小分队', body: '周梦琪：好的', tag: 'g_team' }],
+    ]);
     expect(web.show).not.toHaveBeenCalled();
   });
 
-  it('uses the web interface in a browser and never loads the plugin', async () => {
+  it('uses the web interface in a browser, with the tag, and never loads the plugin', async () => {
     const { env, web, loadPlugin } = webEnv('granted');
-    await createNotifier(env).show('浩然', '下午开会');
-    expect(web.show).toHaveBeenCalledWith('浩然', '下午开会');
+    await createNotifier(env).show('浩然', '下午开会', 'c_chen');
+    expect(web.show).toHaveBeenCalledWith('浩然', '下午开会', 'c_chen');
     expect(loadPlugin).not.toHaveBeenCalled();
   });
 

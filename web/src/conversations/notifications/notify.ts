@@ -1,6 +1,7 @@
 // Desktop notifications: the host's notification plugin inside the desktop host, the web
 // Notification interface in a plain browser. Permission is decided once per page life; a
-// refusal stays a refusal until the page reloads.
+// refusal stays a refusal until the page reloads. A notification with a tag replaces the one
+// shown before with the same tag, in either place.
 
 import { isDesktopHost } from '../../theme/platform';
 
@@ -14,7 +15,7 @@ export interface NotifyEnvironment {
   loadPlugin(): Promise<{
     isPermissionGranted(): Promise<boolean>;
     requestPermission(): Promise<WebPermission>;
-    sendNotification(options: { title: string; body?: string }): Promise<void>;
+    sendNotification(options: { title: string; body?: string; tag?: string }): Promise<void>;
   }>;
   /** The web interface, or undefined where the browser has none. */
   web(): WebNotificationApi | undefined;
@@ -23,12 +24,12 @@ export interface NotifyEnvironment {
 export interface WebNotificationApi {
   readonly permission: WebPermission;
   requestPermission(): Promise<WebPermission>;
-  show(title: string, body: string): void;
+  show(title: string, body: string, tag?: string): void;
 }
 
 export interface Notifier {
   ensurePermission(): Promise<boolean>;
-  show(title: string, body: string): Promise<void>;
+  show(title: string, body: string, tag?: string): Promise<void>;
   /** The decision so far. */
   readonly permission: NotifyPermission;
 }
@@ -67,11 +68,13 @@ export function createNotifier(env: NotifyEnvironment): Notifier {
 
   return {
     ensurePermission,
-    async show(title, body) {
+    async show(title, body, tag) {
       try {
         if (!(await ensurePermission())) return;
-        if (env.desktopHost) await (await env.loadPlugin()).sendNotification({ title, body });
-        else env.web()?.show(title, body);
+        if (env.desktopHost) {
+          const plugin = await env.loadPlugin();
+          await plugin.sendNotification(tag === undefined ? { title, body } : { title, body, tag });
+        } else env.web()?.show(title, body, tag);
       } catch {
         // A notification that cannot be shown is simply not shown.
       }
@@ -89,8 +92,8 @@ function browserNotifications(): WebNotificationApi | undefined {
       return Notification.permission;
     },
     requestPermission: () => Notification.requestPermission(),
-    show: (title, body) => {
-      new Notification(title, { body });
+    show: (title, body, tag) => {
+      new Notification(title, tag === undefined ? { body } : { body, tag });
     },
   };
 }
@@ -111,7 +114,7 @@ export function requestNotifyPermission(): Promise<boolean> {
   return pageNotifier.ensurePermission();
 }
 
-/** Shows a desktop notification when permitted; failures are ignored. */
-export function showNotification(title: string, body: string): Promise<void> {
-  return pageNotifier.show(title, body);
+/** Shows a desktop notification when permitted, in place of the last one with the same tag; failures are ignored. */
+export function showNotification(title: string, body: string, tag?: string): Promise<void> {
+  return pageNotifier.show(title, body, tag);
 }

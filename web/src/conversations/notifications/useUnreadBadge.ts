@@ -1,5 +1,6 @@
 import { useEffect, useRef } from 'react';
 import { invoke } from '../../host/core';
+import { taskbarCount } from '../../kit/badgeCounts';
 import { isDesktopHost } from '../../theme/platform';
 
 function sendBadge(count: number): void {
@@ -8,16 +9,18 @@ function sendBadge(count: number): void {
 
 /**
  * Keeps the taskbar's unread mark at `count` inside the desktop host, clearing it on unmount.
- * Every call carries the full count, so the last one to arrive decides the mark.
+ * Every call carries the full count, so the last one to arrive decides the mark. The host takes
+ * only a whole number, so anything else (a text, NaN) is sent as what it counts for.
  */
 export function useUnreadBadge(count: number): void {
   const lastSent = useRef<number | null>(null);
+  const sent = taskbarCount(count);
 
   useEffect(() => {
-    if (!isDesktopHost || lastSent.current === count) return;
-    lastSent.current = count;
-    sendBadge(count);
-  }, [count]);
+    if (!isDesktopHost || lastSent.current === sent) return;
+    lastSent.current = sent;
+    sendBadge(sent);
+  }, [sent]);
 
   useEffect(() => {
     if (!isDesktopHost) return;
