@@ -156,6 +156,34 @@ describe('ContextMenu closing', () => {
     expect(menu().classList.contains('ctx-menu-closing')).toBe(false);
   });
 
+  it.each([
+    { name: 'closes on a wheel whose scroll comes three frames on', gesture: 'wheel', frames: 3, closes: true },
+    { name: 'closes on a key whose smooth scroll comes three frames on', gesture: 'key', frames: 3, closes: true },
+    { name: 'stays open on a layout scroll a second after a wheel that scrolled nothing', gesture: 'wheel', frames: 60, closes: false },
+    { name: 'stays open on a layout scroll a second after a key that scrolled nothing', gesture: 'key', frames: 60, closes: false },
+  ])('$name', ({ gesture, frames, closes }) => {
+    vi.useFakeTimers();
+    const { onClose } = renderMenu();
+    if (gesture === 'wheel') fireEvent.wheel(screen.getByTestId('list'));
+    else fireEvent.keyDown(document, { key: 'ArrowDown' });
+    for (let frame = 0; frame < frames; frame += 1) act(() => vi.advanceTimersToNextFrame());
+    fireEvent.scroll(screen.getByTestId('list'));
+    expect(menu().classList.contains('ctx-menu-closing')).toBe(closes);
+    act(finishExits);
+    expect(onClose).toHaveBeenCalledTimes(closes ? 1 : 0);
+  });
+
+  it('a gesture that scrolled nothing, then another: the scroll the second makes closes it', () => {
+    vi.useFakeTimers();
+    const { onClose } = renderMenu();
+    fireEvent.wheel(screen.getByTestId('list'));
+    act(() => vi.advanceTimersByTime(1000));
+    fireEvent.scroll(screen.getByTestId('list'));
+    userScroll(() => fireEvent.wheel(screen.getByTestId('list')));
+    act(finishExits);
+    expect(onClose).toHaveBeenCalledOnce();
+  });
+
   it('stays open on a press inside it', () => {
     renderMenu();
     fireEvent.mouseDown(screen.getByRole('menuitem', { name: '删除' }));

@@ -8,6 +8,8 @@ import { useAnimatedClose } from './useAnimatedClose';
 import { useDismiss } from './useDismiss';
 
 const SCROLL_KEYS = new Set(['ArrowUp', 'ArrowDown', 'PageUp', 'PageDown', 'Home', 'End', ' ']);
+/** Frames in which a scroll still counts as the one a gesture made. */
+const GESTURE_FRAMES = 6;
 
 export interface ContextMenuItem {
   key: string;
@@ -69,16 +71,27 @@ export function ContextMenu({ x, y, items, header, onClose }: ContextMenuProps) 
   useEffect(() => {
     // Only a scroll the user makes closes the menu. Programmatic and layout scrolls (a timeline
     // settling at its bottom, a picture loading above, a scroll still pending from before the
-    // menu opened) would otherwise take it away before it could be used.
-    let userScrolls = false;
+    // menu opened) would otherwise take it away before it could be used. A gesture stands for the
+    // scroll it makes, which arrives within a few frames (a key's smooth scroll starts two or
+    // three frames on); after those, a gesture that scrolled nothing no longer counts.
+    let framesLeft = 0;
+    let frame = 0;
+    const countDown = () => {
+      framesLeft -= 1;
+      frame = framesLeft > 0 ? requestAnimationFrame(countDown) : 0;
+    };
+    const userScrolls = () => {
+      framesLeft = GESTURE_FRAMES;
+      if (frame === 0) frame = requestAnimationFrame(countDown);
+    };
     const onGesture = (event: Event) => {
-      if (!(event.target instanceof Node && menuRef.current?.contains(event.target))) userScrolls = true;
+      if (!(event.target instanceof Node && menuRef.current?.contains(event.target))) userScrolls();
     };
     const onKeyDown = (event: KeyboardEvent) => {
-      if (SCROLL_KEYS.has(event.key)) userScrolls = true;
+      if (SCROLL_KEYS.has(event.key)) userScrolls();
     };
     const onScroll = () => {
-      if (userScrolls) close();
+      if (framesLeft > 0) close();
     };
     window.addEventListener('resize', close);
     // Capture phase: scroll events do not bubble, and any list the user scrolls leaves the menu adrift.
@@ -92,6 +105,7 @@ export function ContextMenu({ x, y, items, header, onClose }: ContextMenuProps) 
       document.removeEventListener('wheel', onGesture, true);
       document.removeEventListener('touchmove', onGesture, true);
       document.removeEventListener('keydown', onKeyDown, true);
+      cancelAnimationFrame(frame);
     };
   }, [close]);
 
