@@ -173,15 +173,23 @@ describe('ForwardDialog', () => {
     expect(onDone).not.toHaveBeenCalled();
   });
 
-  it('with every chosen target gone there is nothing to send and no success', () => {
+  it('with every chosen target gone, sending reports each as failed without a request or a success', async () => {
     const forwardMessage = vi.fn(async () => undefined);
     const onDone = vi.fn();
     const store = storeWith(forwardMessage);
     const view = renderInStore(<ForwardDialog source={SINGLE} onClose={vi.fn()} onDone={onDone} />, store);
     fireEvent.click(rowOf('c_a'));
+    fireEvent.click(rowOf('c_b'));
     view.rerender(<ForwardDialog source={SINGLE} onClose={vi.fn()} onDone={onDone} />, { ...store, conversations: [] } as ChatStoreValue);
     expect(screen.getByText('已选 0 个会话')).toBeTruthy();
     fireEvent.click(primary());
+    await act(async () => undefined);
+    expect([...document.querySelectorAll('.fwd-fail-row')].map((row) => row.textContent)).toEqual([
+      '产品群：发送失败，请稍后重试',
+      '设计群：发送失败，请稍后重试',
+    ]);
+    expect(primary().textContent).toBe('重试');
+    expect(primary().disabled).toBe(true);
     expect(forwardMessage).not.toHaveBeenCalled();
     expect(onDone).not.toHaveBeenCalled();
   });

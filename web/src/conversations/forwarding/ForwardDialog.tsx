@@ -3,6 +3,7 @@ import { memo, useMemo, useRef, useState } from 'react';
 import { useChatSelectorWhile, type ChatStoreValue } from '../../messaging/store';
 import { Modal } from '../../kit';
 import {
+  canForward,
   emptyListText,
   filterTargets,
   forwardTargetsOf,
@@ -86,6 +87,7 @@ export const ForwardDialog = memo(function ForwardDialog({ source, onClose, onDo
   const selectedIds = state.selected.map((target) => target.id);
   // Only conversations still in the list count as chosen; the others fail when sent to.
   const chosenCount = targets.filter((target) => selectedIds.includes(target.id)).length;
+  const sendable = !state.busy && canForward(state.selected, targets, state.failures);
 
   const update = (change: Partial<ForwardState>) => setState((current) => ({ ...current, ...change }));
 
@@ -99,8 +101,8 @@ export const ForwardDialog = memo(function ForwardDialog({ source, onClose, onDo
     });
 
   const send = () => {
-    const { source: sending, session, keys, selected, busy } = state;
-    if (!sending || busy || chosenCount === 0) return;
+    const { source: sending, session, keys, selected } = state;
+    if (!sending || !sendable) return;
     update({ busy: true, failures: [] });
     const settled = running.start(sending, keys);
     const actions = { forwardMessage, mergeForwardMessages };
@@ -158,7 +160,7 @@ export const ForwardDialog = memo(function ForwardDialog({ source, onClose, onDo
         <button type="button" className="btn-plain" onClick={onClose}>
           取消
         </button>
-        <button type="button" className="btn-primary" disabled={busy || chosenCount === 0} onClick={send}>
+        <button type="button" className="btn-primary" disabled={!sendable} onClick={send}>
           {primaryLabel(busy, failures.length > 0)}
         </button>
       </div>

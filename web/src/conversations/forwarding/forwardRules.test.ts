@@ -3,6 +3,7 @@ import { ApiError, type Message } from '../../messaging/api';
 import { userViewOf } from '../../messaging/store';
 import { conversationOf } from './conversationFixtures.test-support';
 import {
+  canForward,
   emptyListText,
   filterTargets,
   forwardFailureText,
@@ -12,7 +13,9 @@ import {
   primaryLabel,
   sourceKey,
   sourceLineOf,
+  type ForwardFailure,
   type ForwardSource,
+  type ForwardTarget,
 } from './forwardRules';
 
 const users = {
@@ -113,6 +116,22 @@ describe('keys', () => {
     let made = 0;
     const keys = new IdempotencyKeys(() => `k${++made}`);
     expect([keys.keyFor('a:m1'), keys.keyFor('b:m1'), keys.keyFor('a:m1')]).toEqual(['k1', 'k2', 'k1']);
+  });
+});
+
+describe('whether sending has anything to do', () => {
+  const [team, zhou] = TARGETS as [ForwardTarget, ForwardTarget];
+  const failed = (...targets: ForwardTarget[]): ForwardFailure[] =>
+    targets.map((target) => ({ targetId: target.id, name: target.name, message: '发送失败，请稍后重试' }));
+  it.each<[string, ForwardTarget[], ForwardTarget[], ForwardFailure[], boolean]>([
+    ['nothing chosen', [], TARGETS, [], false],
+    ['a chosen target in the list', [team], TARGETS, [], true],
+    ['a refused target still in the list', [team], TARGETS, failed(team), true],
+    ['every chosen target gone, not yet reported', [team, zhou], [], [], true],
+    ['every chosen target gone and reported', [team, zhou], [], failed(team, zhou), false],
+    ['one gone target reported, another not', [team, zhou], [], failed(team), true],
+  ])('%s', (_name, selected, present, failures, expected) => {
+    expect(canForward(selected, present, failures)).toBe(expected);
   });
 });
 

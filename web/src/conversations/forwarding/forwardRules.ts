@@ -117,6 +117,21 @@ export function forwardFailureText(error: unknown): string {
   return error instanceof ApiError && error.message ? error.message : FORWARD_FAILED_TEXT;
 }
 
+/**
+ * Whether sending has anything to do: a chosen target still in the list to send to, or one that
+ * left the list and is not yet reported as failed (sending reports it, so a forward whose every
+ * target is gone ends in its failures rather than in nothing).
+ */
+export function canForward(
+  selected: readonly ForwardTarget[],
+  present: readonly ForwardTarget[],
+  failures: readonly ForwardFailure[],
+): boolean {
+  const presentIds = new Set(present.map((target) => target.id));
+  const reported = new Set(failures.map((failure) => failure.targetId));
+  return selected.some((target) => presentIds.has(target.id) || !reported.has(target.id));
+}
+
 export function primaryLabel(busy: boolean, hasFailures: boolean): string {
   if (busy) return '转发中…';
   return hasFailures ? '重试' : '转发';
