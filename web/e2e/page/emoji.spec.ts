@@ -5,9 +5,12 @@ import { CHEN, LIN, openSignedIn, rest, row, sessionOf, SETTLE } from './messeng
 // Emoji are drawn in colour wherever the messenger shows them: in a bubble's text, in the
 // reaction chips, in the emoji panel and in the message menu's quick reactions. A glyph the
 // page's fonts lack is drawn as a box in the text colour, so a private-use character in the
-// same element is the measure of "not drawn".
+// same element is the measure of "not drawn". Characters whose default look is text (arrows,
+// shapes, ☀, ✔) stay text in running text unless written with U+FE0F.
 
 const EMOJI = ['👍', '❤️', '😂'];
+const TEXT_DEFAULT = ['↔', '↩', '▶', '◀', '☀', '✔', '❤'];
+const COLOUR_FONT = 'Noto Color Emoji';
 const MISSING = '\uE000';
 // Share of a glyph's pixels that carry colour; a box or a monochrome outline has none.
 const COLOURED = 0.1;
@@ -74,6 +77,33 @@ async function missingGlyphShare(page: Page, target: Locator): Promise<number> {
   return share;
 }
 
+/** The fonts the engine drew the text inside `target` with, by family name. */
+async function fontsOf(page: Page, target: Locator): Promise<string[]> {
+  const marker = 'data-fonts-probe';
+  await target.evaluate((element, marker) => {
+    const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node !== null; node = walker.nextNode()) node.parentElement?.setAttribute(marker, '');
+  }, marker);
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    await cdp.send('DOM.enable');
+    await cdp.send('CSS.enable');
+    const { root } = await cdp.send('DOM.getDocument', { depth: -1 });
+    const { nodeIds } = await cdp.send('DOM.querySelectorAll', { nodeId: root.nodeId, selector: `[${marker}]` });
+    const families = new Set<string>();
+    for (const nodeId of nodeIds) {
+      const { fonts } = await cdp.send('CSS.getPlatformFontsForNode', { nodeId });
+      for (const font of fonts) families.add(font.familyName);
+    }
+    return [...families];
+  } finally {
+    await cdp.detach();
+    await target.evaluate((element, marker) => {
+      for (const node of element.querySelectorAll(`[${marker}]`)) node.removeAttribute(marker);
+    }, marker);
+  }
+}
+
 async function expectColourEmoji(page: Page, target: Locator, emoji: readonly string[]) {
   // Glyph boxes and pixels are read from a page at rest: panels and menus pop in scaled and faded.
   await settled(page);
@@ -114,4 +144,40 @@ test('emoji are drawn in colour in a bubble, the reaction chips, the emoji panel
   const quick = page.locator('.ctx-menu .ctx-menu-emojis');
   await expect(quick).toBeVisible();
   await expectColourEmoji(page, quick, EMOJI);
+});
+
+test('symbols whose default look is text stay text in a bubble, and take the colour font with U+FE0F', async ({
+  page,
+  openApp,
+  control,
+  servers,
+}) => {
+  const stamp = Date.now();
+  const symbols = `符号 ${stamp} ${TEXT_DEFAULT.join(' ')}`;
+  const marked = `晴天 ${stamp} ☀️ ❤️ ✔️`;
+  const chen = await sessionOf(control, CHEN);
+  for (const text of [symbols, marked]) {
+    await rest(servers.devserver.messagingUrl, chen, 'POST', '/api/conversations/c_team/messages', { type: 'text', text });
+  }
+  await openSignedIn(page, openApp, control, await sessionOf(control, LIN));
+  await row(page, 'c_team').click();
+  const bubble = (text: string) => page.locator('.msg-window .msg-row').filter({ hasText: text }).locator('.msg-text');
+  await expect(bubble(marked)).toBeVisible(SETTLE);
+  await settled(page);
+
+  expect(await fontsOf(page, bubble(symbols))).not.toContain(COLOUR_FONT);
+  for (const glyph of ['☀', '▶', '◀', '❤']) {
+    expect(await shareOf(page, bubble(symbols), glyph), `${glyph} in running text`).toBeLessThan(0.01);
+  }
+  expect(await fontsOf(page, bubble(marked))).toContain(COLOUR_FONT);
+  for (const glyph of ['☀️', '❤️']) {
+    expect(await shareOf(page, bubble(marked), glyph), `${glyph} in running text`).toBeGreaterThan(COLOURED);
+  }
+
+  await page.getByTitle('表情', { exact: true }).click();
+  for (const glyph of ['✌️', '☝️']) {
+    const cell = page.locator('.msg-emoji-panel .msg-emoji').filter({ hasText: glyph });
+    await cell.scrollIntoViewIfNeeded();
+    await expectColourEmoji(page, cell, [glyph]);
+  }
 });
