@@ -1,6 +1,6 @@
 import type { Page } from '@playwright/test';
 import { CHROMIUM_PATH, chromiumArgs } from '../harness/chromium';
-import { expect, test } from '../harness/fixtures';
+import { expect, settled, test } from '../harness/fixtures';
 import { CHEN, LIN, openSignedIn, rest, sessionOf, SETTLE, type Control } from './messenger-steps';
 
 // A discussion room between three users in browser contexts of their own with fake devices:
@@ -8,7 +8,8 @@ import { CHEN, LIN, openSignedIn, rest, sessionOf, SETTLE, type Control } from '
 // connects and carries audio, a camera turned on shows live at the others and a shared screen as
 // a screen that goes when the share stops, a raised hand and a chat message reach everyone, the
 // return bar leads back while another module is shown, and leaving takes a person out of
-// everyone's room.
+// everyone's room. A newcomer whose arrival reaches a joiner before the joiner's own join reply
+// stays in the joiner's room, and both hear each other.
 
 test.use({
   launchOptions: {
@@ -66,6 +67,25 @@ function audioFlowingPeers(page: Page): Promise<number> {
   });
 }
 
+/** Audio bytes received so far over the connected peer connections. */
+function audioBytesReceived(page: Page): Promise<number> {
+  return page.evaluate(async () => {
+    const made = (window as unknown as { __peerConnections: RTCPeerConnection[] }).__peerConnections;
+    let bytes = 0;
+    for (const pc of made) {
+      if (pc.connectionState !== 'connected') continue;
+      (await pc.getStats()).forEach((report: { type: string; kind?: string; bytesReceived?: number }) => {
+        if (report.type === 'inbound-rtp' && report.kind === 'audio') bytes += report.bytesReceived ?? 0;
+      });
+    }
+    return bytes;
+  });
+}
+
+function peerConnectionsMade(page: Page): Promise<number> {
+  return page.evaluate(() => (window as unknown as { __peerConnections: RTCPeerConnection[] }).__peerConnections.length);
+}
+
 /** Remote videos of the room that play a live, unmuted video track with real frames. */
 function liveRemoteVideos(page: Page, selector = '.droom-root video'): Promise<number> {
   return page.evaluate((videoSelector) => {
@@ -87,6 +107,11 @@ async function openDiscussionModule(page: Page) {
 }
 
 const control = (page: Page, title: string) => page.locator('.droom-controls').getByTitle(title, { exact: true });
+
+async function enterFromLobby(page: Page) {
+  await openDiscussionModule(page);
+  await page.locator('.dlob-card').filter({ hasText: ROOM_TITLE }).click();
+}
 
 test.describe('discussion rooms', () => {
   test.setTimeout(120_000);
@@ -113,8 +138,7 @@ test.describe('discussion rooms', () => {
     await Promise.all([openUser(chen, devControl, chenToken), openUser(zhou, devControl, zhouToken)]);
 
     // The host enters from the lobby.
-    await openDiscussionModule(lin);
-    await lin.locator('.dlob-card').filter({ hasText: ROOM_TITLE }).click();
+    await enterFromLobby(lin);
     await expect(lin.locator('.droom-title')).toHaveText(ROOM_TITLE, SETTLE);
 
     // The others come through the invitation toast.
@@ -185,6 +209,55 @@ test.describe('discussion rooms', () => {
       await user.getByRole('tab', { name: /成员/ }).click();
       await expect(user.getByRole('tab', { name: /成员/ })).toHaveText('成员（2）', SETTLE);
       await expect.poll(() => audioFlowingPeers(user), { timeout: 15_000 }).toBe(1);
+    }
+  });
+
+  test('a newcomer announced before my own join reply stays in my room, and we hear each other', async ({
+    page,
+    openApp,
+    openAppInNewContext,
+    control: devControl,
+    servers,
+  }) => {
+    const [linToken, chenToken] = await Promise.all([sessionOf(devControl, LIN), sessionOf(devControl, CHEN)]);
+    const roomId = await createRoom(servers.devserver.messagingUrl, linToken);
+    const lin = page;
+    await lin.addInitScript(recordPeerConnections);
+    await openSignedIn(lin, openApp, devControl, linToken);
+    const chen = await openAppInNewContext();
+    await openUser(chen, devControl, chenToken);
+
+    // 林's join is done on the server at once; its reply reaches the page only after 陈 is in.
+    let answerJoin!: () => void;
+    const joinAnswerable = new Promise<void>((resolve) => {
+      answerJoin = resolve;
+    });
+    let joinDone!: () => void;
+    const joinDoneOnServer = new Promise<void>((resolve) => {
+      joinDone = resolve;
+    });
+    await lin.route(`**/api/discussions/${roomId}/join`, async (route) => {
+      const response = await route.fetch();
+      joinDone();
+      await joinAnswerable;
+      await route.fulfill({ response });
+    });
+    await enterFromLobby(lin);
+    await joinDoneOnServer;
+
+    await enterFromLobby(chen);
+    await expect(chen.locator('.droom-title')).toHaveText(ROOM_TITLE, SETTLE);
+    // 林's page has heard of 陈 (it connects at the announcement) while its reply is still held.
+    await expect.poll(() => peerConnectionsMade(lin), SETTLE).toBe(1);
+    answerJoin();
+    await expect(lin.locator('.droom-title')).toHaveText(ROOM_TITLE, SETTLE);
+
+    for (const user of [lin, chen]) {
+      await settled(user);
+      await expect(user.getByRole('tab', { name: /成员/ })).toHaveText('成员（2）', SETTLE);
+      await expect.poll(() => audioFlowingPeers(user), { timeout: 30_000 }).toBe(1);
+      const heard = await audioBytesReceived(user);
+      await expect.poll(() => audioBytesReceived(user), { timeout: 15_000 }).toBeGreaterThan(heard);
     }
   });
 });

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import type { UserRef } from '../../messaging/api/records';
 import {
   cameraAllowed,
   ignoresOffer,
@@ -6,6 +7,7 @@ import {
   meshTag,
   mergedPeerState,
   obeysMuteRequest,
+  participantsAfterReply,
   signalAction,
   uniqueMessages,
   withMessage,
@@ -94,6 +96,16 @@ describe('participants, chat and camera limit', () => {
     expect(people[0]!.name).toBe(HOST.name);
     expect(withoutParticipant(people, HOST.id)).toEqual([GUEST]);
     expect(withoutParticipant(people, 'u_nobody')).toEqual(people);
+  });
+
+  const THIRD: UserRef = { id: 'u_wu', name: '吴' };
+  it.each<[string, [string, UserRef | null][], string[]]>([
+    ['nobody came or went', [], [HOST.id, GUEST.id]],
+    ['one it names went', [[HOST.id, null]], [GUEST.id]],
+    ['newcomers follow in the order they came', [[THIRD.id, THIRD], ['u_x', null]], [HOST.id, GUEST.id, THIRD.id]],
+    ['one it names came again keeps its place', [[HOST.id, HOST]], [HOST.id, GUEST.id]],
+  ])('the people after a join reply when %s', (_what, changes, ids) => {
+    expect(participantsAfterReply([HOST, GUEST], new Map(changes)).map((person) => person.id)).toEqual(ids);
   });
 
   it('shows a message once however often its id arrives', () => {

@@ -25,6 +25,19 @@ export function withoutParticipant(participants: readonly UserRef[], userId: str
   return participants.filter((person) => person.id !== userId);
 }
 
+/** Who came (their record) or went (null) in the room while the join reply travelled. */
+export type MembershipChanges = ReadonlyMap<string, UserRef | null>;
+
+/**
+ * The room's people once the join reply is in: the reply names those inside when it was made,
+ * so those who went since are left out and those who came since follow, in the order they came.
+ */
+export function participantsAfterReply(named: readonly UserRef[], changes: MembershipChanges): UserRef[] {
+  let participants = named.filter((person) => changes.get(person.id) !== null);
+  for (const user of changes.values()) if (user) participants = withParticipant(participants, user);
+  return participants;
+}
+
 /** Appends a chat message unless one with its id is already shown. */
 export function withMessage(messages: readonly DiscussionMessage[], message: DiscussionMessage): DiscussionMessage[] {
   return messages.some((shown) => shown.id === message.id) ? [...messages] : [...messages, message];

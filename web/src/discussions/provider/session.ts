@@ -3,7 +3,7 @@
 // The held room id is what every asynchronous step compares after its wait.
 
 import type * as messagingApi from '../../messaging/api';
-import type { DiscussionSignal } from '../../messaging/api/records';
+import type { DiscussionSignal, UserRef } from '../../messaging/api/records';
 import type { WsEvent } from '../../messaging/events';
 import { LocalMedia, type MediaAccess, type ShareAccess } from './localMedia';
 import { Mesh } from './mesh';
@@ -12,7 +12,9 @@ import {
   cameraAllowed,
   mergedPeerState,
   obeysMuteRequest,
+  participantsAfterReply,
   signalAction,
+  type MembershipChanges,
   uniqueMessages,
   withMessage,
   withoutParticipant,
@@ -55,6 +57,12 @@ export class DiscussionSession {
   private roomId: string | null = null;
   /** The host of the room the join reply gave; only they may mute others. */
   private hostId: string | undefined;
+  /**
+   * While the held room's join reply is awaited: who came and went meanwhile, the last word for
+   * each, in the order they came. The server announces a newcomer before it answers the newcomer,
+   * so these can overtake the reply; null once the reply is in.
+   */
+  private changesWhileJoining: Map<string, UserRef | null> | null = null;
   // The broadcast reads these; they change together with the shown flags.
   private micOn = false;
   private hand = false;
@@ -135,6 +143,7 @@ export class DiscussionSession {
     }
     this.roomId = discussionId;
     this.hostId = undefined;
+    this.changesWhileJoining = new Map();
     this.store.update({ joining: true });
     this.deps.showDiscussion();
     try {
@@ -142,10 +151,14 @@ export class DiscussionSession {
       const reply = await this.deps.api.apiJoinDiscussion(discussionId);
       if (this.roomId !== discussionId) return;
       this.hostId = reply.discussion.hostId;
-      this.store.update({ room: reply.discussion, participants: [...reply.participants] });
+      const changes: MembershipChanges = this.changesWhileJoining ?? new Map();
+      this.changesWhileJoining = null;
+      const participants = participantsAfterReply(reply.participants, changes);
+      this.store.update({ room: reply.discussion, participants });
       this.forgetOutsiders();
-      for (const person of reply.participants) this.mesh.ensure(person.id);
+      for (const person of participants) this.mesh.ensure(person.id);
       this.broadcastState();
+      this.enforceCameraLimit();
       const chat = await this.deps.api.apiGetDiscussionMessages(discussionId);
       if (this.roomId === discussionId) this.store.update({ messages: uniqueMessages(chat.messages) });
     } catch (error) {
@@ -249,14 +262,10 @@ export class DiscussionSession {
     if (!event.type.startsWith('discussion.') || !('discussionId' in event) || event.discussionId !== this.roomId) return;
     switch (event.type) {
       case 'discussion.member-joined':
-        this.store.update({ participants: withParticipant(this.view().participants, event.user) });
-        this.mesh.ensure(event.user.id);
-        this.sendSignal(event.user.id, this.appState());
-        this.enforceCameraLimit();
+        this.memberJoined(event.user);
         break;
       case 'discussion.member-left':
-        this.store.update({ participants: withoutParticipant(this.view().participants, event.userId) });
-        this.dropPeer(event.userId);
+        this.memberLeft(event.userId);
         break;
       case 'discussion.signal':
         void this.handleSignal(event.from, event.data);
@@ -270,17 +279,42 @@ export class DiscussionSession {
     }
   };
 
+  /** Before the join reply the shown list is still the previous room's; the reply merges the change in. */
+  private noteWhileJoining(userId: string, user: UserRef | null): boolean {
+    const changes = this.changesWhileJoining;
+    if (!changes) return false;
+    // Deleted first, so that one who went and came back counts as coming last.
+    changes.delete(userId);
+    changes.set(userId, user);
+    return true;
+  }
+
+  private memberJoined(user: UserRef): void {
+    this.mesh.ensure(user.id);
+    this.sendSignal(user.id, this.appState());
+    if (this.noteWhileJoining(user.id, user)) return;
+    this.store.update({ participants: withParticipant(this.view().participants, user) });
+    this.enforceCameraLimit();
+  }
+
+  private memberLeft(userId: string): void {
+    this.dropPeer(userId);
+    if (this.noteWhileJoining(userId, null)) return;
+    this.store.update({ participants: withoutParticipant(this.view().participants, userId) });
+  }
+
   /**
-   * Until the join reply names the room's people, their signals may come first and are taken;
-   * after it, a signal from anyone else (one who left, late) would open a connection for nobody.
+   * Until the join reply names the room's people, their signals may come first and are taken,
+   * except from one who left meanwhile; after it, a signal from anyone not in the room (one who
+   * left, late) would open a connection for nobody.
    */
   private hears(peerId: string): boolean {
     if (this.roomId === null) return false;
-    const { room, participants } = this.view();
-    return room?.id !== this.roomId || participants.some((person) => person.id === peerId);
+    if (this.changesWhileJoining) return this.changesWhileJoining.get(peerId) !== null;
+    return this.view().participants.some((person) => person.id === peerId);
   }
 
-  /** Drops what early signals left for people the join reply does not name. */
+  /** Drops what early signals left for people neither the join reply nor a later arrival names. */
   private forgetOutsiders(): void {
     const senders = new Set([...this.mesh.peerIds(), ...this.view().peerStates.keys()]);
     for (const peerId of senders) if (!this.hears(peerId)) this.dropPeer(peerId);
@@ -332,6 +366,7 @@ export class DiscussionSession {
   private resetRoom(): void {
     this.roomId = null;
     this.hostId = undefined;
+    this.changesWhileJoining = null;
     this.tearDown();
     this.store.update({ room: null, participants: [], messages: [], joining: false });
   }
@@ -340,6 +375,7 @@ export class DiscussionSession {
   dispose(): void {
     this.roomId = null;
     this.hostId = undefined;
+    this.changesWhileJoining = null;
     this.tearDown();
   }
 }
