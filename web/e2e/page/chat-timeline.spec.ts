@@ -3,10 +3,12 @@ import { expect, test as base, type Page } from '@playwright/test';
 import { createServer, type ViteDevServer } from 'vite';
 import { REPO_ROOT, startDevServer, type DevServerHandle } from '../harness/servers';
 import { settled, trackRequests } from '../harness/settled';
+import { socketOpened } from './messenger-steps';
 
 // The chat window in real Chromium against the devserver's demo data: every message kind,
-// the viewers and the voice player, older pages, the "新消息" pill and jumps. The window is
-// served alone from source (chat-lab.html) with the real sign-in state and chat store.
+// the viewers and the voice player, older pages, the newest page replacing a longer list, the
+// "新消息" pill and jumps. The window is served alone from source (chat-lab.html) with the real
+// sign-in state and chat store.
 
 const WEB_ROOT = path.join(REPO_ROOT, 'web');
 const LAB_PAGE = 'e2e/page/chat-lab.html';
@@ -82,7 +84,8 @@ async function postAs(
   return ((await response.json()) as { message: { id: string; seq: number } }).message;
 }
 
-async function openChat(page: Page, lab: LabServers, token: string, conversationId = DIRECT_CHAT): Promise<void> {
+/** Opens the lab's chat window; its rows may still be on their way. */
+async function openWindow(page: Page, lab: LabServers, token: string, conversationId = DIRECT_CHAT): Promise<void> {
   await page.addInitScript(
     ({ token: bearer, settings }) => {
       sessionStorage.setItem('nv_bearer_token', bearer);
@@ -96,6 +99,10 @@ async function openChat(page: Page, lab: LabServers, token: string, conversation
   );
   await page.goto(`${lab.labUrl}?c=${conversationId}`);
   await expect(page.locator('.msg-window')).toBeVisible({ timeout: 20_000 });
+}
+
+async function openChat(page: Page, lab: LabServers, token: string, conversationId = DIRECT_CHAT): Promise<void> {
+  await openWindow(page, lab, token, conversationId);
   await expect(page.locator('.msg-row').first()).toBeVisible();
 }
 
@@ -161,8 +168,9 @@ test('older pages hold the top row; a message while scrolled up shows "新消息
   await expect.poll(() => distanceFromBottom(page)).toBeLessThan(2);
 
   const older = page.getByText('查看更早消息');
+  // Not at the very top: there the browser anchors the rows on screen by itself as well.
   await scroller(page).evaluate((el) => {
-    el.scrollTop = 0;
+    el.scrollTop = 12;
   });
   await expect(older).toBeVisible();
   await settled(page);
@@ -202,6 +210,32 @@ test('older pages hold the top row; a message while scrolled up shows "新消息
     })
     .toBeLessThan(4);
   await expect(row).not.toHaveClass(/jump-flash/, { timeout: 3_000 });
+});
+
+test('a conversation that held more than a page when opened stands at its newest message once the page replaces the list', async ({
+  page,
+  lab,
+  control,
+}) => {
+  const lin = await tokenOf(control, 'u_lin');
+  // The newest page is kept back while 90 live messages fill the list, as after a reconnect.
+  await control('POST', 'faults', { server: 'messaging', method: 'GET', path: '/api/conversations/:id/messages', kind: 'hold' });
+  await page.setViewportSize({ width: 900, height: 700 });
+  await openWindow(page, lab, lin);
+  await expect.poll(async () => ((await control('GET', 'held')) as { held: number }).held).toBe(1);
+  await expect.poll(() => socketOpened(control, lin)).toBe(true);
+  await control('POST', 'flood', { conversationId: DIRECT_CHAT, senderId: 'u_chen', count: 90 });
+  const rows = page.locator('[data-mid]');
+  await expect(rows).toHaveCount(90);
+  // The held page is the check's own request.
+  await settled(page, { requests: false });
+  expect(await distanceFromBottom(page)).toBeLessThan(2);
+
+  await control('POST', 'held/answer');
+  await expect(rows).toHaveCount(30);
+  await settled(page);
+  expect(await distanceFromBottom(page)).toBeLessThan(2);
+  await expect(page.getByText('消息 90/90', { exact: true })).toBeInViewport();
 });
 
 test('the peer typing shows under the name, and my message they read shows "已读"', async ({ page, lab, control }) => {

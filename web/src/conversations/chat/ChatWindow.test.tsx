@@ -304,7 +304,10 @@ describe('ChatWindow', () => {
     });
     expect(commits).not.toHaveBeenCalled();
     const here = message('m2', { senderId: 'u2' });
-    act(() => socket().emit({ type: 'message.new', message: here, conversation: conv('c1', { peer, unread: 1 }) }));
+    act(() => {
+      socket().emit({ type: 'message.new', message: here, conversation: conv('c1', { peer, unread: 1 }) });
+      runFrame();
+    });
     expect(commits).toHaveBeenCalled();
   });
 

@@ -6,6 +6,7 @@ import type { TypingEntry, UserView } from '../../messaging/store';
 import { groupGlyph } from '../../theme/format';
 import type { MentionMember } from '../composer/types';
 import type { ChatEntity } from '../message/messageView';
+import { textPrefix } from '../message/textPrefix';
 import type { PinBanner } from './ChatWindowView';
 
 export type ChatHeaderEntity = ChatEntity & { memberCount?: number };
@@ -55,10 +56,13 @@ export function selfMuteRemainingMs(conversation: Conversation, now: number): nu
   return Number.isFinite(until) && until > now ? until - now : 0;
 }
 
+/** The pin banner is one line across the window: it shows the start of the first pin's text. */
+export const PIN_BANNER_TEXT_CHARS = 200;
+
 export function pinBannerOf(pins: readonly Message[] | undefined, getUser: (id: string) => UserView): PinBanner | null {
   const first = pins?.[0];
   if (!first) return null;
-  return { text: `${getUser(first.senderId).name}：${first.text}`, count: pins.length };
+  return { text: `${getUser(first.senderId).name}：${textPrefix(first.text ?? '', PIN_BANNER_TEXT_CHARS)}`, count: pins.length };
 }
 
 export function isPeerTyping(conversation: Conversation, typing: TypingEntry | undefined): boolean {

@@ -14,6 +14,7 @@ const SHOWN: TimelineMemory = {
   lastId: 'm9',
   count: 9,
   contentHeight: 1000,
+  scrollTop: 600,
   historyOpen: false,
   jumpNonce: 3,
   atBottom: true,
@@ -41,7 +42,6 @@ describe('timeline placement', () => {
     ['opening another conversation', SHOWN, snapshot({ convId: 'c2', firstId: 'x1', lastId: 'x5' }), { kind: 'settleAtBottom' }],
     ['the first page arrives', { ...SHOWN, firstId: null, lastId: null, count: 0 }, snapshot(), { kind: 'settleAtBottom' }],
     ['the latest page replaces a history window', { ...SHOWN, historyOpen: true }, snapshot({ firstId: 'm40', lastId: 'm90' }), { kind: 'settleAtBottom' }],
-    ['an older page is prepended', SHOWN, snapshot({ firstId: 'm0', count: 29, contentHeight: 1600 }), { kind: 'holdPosition', by: 600 }],
     ['someone writes while I read at the bottom', SHOWN, snapshot({ lastId: 'm10', count: 10 }), { kind: 'settleAtBottom' }],
     ['someone writes while I read above', { ...SHOWN, atBottom: false }, snapshot({ lastId: 'm10', count: 10 }), { kind: 'showNewBelow' }],
     ['I write while reading above', { ...SHOWN, atBottom: false }, snapshot({ lastId: 'm10', lastIsMine: true }), { kind: 'settleAtBottom' }],
@@ -49,6 +49,24 @@ describe('timeline placement', () => {
     ['I send inside a history window', { ...SHOWN, historyOpen: true, atBottom: false }, snapshot({ lastId: 't1', historyOpen: true, lastIsMine: true, lastIsMyPending: true }), { kind: 'scrollToBottom' }],
     ['nothing moved', SHOWN, snapshot(), { kind: 'none' }],
   ])('%s', (_name, memory, now, placement) => {
+    expect(decidePlacement(memory, now)).toEqual(placement);
+  });
+
+  // 90 rows shown (4565 px, 315 px visible) and the newest page of 30 (1586 px) replacing them,
+  // or 30 rows (1586 px) and an older page of 30 prepended: the offset comes from the memory,
+  // since the browser has moved it already (anchoring the rows, or lowering it to the new end).
+  const NINETY: TimelineMemory = { ...SHOWN, firstId: 'm1', lastId: 'm90', count: 90, contentHeight: 4565, scrollTop: 4250 };
+  const THIRTY: TimelineMemory = { ...SHOWN, firstId: 'm61', lastId: 'm90', count: 30, contentHeight: 1586, scrollTop: 1271 };
+  const newestPage = snapshot({ firstId: 'm61', lastId: 'm90', count: 30, contentHeight: 1586 });
+  const olderPage = snapshot({ firstId: 'm31', lastId: 'm90', count: 60, contentHeight: 3100 });
+  it.each<[string, TimelineMemory, TimelineSnapshot, ReturnType<typeof decidePlacement>]>([
+    ['an older page prepended while I read at the top', { ...THIRTY, scrollTop: 0, atBottom: false }, olderPage, { kind: 'holdPosition', top: 1514 }],
+    ['an older page prepended while I read further down', { ...THIRTY, scrollTop: 300, atBottom: false }, olderPage, { kind: 'holdPosition', top: 1814 }],
+    ['an older page prepended while I am at the bottom', THIRTY, olderPage, { kind: 'holdPosition', top: 2785 }],
+    ['the newest page cuts the front while I am at the bottom', NINETY, newestPage, { kind: 'settleAtBottom' }],
+    ['the newest page cuts the front while I read above the cut', { ...NINETY, scrollTop: 3500, atBottom: false }, newestPage, { kind: 'holdPosition', top: 521 }],
+    ['the newest page cuts away the rows I read', { ...NINETY, scrollTop: 1000, atBottom: false }, newestPage, { kind: 'holdPosition', top: 0 }],
+  ])('first message changed, last did not: %s', (_name, memory, now, placement) => {
     expect(decidePlacement(memory, now)).toEqual(placement);
   });
 

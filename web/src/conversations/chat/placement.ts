@@ -10,6 +10,8 @@ export interface TimelineMemory {
   lastId: string | null;
   count: number;
   contentHeight: number;
+  /** The scroll offset after the last placement or scroll, before the browser laid out the new list. */
+  scrollTop: number;
   historyOpen: boolean;
   jumpNonce: number | null;
   atBottom: boolean;
@@ -33,8 +35,8 @@ export type Placement =
   | { kind: 'settleAtBottom' }
   /** Scroll to the bottom and change no flag. */
   | { kind: 'scrollToBottom' }
-  /** Add this many pixels to the scroll offset. */
-  | { kind: 'holdPosition'; by: number }
+  /** Scroll to this offset, so the rows on screen stay where they were. */
+  | { kind: 'holdPosition'; top: number }
   | { kind: 'showNewBelow' }
   | { kind: 'none' };
 
@@ -44,6 +46,7 @@ export const INITIAL_MEMORY: TimelineMemory = {
   lastId: null,
   count: 0,
   contentHeight: 0,
+  scrollTop: 0,
   historyOpen: false,
   jumpNonce: null,
   atBottom: true,
@@ -56,12 +59,25 @@ export function decidePlacement(memory: TimelineMemory, now: TimelineSnapshot): 
   const firstChanged = now.firstId !== memory.firstId;
   const lastChanged = now.lastId !== memory.lastId;
   if (memory.historyOpen && !now.historyOpen && firstChanged) return { kind: 'settleAtBottom' };
-  if (firstChanged && !lastChanged) return { kind: 'holdPosition', by: now.contentHeight - memory.contentHeight };
+  if (firstChanged && !lastChanged) return holdRowsInPlace(memory, now);
   if (lastChanged) {
     if (now.historyOpen || memory.historyOpen) return now.lastIsMyPending ? { kind: 'scrollToBottom' } : { kind: 'none' };
     return now.lastIsMine || memory.atBottom ? { kind: 'settleAtBottom' } : { kind: 'showNewBelow' };
   }
   return { kind: 'none' };
+}
+
+/**
+ * The first message changed and the last did not: an older page was prepended, or the newest page
+ * replaced a longer list from its front. The rows on screen move by the change of the content
+ * above them. The offset is taken from before the change: by the time this runs the browser may
+ * already have moved it (its own scroll anchoring, or lowering an offset past a shrunk end).
+ * A reader at the bottom of a list that shrank stays at the bottom.
+ */
+function holdRowsInPlace(memory: TimelineMemory, now: TimelineSnapshot): Placement {
+  const growth = now.contentHeight - memory.contentHeight;
+  if (growth < 0 && memory.atBottom) return { kind: 'settleAtBottom' };
+  return { kind: 'holdPosition', top: Math.max(0, memory.scrollTop + growth) };
 }
 
 /** A message was added at the end outside a history window: the last row slides up. */

@@ -86,7 +86,7 @@ export function useTimeline(inputs: TimelineInputs): Timeline {
         scrollToEnd(area);
         break;
       case 'holdPosition':
-        area.scrollTop += placement.by;
+        area.scrollTop = placement.top;
         break;
       case 'showNewBelow':
         setNewBelow(true);
@@ -106,6 +106,7 @@ export function useTimeline(inputs: TimelineInputs): Timeline {
       lastId: snapshot.lastId,
       count: snapshot.count,
       contentHeight: area.scrollHeight,
+      scrollTop: area.scrollTop,
       historyOpen: hasMoreAfter,
       jumpNonce: jumpSignal ? jumpSignal.nonce : before.jumpNonce,
       atBottom,
@@ -124,7 +125,7 @@ export function useTimeline(inputs: TimelineInputs): Timeline {
     if (!area) return;
     const atBottom = isAtBottom(area.scrollHeight, area.scrollTop, area.clientHeight);
     // Pictures that finished loading since the last placement count as content already shown.
-    memory.current = { ...memory.current, atBottom, contentHeight: area.scrollHeight };
+    memory.current = { ...memory.current, atBottom, contentHeight: area.scrollHeight, scrollTop: area.scrollTop };
     if (!atBottom) return;
     setNewBelow(false);
     if (latest.current.hasMoreAfter) latest.current.onLoadNewer();

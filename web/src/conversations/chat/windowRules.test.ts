@@ -1,5 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import { isInputMuted, isSendBlocked, mentionMembersOf, pinBannerOf, selfMuteRemainingMs } from './chatWindowData';
+import {
+  isInputMuted,
+  isSendBlocked,
+  mentionMembersOf,
+  PIN_BANNER_TEXT_CHARS,
+  pinBannerOf,
+  selfMuteRemainingMs,
+} from './chatWindowData';
 import { getUser, message } from './viewFixtures.test-support';
 import { bottomArea, headerSubtitle, isSelectable, mergeRefusal, pillsShown, pinBannerCountText } from './windowRules';
 import type { Conversation, Member } from '../../messaging';
@@ -62,6 +69,10 @@ describe('header and strips', () => {
       count: 2,
     });
     expect(pinBannerOf([], getUser)).toBeNull();
+    const pinned = '置'.repeat(10_000_000);
+    const banner = pinBannerOf([message('m1', { senderId: 'u3', text: pinned })], getUser)?.text;
+    expect(banner).toHaveLength('王五：'.length + PIN_BANNER_TEXT_CHARS);
+    expect(banner).toBe(`王五：${pinned.slice(0, PIN_BANNER_TEXT_CHARS)}`);
   });
 });
 
