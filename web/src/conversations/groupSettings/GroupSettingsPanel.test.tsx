@@ -165,7 +165,7 @@ describe('on a live store', () => {
     const group = conv('g1', { type: 'group', name: '产品组', ownerId: 'me', memberCount: 2 });
     const member = (id: string, role: MemberRole): Member => ({ ...user(id), role, muteUntil: null });
     const commits = vi.fn();
-    const { socket } = await renderInLiveStore(
+    const { socket, runFrame } = await renderInLiveStore(
       <Profiler id="panel" onRender={commits}>
         <GroupSettingsPanel convId="g1" onClose={vi.fn()} />
       </Profiler>,
@@ -182,9 +182,13 @@ describe('on a live store', () => {
     act(() => {
       socket().emit({ type: 'message.new', message: msg('x1', 1, { conversationId: 'c2', senderId: 'u3' }), conversation: conv('c2', { peer: user('u3'), unread: 1 }) });
       socket().emit({ type: 'typing', conversationId: 'c2', userId: 'u3' });
+      runFrame();
     });
     expect(commits).not.toHaveBeenCalled();
-    act(() => socket().emit({ type: 'conversation.upsert', conversation: { ...group, name: '新名字' } }));
+    act(() => {
+      socket().emit({ type: 'conversation.upsert', conversation: { ...group, name: '新名字' } });
+      runFrame();
+    });
     expect(commits).toHaveBeenCalled();
   });
 });

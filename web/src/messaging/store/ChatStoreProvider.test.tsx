@@ -76,7 +76,7 @@ describe('ChatStoreProvider', () => {
   });
 
   it('draws a view that picks members again only when one of them changes', async () => {
-    const { deps, sockets } = fakeDeps();
+    const { deps, sockets, runFrame } = fakeDeps();
     session.token = 'tok-A';
     const drawn = vi.fn();
     const Probe = () => {
@@ -91,14 +91,20 @@ describe('ChatStoreProvider', () => {
     );
     await act(async () => undefined);
     drawn.mockClear();
-    act(() => sockets.at(-1)!.emit({ type: 'conversation.read', conversationId: 'c1', userId: 'u2', seq: 3 }));
+    act(() => {
+      sockets.at(-1)!.emit({ type: 'conversation.read', conversationId: 'c1', userId: 'u2', seq: 3 });
+      runFrame();
+    });
     expect(drawn).not.toHaveBeenCalled();
-    act(() => sockets.at(-1)!.emit({ type: 'moment.new', post: {} as never }));
+    act(() => {
+      sockets.at(-1)!.emit({ type: 'moment.new', post: {} as never });
+      runFrame();
+    });
     expect(drawn.mock.calls).toEqual([[1]]);
   });
 
   it('keeps what a view that is not shown picked last, and picks afresh once it is shown', async () => {
-    const { deps, sockets } = fakeDeps();
+    const { deps, sockets, runFrame } = fakeDeps();
     session.token = 'tok-A';
     const drawn = vi.fn();
     const Probe = ({ live }: { live: boolean }) => {
@@ -114,7 +120,10 @@ describe('ChatStoreProvider', () => {
     const view = render(tree(false));
     await act(async () => undefined);
     drawn.mockClear();
-    act(() => sockets.at(-1)!.emit({ type: 'moment.new', post: {} as never }));
+    act(() => {
+      sockets.at(-1)!.emit({ type: 'moment.new', post: {} as never });
+      runFrame();
+    });
     expect(drawn).not.toHaveBeenCalled();
     view.rerender(tree(true));
     expect(drawn).toHaveBeenLastCalledWith(1);

@@ -1,6 +1,14 @@
 // The signatures of the store's message, contact, group and settings actions.
 
-import type { ApiError, Conversation, ConversationGroup, SendFriendRequestResponse, Sticker, User } from '../api';
+import type {
+  ApiError,
+  Conversation,
+  ConversationGroup,
+  JoinByCodeResponse,
+  SendFriendRequestResponse,
+  Sticker,
+  User,
+} from '../api';
 
 /** Made by the composer for a video. */
 export interface VideoMeta {
@@ -77,7 +85,7 @@ export interface ContactActions {
   clearJoinReqBadge(convId: string): void;
   approveJoinRequest(convId: string, requestId: string): Promise<void>;
   declineJoinRequest(convId: string, requestId: string): Promise<void>;
-  joinGroupByCode(code: string, message?: string): Promise<{ joined: boolean; conversation: Conversation }>;
+  joinGroupByCode(code: string, message?: string): Promise<JoinByCodeResponse>;
   setMuteAll(convId: string, on: boolean): Promise<void>;
   muteMember(convId: string, userId: string, durationSec: number): Promise<void>;
   unmuteMember(convId: string, userId: string): Promise<void>;

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { createDerivations } from './derived';
-import { user } from './fixtures.test-support';
+import { conv, user } from './fixtures.test-support';
+import { KeyedTable } from './keyedTable';
 import { initialChatState, type ChatState } from './state';
 
 const base: ChatState = {
@@ -37,5 +38,18 @@ describe('getUser', () => {
     const after = derive({ ...base, ...change }).getUser('u1');
     expect(after === before).toBe(kept);
     expect(derive(base).getUser('ghost')).toBe(derive({ ...base, ...change }).getUser('ghost'));
+  });
+});
+
+describe('badge totals', () => {
+  it('add up numbers only, whatever the records hold', () => {
+    const unread: unknown[] = [2, '99', 0, Number.NaN, null, -4, Number.POSITIVE_INFINITY, 3];
+    const state: ChatState = {
+      ...base,
+      conversations: KeyedTable.from(unread.map((count, k) => [`c${k}`, conv(`c${k}`, { unread: count as number })] as const)),
+      joinReqBadge: { g1: 1, g2: '5' as unknown as number, g3: 2 },
+    };
+    const derived = createDerivations()(state);
+    expect([derived.totalUnread, derived.joinReqBadgeTotal]).toEqual([5, 3]);
   });
 });

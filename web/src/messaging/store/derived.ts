@@ -1,6 +1,7 @@
 // Values the views read besides the state: each is rebuilt in one pass only when the tables it
 // comes from changed identity.
 
+import { sumCounts } from '../../kit/badgeCounts';
 import type { Conversation, ConversationGroup, User } from '../api';
 import type { KeyedTable } from './keyedTable';
 import { totalUnread } from './rules/reading';
@@ -114,7 +115,7 @@ export function createDerivations(): (state: ChatState) => DerivedValues {
     order.flatMap((id) => table.get(id) ?? []),
   );
   const unread = memo(totalUnread);
-  const badgeTotal = memo((badges: Table<number>) => Object.values(badges).reduce((sum, count) => sum + count, 0));
+  const badgeTotal = memo((badges: Table<number>) => sumCounts(Object.values(badges)));
   // A user's view is kept while their record and remark are, so what is built from it can
   // tell by identity that nothing it shows changed.
   const views = new Map<string, { user: User | undefined; remark: string | undefined; view: UserView }>();

@@ -2,6 +2,7 @@
 
 import type { Conversation, FriendRequest, Message, User } from '../api';
 import type { ContactLists } from './actions';
+import type { ChatState } from './state';
 
 export function user(id: string, extra: Partial<User> = {}): User {
   return { id, name: `name-${id}`, avatarColor: '#112233', online: false, ...extra };
@@ -56,5 +57,14 @@ export function lists(extra: Partial<ContactLists> = {}): ContactLists {
     outgoing: [],
     conversations: [],
     ...extra,
+  };
+}
+
+/** The state as plain values (tables as objects, lists as arrays), so that states compare by content. */
+export function plainState(state: ChatState) {
+  return {
+    ...state,
+    conversations: Object.fromEntries(state.conversations.entries()),
+    messages: Object.fromEntries([...state.messages.entries()].map(([id, list]) => [id, list.toArray()])),
   };
 }

@@ -140,6 +140,45 @@ class Draft {
   }
 }
 
+/**
+ * Merges a page or live messages into the draft: a server copy replaces the pending copy with
+ * its client id; a recall is never undone by an older copy; a copy without reactions keeps the
+ * held ones.
+ */
+function mergeInto(draft: Draft, incoming: Iterable<Message>): void {
+  for (const message of incoming) {
+    if (message.clientId) {
+      const same = draft.index.byClientId.get(message.clientId);
+      const pendingCopy = same && [...same].sort(compareMessages).find((held) => held.id !== message.id);
+      if (pendingCopy) draft.remove(pendingCopy);
+    }
+    const held = draft.index.byId.get(message.id);
+    if (!held) draft.insert(message);
+    else if (held.recalled && !message.recalled) continue;
+    else if (!message.recalled && !hasReactions(message) && hasReactions(held)) {
+      draft.replace(held, { ...message, reactions: held.reactions });
+    } else draft.replace(held, message);
+  }
+}
+
+function updateInto(draft: Draft, id: string, change: (message: Message) => Message): void {
+  const held = draft.index.byId.get(id);
+  if (held) draft.replace(held, change(held));
+}
+
+/**
+ * Edits of one list that make one new version however many there are: the spine and each chunk
+ * they touch are copied once, so a burst of live messages costs what its messages cost, not one
+ * copy of the spine each.
+ */
+export interface MessageListEdits {
+  merge(incoming: Iterable<Message>): void;
+  /** The held message with this id replaced by what `change` makes of it; nothing when not held. */
+  updateById(id: string, change: (message: Message) => Message): void;
+  /** The list with every edit made; the same list when none changed anything. Ends the edits. */
+  finish(): MessageList;
+}
+
 export class MessageList implements Iterable<Message> {
   static readonly EMPTY: MessageList = new MessageList([], null);
 
@@ -230,26 +269,27 @@ export class MessageList implements Iterable<Message> {
     return [...(this.#indexed().byClientId.get(clientId) ?? [])].sort(compareMessages);
   }
 
-  /**
-   * Merges a page or one live message: a server copy replaces the pending copy with its client
-   * id; a recall is never undone by an older copy; a copy without reactions keeps the held ones.
-   */
+  /** A page or one live message merged (see `MessageListEdits.merge`). */
   mergeMessages(incoming: Iterable<Message>): MessageList {
-    return this.#edit((draft) => {
-      for (const message of incoming) {
-        if (message.clientId) {
-          const same = draft.index.byClientId.get(message.clientId);
-          const pendingCopy = same && [...same].sort(compareMessages).find((held) => held.id !== message.id);
-          if (pendingCopy) draft.remove(pendingCopy);
-        }
-        const held = draft.index.byId.get(message.id);
-        if (!held) draft.insert(message);
-        else if (held.recalled && !message.recalled) continue;
-        else if (!message.recalled && !hasReactions(message) && hasReactions(held)) {
-          draft.replace(held, { ...message, reactions: held.reactions });
-        } else draft.replace(held, message);
-      }
-    });
+    return this.#edit((draft) => mergeInto(draft, incoming));
+  }
+
+  /** Edits to be made one after another and finished as one new version. */
+  edits(): MessageListEdits {
+    let draft: Draft | null = new Draft(this.#chunks, this.#takeIndex());
+    const open = (): Draft => {
+      if (draft === null) throw new Error('the edits of this message list are finished');
+      return draft;
+    };
+    return {
+      merge: (incoming) => mergeInto(open(), incoming),
+      updateById: (id, change) => updateInto(open(), id, change),
+      finish: () => {
+        const list = open().finish(this);
+        draft = null;
+        return list;
+      },
+    };
   }
 
   /** Each given held message replaced by what `change` makes of it; unchanged ones stay. */

@@ -2,7 +2,9 @@
 
 import type { Message } from '../../api';
 import { isPendingOrFailed } from '../messageList';
+import type { ActionOf } from '../actions';
 import { messagesOf, type ChatState } from '../state';
+import { alone, type ListHandler } from './listEdits';
 import { putConversation, removeEntry, setEntry, withList, type Handlers } from './tables';
 
 function setHasMoreAfter(state: ChatState, convId: string, open: boolean): ChatState['hasMoreAfter'] {
@@ -12,6 +14,49 @@ function setHasMoreAfter(state: ChatState, convId: string, open: boolean): ChatS
 function pinsWith(pins: readonly Message[], message: Message): Message[] {
   return [message, ...pins.filter((pin) => pin.id !== message.id)];
 }
+
+type LiveListType = 'MESSAGE_NEW' | 'MESSAGE_UPDATED' | 'MESSAGE_REACTION' | 'MESSAGE_PINNED' | 'MESSAGE_UNPINNED';
+
+/** The live changes of messages, with their list edits left open for the actions that follow. */
+export const liveListHandlers: { [K in LiveListType]: ListHandler<ActionOf<K>> } = {
+  MESSAGE_NEW(state, { message, conversation, clientId }, lists) {
+    const next = putConversation(state, conversation);
+    // A history window shows an older slice; the provider reloads the newest end instead.
+    if (state.hasMoreAfter[message.conversationId] === true) return next;
+    lists.of(state, message.conversationId).merge([clientId ? { ...message, clientId } : message]);
+    return next;
+  },
+
+  MESSAGE_UPDATED(state, { convId, message }, lists) {
+    lists.of(state, convId).updateById(message.id, () => message);
+    return state;
+  },
+
+  MESSAGE_REACTION(state, { convId, messageId, reactions }, lists) {
+    lists.of(state, convId).updateById(messageId, (held) => {
+      if (reactions.length > 0) return { ...held, reactions };
+      if (held.reactions === undefined) return held;
+      const { reactions: _dropped, ...rest } = held;
+      return rest;
+    });
+    return state;
+  },
+
+  MESSAGE_PINNED(state, { convId, message }, lists) {
+    lists.of(state, convId).updateById(message.id, (held) =>
+      held.pinned === message.pinned ? held : { ...held, pinned: message.pinned ?? null },
+    );
+    const pins = state.pins[convId];
+    return pins ? { ...state, pins: { ...state.pins, [convId]: pinsWith(pins, message) } } : state;
+  },
+
+  MESSAGE_UNPINNED(state, { convId, messageId }, lists) {
+    lists.of(state, convId).updateById(messageId, (held) => (held.pinned == null ? held : { ...held, pinned: null }));
+    const pins = state.pins[convId];
+    if (!pins?.some((pin) => pin.id === messageId)) return state;
+    return { ...state, pins: { ...state.pins, [convId]: pins.filter((pin) => pin.id !== messageId) } };
+  },
+};
 
 export const messageListHandlers: Handlers<
   | 'MESSAGES_LOADED'
@@ -75,49 +120,11 @@ export const messageListHandlers: Handlers<
     };
   },
 
-  MESSAGE_NEW(state, { message, conversation, clientId }) {
-    const next = putConversation(state, conversation);
-    // A history window shows an older slice; the provider reloads the newest end instead.
-    if (state.hasMoreAfter[message.conversationId] === true) return next;
-    const copy = clientId ? { ...message, clientId } : message;
-    return withList(next, message.conversationId, messagesOf(state, message.conversationId).mergeMessages([copy]));
-  },
-
-  MESSAGE_UPDATED(state, { convId, message }) {
-    return withList(state, convId, messagesOf(state, convId).updateById(message.id, () => message));
-  },
-
-  MESSAGE_REACTION(state, { convId, messageId, reactions }) {
-    return withList(
-      state,
-      convId,
-      messagesOf(state, convId).updateById(messageId, (held) => {
-        if (reactions.length > 0) return { ...held, reactions };
-        if (held.reactions === undefined) return held;
-        const { reactions: _dropped, ...rest } = held;
-        return rest;
-      }),
-    );
-  },
-
-  MESSAGE_PINNED(state, { convId, message }) {
-    const list = messagesOf(state, convId).updateById(message.id, (held) =>
-      held.pinned === message.pinned ? held : { ...held, pinned: message.pinned ?? null },
-    );
-    const pins = state.pins[convId];
-    const next = withList(state, convId, list);
-    return pins ? { ...next, pins: { ...state.pins, [convId]: pinsWith(pins, message) } } : next;
-  },
-
-  MESSAGE_UNPINNED(state, { convId, messageId }) {
-    const list = messagesOf(state, convId).updateById(messageId, (held) =>
-      held.pinned == null ? held : { ...held, pinned: null },
-    );
-    const pins = state.pins[convId];
-    const next = withList(state, convId, list);
-    if (!pins?.some((pin) => pin.id === messageId)) return next;
-    return { ...next, pins: { ...state.pins, [convId]: pins.filter((pin) => pin.id !== messageId) } };
-  },
+  MESSAGE_NEW: alone(liveListHandlers.MESSAGE_NEW),
+  MESSAGE_UPDATED: alone(liveListHandlers.MESSAGE_UPDATED),
+  MESSAGE_REACTION: alone(liveListHandlers.MESSAGE_REACTION),
+  MESSAGE_PINNED: alone(liveListHandlers.MESSAGE_PINNED),
+  MESSAGE_UNPINNED: alone(liveListHandlers.MESSAGE_UNPINNED),
 
   PINS_LOADED(state, { convId, messages }) {
     return { ...state, pins: { ...state.pins, [convId]: messages } };

@@ -5,15 +5,19 @@ import type { Table } from '../table';
 import { sameRecord } from './sameRecord';
 
 /**
- * Each present record replaces the held one whole; the same table when none is given or every
- * one equals the held record.
+ * Each present record replaces the held one whole, and of one user's records the last wins. The
+ * held object stays where the winner equals it, and the table stays when no winner differs.
  */
 export function upsertUsers(users: Table<User>, records: ReadonlyArray<User | null | undefined>): Table<User> {
-  const present = records.filter((record): record is User => record != null && !sameRecord(users[record.id], record));
-  if (present.length === 0) return users;
-  const next: Record<string, User> = { ...users };
-  for (const record of present) next[record.id] = record;
-  return next;
+  const winners = new Map<string, User>();
+  for (const record of records) if (record != null) winners.set(record.id, record);
+  let next: Record<string, User> | null = null;
+  for (const [id, record] of winners) {
+    if (sameRecord(users[id], record)) continue;
+    next ??= { ...users };
+    next[id] = record;
+  }
+  return next ?? users;
 }
 
 /** Friend id -> remark, for every friend with a non-empty remark. */

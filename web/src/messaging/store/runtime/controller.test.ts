@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Conversation, Message } from '../../api';
+import type { WsEvent } from '../../events';
 import { at, conv, msg, user } from '../fixtures.test-support';
 import { messagesOf } from '../state';
 import { failure, installFakeServer, startController } from './fakes.test-support';
@@ -143,7 +144,7 @@ describe('start-up and refresh', () => {
 
 describe('live events', () => {
   it('gives every event to the listeners first, unchanged, then applies it', async () => {
-    const { socket, actions, store } = await signedIn();
+    const { socket, actions, store, runFrame } = await signedIn();
     const seen: string[] = [];
     const event = liveMessage(msg('m9', 9));
     const stop = actions.onWsEvent((received) => {
@@ -156,6 +157,7 @@ describe('live events', () => {
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
     socket().emit(event);
     expect(seen).toEqual(['first:0']);
+    runFrame();
     expect(messagesOf(store.getState(), 'c1').get('m9')).toBeDefined();
     stop();
     socket().emit({ type: 'call.ended', callId: 'x', reason: 'hangup' });
@@ -163,13 +165,14 @@ describe('live events', () => {
   });
 
   it('marks a live message read only in the open, visible conversation and only when someone else sent it', async () => {
-    const { socket, actions, fake } = await signedIn();
+    const { socket, actions, fake, runFrame } = await signedIn();
     actions.selectConversation('c1');
     await flush();
     const reads = () => fake.sent.filter((request) => request.path === '/api/conversations/c1/read').map((r) => r.body);
     expect(reads()).toEqual([{ seq: 2 }]);
 
     socket().emit(liveMessage(msg('m3', 3), conv('c1', { unread: 1 })));
+    runFrame();
     await flush();
     expect(reads()).toHaveLength(1);
     actions.setChatVisible(true);
@@ -178,34 +181,47 @@ describe('live events', () => {
 
     socket().emit(liveMessage(msg('m4', 4, { senderId: 'me' }), conv('c1', { myLastReadSeq: 4 })));
     socket().emit(liveMessage(msg('m5', 5), conv('c1', { unread: 1 })));
+    runFrame();
     await flush();
     expect(reads()).toEqual([{ seq: 2 }, { seq: 3 }, { seq: 5 }]);
   });
 
   it('keeps a typing indicator for six seconds after the last event and clears it with a message', async () => {
-    const { socket, store } = await signedIn();
+    const { socket, store, runFrame } = await signedIn();
     const typing = () => store.getState().typing.c1?.userId;
-    socket().emit({ type: 'typing', conversationId: 'c1', userId: 'u2' });
+    const live = (...events: WsEvent[]) => {
+      for (const event of events) socket().emit(event);
+      runFrame();
+    };
+    live({ type: 'typing', conversationId: 'c1', userId: 'u2' });
     await vi.advanceTimersByTimeAsync(4_000);
-    socket().emit({ type: 'typing', conversationId: 'c1', userId: 'u2' });
+    live({ type: 'typing', conversationId: 'c1', userId: 'u2' });
     await vi.advanceTimersByTimeAsync(TYPING_CLEAR_MS - 1);
     expect(typing()).toBe('u2');
     await vi.advanceTimersByTimeAsync(1);
     expect(typing()).toBeUndefined();
-    socket().emit({ type: 'typing', conversationId: 'c1', userId: 'me' });
+    live({ type: 'typing', conversationId: 'c1', userId: 'me' });
     expect(typing()).toBeUndefined();
-    socket().emit({ type: 'typing', conversationId: 'c1', userId: 'u2' });
-    socket().emit(liveMessage(msg('m3', 3)));
+    live({ type: 'typing', conversationId: 'c1', userId: 'u2' });
+    expect(typing()).toBe('u2');
+    live(liveMessage(msg('m3', 3)));
+    expect(typing()).toBeUndefined();
+    // In one frame, too: the message ends the typing that came before it.
+    live({ type: 'typing', conversationId: 'c1', userId: 'u2' }, liveMessage(msg('m4', 4)));
+    expect(typing()).toBeUndefined();
+    await vi.advanceTimersByTimeAsync(TYPING_CLEAR_MS);
     expect(typing()).toBeUndefined();
   });
 
   it('turns contact, conversation and moment events into state', async () => {
-    const { socket, store, deps } = await signedIn();
+    const { socket, store, deps, runFrame } = await signedIn();
     socket().emit({ type: 'friend.removed', userId: 'u2' });
     socket().emit({ type: 'conversation.read', conversationId: 'c1', userId: 'u2', seq: 4 });
     socket().emit({ type: 'moment.new', post: {} as never });
     socket().emit({ type: 'user.avatar-updated' });
+    socket().emit({ type: 'user.avatar-updated' });
     socket().emit({ type: 'conversation.removed', conversationId: 'c1' });
+    runFrame();
     expect(store.getState()).toMatchObject({ friendIds: [], momentsBadge: 1, convOrder: [] });
     expect(deps.refreshAllAvatars).toHaveBeenCalledTimes(1);
   });
@@ -213,7 +229,7 @@ describe('live events', () => {
 
 describe('reading', () => {
   it('reopening a conversation after a refresh replaces the stale list but keeps live messages that arrived meanwhile', async () => {
-    const { socket, actions, store, fake } = await signedIn();
+    const { socket, actions, store, fake, runFrame } = await signedIn();
     actions.selectConversation('c1');
     await flush();
     actions.selectConversation(null);
@@ -225,6 +241,7 @@ describe('reading', () => {
     actions.selectConversation('c1');
     await flush();
     socket().emit(liveMessage(msg('m102', 102)));
+    runFrame();
     release();
     await flush();
     expect(messagesOf(store.getState(), 'c1').toArray().map((m) => m.id)).toEqual(['m100', 'm101', 'm102']);

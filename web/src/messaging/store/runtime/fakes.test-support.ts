@@ -27,9 +27,19 @@ export function failure(status: number, code = 'X', message = '失败'): Respons
   return json({ error: { code, message } }, status);
 }
 
+/** The lists of the first load, empty, for the tests that route only the ones they look at. */
+const EMPTY_LISTS: Record<string, Route> = {
+  'GET /api/friends': () => ({ friends: [] }),
+  'GET /api/friends/requests': () => ({ incoming: [], outgoing: [] }),
+  'GET /api/conversations': () => ({ conversations: [] }),
+  'GET /api/friend-groups': () => ({ groups: [], assignments: {} }),
+  'GET /api/conversation-groups': () => ({ groups: [], assignments: {} }),
+  'GET /api/blocks': () => ({ users: [] }),
+};
+
 export function installFakeServer(routes: Record<string, Route> = {}) {
   const sent: Sent[] = [];
-  const table: Record<string, Route> = { ...routes };
+  const table: Record<string, Route> = { ...EMPTY_LISTS, ...routes };
   vi.stubGlobal(
     'fetch',
     vi.fn(async (input: RequestInfo | URL, init: RequestInit = {}) => {

@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { TEMP_SEQ_BASE, type MessagePage } from '../../api';
 import { at, conv, msg, user } from '../fixtures.test-support';
 import { messagesOf, type ChatState } from '../state';
@@ -89,6 +89,84 @@ describe('loadOlder', () => {
   });
 });
 
+describe('loadOlder while the list is replaced', () => {
+  const PAGE = 4;
+  /** The server's page for a query: `PAGE` messages before `before`, else the newest ones. */
+  const pageOf = (query: string, newest: number): MessagePage => {
+    const before = Number(new URLSearchParams(query).get('before') ?? newest + 1);
+    const from = Math.max(1, before - PAGE);
+    return page(Array.from({ length: before - from }, (_, k) => from + k), { hasMore: from > 1 });
+  };
+  const seqs = (state: ChatState) => messagesOf(state, 'c1').toArray().map((message) => message.seq);
+  const range = (from: number, to: number) => Array.from({ length: to - from + 1 }, (_, k) => from + k);
+
+  type Race = 'older first' | 'newest first';
+  const NEWEST = '';
+  const OLDER = '?before=5';
+  const answerOrder: Record<Race, string[]> = { 'older first': [OLDER, NEWEST], 'newest first': [NEWEST, OLDER] };
+
+  /**
+   * c1 shows 5–8 while the server has grown to 16, and "查看更早消息" races the newest page.
+   * `kept`: a reload unloaded the list while it was closed, and opening it asks for the newest
+   * page; else it is open and a reopen of the socket reloads it. The replies are answered by
+   * hand in the race's order (held), or after timers that make that order (delayed).
+   */
+  async function race(kept: boolean, reply: 'held' | 'delayed', order: Race) {
+    const s = await signedIn();
+    let newest = 8;
+    s.fake.route(MESSAGES, (sent) => pageOf(sent.query, newest));
+    s.actions.selectConversation('c1');
+    await flush();
+    if (kept) {
+      s.actions.selectConversation(null);
+      s.socket.emit({ type: 'reconnected' });
+      await flush();
+    }
+    newest = 16;
+    const sentBefore = s.queries().length;
+    const waiting: Array<{ query: string; answer: () => void }> = [];
+    s.fake.route(MESSAGES, (sent) => {
+      const answer = pageOf(sent.query, newest);
+      return new Promise((resolve) => {
+        const turn = answerOrder[order].indexOf(sent.query);
+        if (reply === 'delayed') setTimeout(() => resolve(answer), turn < 0 ? 5 : 10 * (turn + 1));
+        else waiting.push({ query: sent.query, answer: () => resolve(answer) });
+      });
+    });
+    if (kept) s.actions.selectConversation('c1');
+    s.actions.loadOlder('c1');
+    if (!kept) s.socket.emit({ type: 'reconnected' });
+    await flush();
+    expect(seqs(s.state())).toEqual(range(5, 8));
+    const release = async (query: string) => {
+      waiting.splice(waiting.findIndex((held) => held.query === query), 1)[0]!.answer();
+      await flush();
+    };
+    if (reply === 'held') {
+      for (const query of answerOrder[order]) await release(query);
+      while (waiting.length > 0) await release(waiting[0]!.query);
+    }
+    await vi.advanceTimersByTimeAsync(100);
+    return { ...s, sent: () => s.queries().slice(sentBefore).sort() };
+  }
+
+  const KEPT = 'a list kept from before a reload';
+  it.each(
+    [KEPT, 'the open list reloaded'].flatMap((setup) =>
+      (['held', 'delayed'] as const).flatMap((reply) => [
+        [setup, reply, 'older first', range(13, 16), [NEWEST, OLDER]] as const,
+        // The older page no longer adjoins the list: it is asked again before the new first message.
+        [setup, reply, 'newest first', range(9, 16), [NEWEST, '?before=13', OLDER]] as const,
+      ]),
+    ),
+  )('%s, replies %s, %s: no hidden gap, older messages stay reachable', async (setup, reply, order, list, sent) => {
+    const s = await race(setup === KEPT, reply, order);
+    expect(seqs(s.state())).toEqual(list);
+    expect(s.state().hasMore.c1).toBe(true);
+    expect(s.sent()).toEqual(sent);
+  });
+});
+
 describe('resetToLatest', () => {
   it.each<[string, number | null, number[][], number]>([
     ['one round when the page reaches the newest message', 6, [[5, 6]], 1],
@@ -99,6 +177,7 @@ describe('resetToLatest', () => {
     const s = await signedIn();
     const lastMessage = newest === null ? null : { text: '', at: at(newest), senderId: 'u2' };
     s.socket.emit({ type: 'conversation.upsert', conversation: conv('c1', { peer: user('u2'), lastMessage }) });
+    s.runFrame();
     let round = 0;
     s.fake.route(MESSAGES, () => page(pages[round++]!));
     await s.actions.resetToLatest('c1');
@@ -116,6 +195,7 @@ describe('resetToLatest', () => {
     const before = s.reads().length;
     const lastMessage = { text: '', at: at(8), senderId: 'u2' };
     s.socket.emit({ type: 'conversation.upsert', conversation: conv('c1', { peer: user('u2'), unread: 2, myLastReadSeq: 1, lastMessage }) });
+    s.runFrame();
     const pages = [[5, 6], [7, 8]];
     let round = 0;
     s.fake.route(MESSAGES, () => page(pages[round++]!));
@@ -152,6 +232,7 @@ describe('a live message while a history window is open', () => {
       message: msg('m50', 50),
       conversation: conv('c1', { peer: user('u2'), unread: 1, lastMessage: { text: '新', at: at(50), senderId: 'u2' } }),
     });
+    s.runFrame();
     await flush();
     expect(s.state().conversations.get('c1')).toMatchObject({ unread: 1, lastMessage: { text: '新' } });
     expect(ids(s.state())).toEqual(['m1', 'm2', 'm3']);

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { WsEvent } from '../../events';
-import { at, conv, msg, request, user } from '../fixtures.test-support';
+import { at, conv, msg, plainState, request, user } from '../fixtures.test-support';
 import { messagesOf, type ChatState } from '../state';
 import { flush, group, signedInContacts, useContactFakes } from './contactFakes.test-support';
 
@@ -122,6 +122,8 @@ describe('live events become state', () => {
     const key = `GET /api/conversations/${convId}/members`;
     const before = s.fake.count(key);
     s.socket().emit({ type: 'conversation.upsert', conversation: convId === 'g1' ? group() : conv('c1', { peer: user('u2') }) });
+    s.socket().emit({ type: 'conversation.upsert', conversation: convId === 'g1' ? group({ name: '又改了' }) : conv('c1', { peer: user('u2') }) });
+    s.runFrame();
     await flush();
     expect(s.fake.count(key) - before).toBe(requests);
   });
@@ -132,47 +134,134 @@ describe('message.new', () => {
     const s = await loaded();
     s.actions.setChatVisible(true);
     s.socket().emit({ type: 'typing', conversationId: 'c1', userId: 'u2' });
+    s.runFrame();
     const told = vi.fn();
     s.store.subscribe(told);
     const message = msg('m3', 3);
     s.socket().emit({ type: 'message.new', message, conversation: conv('c1', { unread: 1, lastMessage: { text: 'n', at: at(3), senderId: 'u2' } }) });
+    expect(told).not.toHaveBeenCalled();
+    s.runFrame();
     expect(told).toHaveBeenCalledTimes(1);
     const state = s.state();
     expect([held(state, 'm3')?.id, state.conversations.get('c1')?.unread, state.typing.c1]).toEqual(['m3', 0, undefined]);
   });
 });
 
-describe('per-user events wait for the next frame', () => {
+describe('live events wait for the next frame', () => {
   const presence = (online: boolean): WsEvent => ({ type: 'presence', userId: 'u2', online });
+  const preview = (seq: number) => ({ text: `text-m${seq}`, at: at(seq), senderId: 'u2' });
+  const arrives = (seq: number, convId = 'c1'): WsEvent => ({
+    type: 'message.new',
+    message: msg(`${convId}-m${seq}`, seq, { conversationId: convId }),
+    conversation: convId === 'g1' ? group({ unread: seq, lastMessage: preview(seq) }) : conv(convId, { peer: user('u2'), unread: seq, lastMessage: preview(seq) }),
+  });
+  const burst = (count: number) => Array.from({ length: count }, (_, k) => arrives(3 + k));
+  const reads = (s: Awaited<ReturnType<typeof loaded>>) =>
+    s.fake.sent.filter((sent) => sent.path === '/api/conversations/c1/read').map((sent) => sent.body);
 
-  it('a burst is applied at the next frame as one change, in the order it came', async () => {
+  it.each([
+    [1, 1],
+    [2, 1],
+    [2_000, 1],
+    [2_000, 300],
+    [50_000, 5_000],
+  ])('%i messages into the open conversation, a frame every %i: one change and one read request per frame', async (count, perFrame) => {
     const s = await loaded();
-    const before = s.state();
+    s.actions.setChatVisible(true);
+    await flush();
+    const readsBefore = reads(s).length;
+    const told = vi.fn();
+    s.store.subscribe(told);
+    const events = burst(count);
+    let frames = 0;
+    events.forEach((event, k) => {
+      s.socket().emit(event);
+      if ((k + 1) % perFrame === 0) frames += s.runFrame();
+    });
+    expect(told).toHaveBeenCalledTimes(frames);
+    frames += s.runFrame();
+    await flush();
+    expect(frames).toBe(Math.ceil(count / perFrame));
+    expect(told).toHaveBeenCalledTimes(frames);
+    expect(messagesOf(s.state(), 'c1')).toHaveLength(2 + count);
+    expect(s.state().conversations.get('c1')).toMatchObject({ unread: 0, myLastReadSeq: 2 + count });
+    expect(reads(s).slice(readsBefore)).toHaveLength(frames);
+    expect(reads(s).at(-1)).toEqual({ seq: 2 + count });
+  });
+
+  it.each<[string, WsEvent[]]>([
+    ['a message and then its recall', [arrives(3), { type: 'message.updated', conversationId: 'c1', message: msg('c1-m3', 3, { recalled: true, text: '' }) }]],
+    [
+      'a recall before its message, then the message',
+      [{ type: 'message.updated', conversationId: 'c1', message: msg('c1-m3', 3, { recalled: true, text: '' }) }, arrives(3)],
+    ],
+    [
+      'reactions and pins of a message of the same frame',
+      [
+        arrives(3),
+        { type: 'message.reaction', conversationId: 'c1', messageId: 'c1-m3', reactions },
+        { type: 'message.pinned', conversationId: 'c1', message: msg('c1-m3', 3, { pinned: pin }) },
+        arrives(4),
+        { type: 'message.reaction', conversationId: 'c1', messageId: 'c1-m3', reactions: [] },
+        { type: 'message.unpinned', conversationId: 'c1', messageId: 'm2' },
+      ],
+    ],
+    [
+      'read receipts between messages',
+      [arrives(3), { type: 'conversation.read', conversationId: 'c1', userId: 'u2', seq: 3 }, arrives(4), { type: 'conversation.read', conversationId: 'c1', userId: 'u2', seq: 1 }],
+    ],
+    [
+      'conversation upserts between messages',
+      [arrives(3), { type: 'conversation.upsert', conversation: conv('c1', { peer: user('u2'), name: '改名', unread: 9 }) }, arrives(4, 'g1'), { type: 'conversation.upsert', conversation: group({ name: '新群名' }) }],
+    ],
+    ['a conversation removed between its messages', [arrives(3), { type: 'conversation.removed', conversationId: 'c1' }, arrives(4)]],
+    ['typing, then the typist’s message', [{ type: 'typing', conversationId: 'c1', userId: 'u2' }, arrives(3)]],
+    ['a message, then its sender typing again', [arrives(3), { type: 'typing', conversationId: 'c1', userId: 'u2' }]],
+    [
+      'presence around a conversation record',
+      [presence(true), { type: 'conversation.upsert', conversation: conv('c1', { peer: user('u2', { online: false }) }) }, presence(true), presence(false), presence(true)],
+    ],
+    ['friend and moment news between messages', [arrives(3), { type: 'friend.removed', userId: 'u2' }, { type: 'moment.new', post: {} as never }, arrives(4)]],
+  ])('%s: one frame ends where one frame per event ends', async (_case, events) => {
+    const [oneByOne, together] = [await loaded(), await loaded()];
+    for (const s of [oneByOne, together]) s.actions.setChatVisible(true);
+    await flush();
+    const told = vi.fn();
+    together.store.subscribe(told);
+    for (const event of events) {
+      oneByOne.socket().emit(event);
+      oneByOne.runFrame();
+      together.socket().emit(event);
+    }
+    together.runFrame();
+    expect(told).toHaveBeenCalledTimes(1);
+    await flush();
+    expect(plainState(together.state())).toEqual(plainState(oneByOne.state()));
+  });
+
+  it('a reopen applies what came before it, then refreshes', async () => {
+    const s = await loaded();
+    const conversations = s.fake.count('GET /api/conversations');
+    s.socket().emit(arrives(3));
+    s.socket().emit({ type: 'reconnected' });
+    expect(held(s.state(), 'c1-m3')).toBeDefined();
+    await flush();
+    expect(s.fake.count('GET /api/conversations')).toBe(conversations + 1);
+  });
+
+  it('a burst of presence is applied as it comes, in the order it came, and told at the next frame as one change', async () => {
+    const s = await loaded();
     const told = vi.fn();
     s.store.subscribe(told);
     for (let k = 0; k < 100; k++) s.socket().emit(presence(k % 2 === 0));
     s.socket().emit({ type: 'user.updated', user: user('u3', { name: '新名字' }) });
-    expect(s.state()).toBe(before);
+    const now = s.state();
+    expect([now.users.u2?.online, now.conversations.get('c1')?.peer?.online, now.users.u3?.name]).toEqual([false, false, '新名字']);
+    expect(told).not.toHaveBeenCalled();
     expect(s.runFrame()).toBe(1);
     expect(told).toHaveBeenCalledTimes(1);
-    expect([s.state().users.u2?.online, s.state().conversations.get('c1')?.peer?.online, s.state().users.u3?.name]).toEqual([
-      false,
-      false,
-      '新名字',
-    ]);
+    expect(s.state()).toBe(now);
     expect(s.runFrame()).toBe(0);
-  });
-
-  it('a burst that ends where it began changes nothing', async () => {
-    const s = await loaded();
-    const before = s.state();
-    const told = vi.fn();
-    s.store.subscribe(told);
-    s.socket().emit(presence(true));
-    s.socket().emit(presence(false));
-    s.runFrame();
-    expect(told).not.toHaveBeenCalled();
-    expect(s.state()).toBe(before);
   });
 
   it('reaches the listeners at once', async () => {
@@ -183,21 +272,57 @@ describe('per-user events wait for the next frame', () => {
     expect(seen).toHaveBeenCalledWith(presence(true));
   });
 
-  it('another event applies the held ones first', async () => {
+  it('a stopped store sends none of what its last frame asked for, and takes no more events', async () => {
     const s = await loaded();
-    s.socket().emit(presence(true));
-    s.socket().emit({ type: 'conversation.upsert', conversation: conv('c1', { peer: user('u2', { online: false }) }) });
-    expect([s.state().users.u2?.online, s.state().conversations.get('c1')?.peer?.online]).toEqual([false, false]);
+    s.actions.setChatVisible(true);
+    await flush();
+    const readsBefore = reads(s).length;
+    const socket = s.socket();
+    socket.emit(arrives(3));
+    s.controller.stop();
+    socket.emit(arrives(4));
     s.runFrame();
-    expect(s.state().conversations.get('c1')?.peer?.online).toBe(false);
+    await flush();
+    expect(reads(s)).toHaveLength(readsBefore);
+    expect([held(s.state(), 'c1-m3')?.id, held(s.state(), 'c1-m4')]).toEqual(['c1-m3', undefined]);
+  });
+});
+
+describe('a listener of an event sees the state the events before it left, in the same frame', () => {
+  const from = (sender: string, seq: number, convId = 'c1'): WsEvent => ({
+    type: 'message.new',
+    message: msg(`${convId}-m${seq}`, seq, { conversationId: convId, senderId: sender }),
+    conversation: convId === 'g1' ? group({ unread: 1 }) : conv(convId, { peer: user('u2'), unread: 1 }),
   });
 
-  it('a stopped store drops what it held', async () => {
+  it.each<[string, WsEvent[], (state: ChatState) => unknown, unknown]>([
+    [
+      'a rename, then a message from the renamed user',
+      [{ type: 'user.updated', user: user('u3', { name: '新名字' }) }, from('u3', 3, 'g1')],
+      (state) => state.users.u3?.name,
+      '新名字',
+    ],
+    ['presence, then a message from that user', [{ type: 'presence', userId: 'u2', online: true }, from('u2', 3)], (state) => state.users.u2?.online, true],
+    ['a message, then the next one', [from('u2', 3), from('u2', 4)], (state) => held(state, 'c1-m3')?.id, 'c1-m3'],
+    [
+      'a conversation record, then a message in it',
+      [{ type: 'conversation.upsert', conversation: group({ name: '新群名' }) }, from('u3', 3, 'g1')],
+      (state) => state.conversations.get('g1')?.name,
+      '新群名',
+    ],
+  ])('%s', async (_case, events, read, expected) => {
     const s = await loaded();
-    const before = s.state();
-    s.socket().emit(presence(true));
-    s.controller.stop();
+    const last = events.at(-1)!;
+    const seen: unknown[] = [];
+    s.actions.onWsEvent((event) => {
+      if (event === last) seen.push(read(s.state()));
+    });
+    const told = vi.fn();
+    s.store.subscribe(told);
+    for (const event of events) s.socket().emit(event);
+    expect(seen).toEqual([expected]);
+    expect(told).not.toHaveBeenCalled();
     s.runFrame();
-    expect(s.state().users.u2).toBe(before.users.u2);
+    expect(told).toHaveBeenCalledTimes(1);
   });
 });

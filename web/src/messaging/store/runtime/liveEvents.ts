@@ -1,38 +1,15 @@
-// Every live event goes first, unchanged, to the onWsEvent listeners, then becomes actions.
-// Per-user changes come in bursts (a whole team going online); they are held until the next
-// frame and applied as one change, so a burst costs one redraw. Any other event applies the
-// held ones first, so the order in which the state sees the events stays theirs.
+// Every live event goes first, unchanged, to the onWsEvent listeners; then the store applies it
+// at once, so a listener of the next event (and any action) sees the state it left. The views
+// are told once per frame: the events of a frame are staged into one change, each against the
+// state the earlier ones left, so a burst of any size costs one redraw per frame. The requests
+// they call for (read marks, reloads) go out at that frame, one per conversation however many
+// of its events came. A reopen and an expired session, which come once, end the frame and act
+// at once.
 
-import { apiMarkRead, type Message } from '../../api';
-import type { WsEvent } from '../../events';
-import type { ChatAction } from '../actions';
+import { apiMarkRead } from '../../api';
+import type { MessageNewEvent, WsEvent } from '../../events';
+import type { ChatBatch } from '../reducer/batch';
 import { ignoreFailure, TYPING_CLEAR_MS, type Run, type StoreRuntime } from './runtime';
-
-/** The action of a per-user event, which waits for the next frame; null for any other event. */
-export function perFrameAction(event: WsEvent): ChatAction | null {
-  switch (event.type) {
-    case 'presence':
-      return { type: 'PRESENCE', userId: event.userId, online: event.online };
-    case 'user.updated':
-      return { type: 'USERS_UPSERT', users: [event.user] };
-    default:
-      return null;
-  }
-}
-
-/**
- * Whether `next` makes a held action moot: a user's newer presence decides alone, so a burst
- * that ends where it began changes nothing.
- */
-function overrides(next: ChatAction, held: ChatAction): boolean {
-  return next.type === 'PRESENCE' && held.type === 'PRESENCE' && held.userId === next.userId;
-}
-
-interface HeldActions {
-  run: Run;
-  actions: ChatAction[];
-  cancel: () => void;
-}
 
 export interface LiveEventHooks {
   refreshStore(): Promise<void>;
@@ -40,24 +17,29 @@ export interface LiveEventHooks {
   loadMembers(convId: string): Promise<void>;
 }
 
+/** The frame whose events are staged and not yet told to the views. */
+interface OpenFrame {
+  run: Run;
+  after: FollowUps;
+  cancel: () => void;
+}
+
+/** What a frame's events ask for besides the change of the state, done after it. */
+interface FollowUps {
+  /** Conversation id -> the seq to mark read up to. */
+  reads: Map<string, number>;
+  resets: Set<string>;
+  memberReloads: Set<string>;
+  avatars: boolean;
+}
+
+function noFollowUps(): FollowUps {
+  return { reads: new Map(), resets: new Set(), memberReloads: new Set(), avatars: false };
+}
+
 export function createLiveEvents(runtime: StoreRuntime, hooks: LiveEventHooks) {
   const { store } = runtime;
-  let held: HeldActions | null = null;
-
-  function applyHeld(): void {
-    if (held === null) return;
-    const { run, actions, cancel } = held;
-    held = null;
-    cancel();
-    if (!run.cancelled) store.dispatchAll(actions);
-  }
-
-  function hold(run: Run, action: ChatAction): void {
-    if (held !== null && held.run !== run) applyHeld();
-    held ??= { run, actions: [], cancel: runtime.deps.nextFrame(applyHeld) };
-    held.actions = held.actions.filter((earlier) => !overrides(action, earlier));
-    held.actions.push(action);
-  }
+  let frame: OpenFrame | null = null;
 
   function stopTypingTimer(run: Run, convId: string): void {
     const timer = run.typingTimers.get(convId);
@@ -65,9 +47,9 @@ export function createLiveEvents(runtime: StoreRuntime, hooks: LiveEventHooks) {
     run.typingTimers.delete(convId);
   }
 
-  function setTyping(run: Run, convId: string, userId: string): void {
-    if (userId === store.getState().meId) return;
-    store.dispatch({ type: 'TYPING_SET', convId, userId, at: runtime.deps.now() });
+  function setTyping(run: Run, batch: ChatBatch, convId: string, userId: string): void {
+    if (userId === batch.view.meId) return;
+    batch.apply({ type: 'TYPING_SET', convId, userId, at: runtime.deps.now() });
     stopTypingTimer(run, convId);
     run.typingTimers.set(
       convId,
@@ -78,79 +60,113 @@ export function createLiveEvents(runtime: StoreRuntime, hooks: LiveEventHooks) {
     );
   }
 
-  // The message, the end of the sender's typing and my read mark land as one change: views
+  // The message, the end of the sender's typing and my read mark land in the same change: views
   // never see the open conversation's unread count rise and fall again.
-  function messageNew(run: Run, message: Message, event: Extract<WsEvent, { type: 'message.new' }>): void {
+  function messageNew(run: Run, batch: ChatBatch, event: MessageNewEvent, after: FollowUps): void {
+    const { message } = event;
     const convId = message.conversationId;
-    const state = store.getState();
-    const actions: ChatAction[] = [
-      { type: 'MESSAGE_NEW', message, conversation: event.conversation, clientId: event.clientId ?? null },
-    ];
+    const state = batch.view;
+    batch.apply({ type: 'MESSAGE_NEW', message, conversation: event.conversation, clientId: event.clientId ?? null });
     if (state.typing[convId]?.userId === message.senderId) {
       stopTypingTimer(run, convId);
-      actions.push({ type: 'TYPING_CLEAR', convId });
+      batch.apply({ type: 'TYPING_CLEAR', convId });
     }
-    const inHistory = state.hasMoreAfter[convId] === true;
-    const read = !inHistory && state.activeConversationId === convId && runtime.chatVisible && message.senderId !== state.meId;
-    if (read) actions.push({ type: 'READ_LOCAL', convId, seq: message.seq });
-    store.dispatchAll(actions);
-    if (inHistory) hooks.resetToLatest(convId).catch(() => undefined);
-    else if (read) apiMarkRead(convId, message.seq, runtime.requestOptions).catch(ignoreFailure(runtime, runtime.guard()));
+    if (state.hasMoreAfter[convId] === true) {
+      after.resets.add(convId);
+      return;
+    }
+    if (state.activeConversationId !== convId || !runtime.chatVisible || message.senderId === state.meId) return;
+    batch.apply({ type: 'READ_LOCAL', convId, seq: message.seq });
+    after.reads.set(convId, Math.max(after.reads.get(convId) ?? message.seq, message.seq));
   }
 
-  function apply(run: Run, event: WsEvent): void {
+  function apply(run: Run, batch: ChatBatch, event: WsEvent, after: FollowUps): void {
     switch (event.type) {
       case 'connection':
-        return store.dispatch({ type: 'CONNECTION', status: event.online ? 'online' : 'offline' });
-      case 'reconnected':
-        return void hooks.refreshStore();
-      case 'auth-expired':
-        return runtime.session.signOut();
+        return batch.apply({ type: 'CONNECTION', status: event.online ? 'online' : 'offline' });
       case 'message.new':
-        return messageNew(run, event.message, event);
+        return messageNew(run, batch, event, after);
       case 'conversation.read':
-        return store.dispatch({ type: 'PEER_READ', convId: event.conversationId, userId: event.userId, seq: event.seq });
+        return batch.apply({ type: 'PEER_READ', convId: event.conversationId, userId: event.userId, seq: event.seq });
       case 'friend.request':
-        return store.dispatch({ type: 'REQUEST_IN', request: event.request });
+        return batch.apply({ type: 'REQUEST_IN', request: event.request });
       case 'friend.accepted':
-        return store.dispatch({ type: 'FRIEND_ADDED', friend: event.friend, conversation: event.conversation });
+        return batch.apply({ type: 'FRIEND_ADDED', friend: event.friend, conversation: event.conversation });
       case 'friend.request.handled':
-        return store.dispatch({ type: 'REQUEST_REMOVE', requestId: event.requestId, box: 'outgoing' });
+        return batch.apply({ type: 'REQUEST_REMOVE', requestId: event.requestId, box: 'outgoing' });
       case 'friend.removed':
-        return store.dispatch({ type: 'FRIEND_REMOVED', friendId: event.userId });
+        return batch.apply({ type: 'FRIEND_REMOVED', friendId: event.userId });
+      case 'presence':
+        return batch.apply({ type: 'PRESENCE', userId: event.userId, online: event.online });
+      case 'user.updated':
+        return batch.apply({ type: 'USERS_UPSERT', users: [event.user] });
       case 'user.avatar-updated':
-        return runtime.deps.refreshAllAvatars();
+        after.avatars = true;
+        return;
       case 'conversation.upsert': {
         const convId = event.conversation.id;
-        store.dispatch({ type: 'CONV_UPSERT', conversation: event.conversation });
-        if (store.getState().members[convId]) hooks.loadMembers(convId).catch(() => undefined);
+        batch.apply({ type: 'CONV_UPSERT', conversation: event.conversation });
+        if (batch.view.members[convId]) after.memberReloads.add(convId);
         return;
       }
       case 'conversation.removed':
-        return store.dispatch({ type: 'CONV_REMOVED', convId: event.conversationId });
+        return batch.apply({ type: 'CONV_REMOVED', convId: event.conversationId });
       case 'conversation.join-request':
-        return store.dispatch({ type: 'JOIN_REQUEST_IN', request: event.request });
+        return batch.apply({ type: 'JOIN_REQUEST_IN', request: event.request });
       case 'message.pinned':
-        return store.dispatch({ type: 'MESSAGE_PINNED', convId: event.conversationId, message: event.message });
+        return batch.apply({ type: 'MESSAGE_PINNED', convId: event.conversationId, message: event.message });
       case 'message.unpinned':
-        return store.dispatch({ type: 'MESSAGE_UNPINNED', convId: event.conversationId, messageId: event.messageId });
+        return batch.apply({ type: 'MESSAGE_UNPINNED', convId: event.conversationId, messageId: event.messageId });
       case 'message.updated':
-        return store.dispatch({ type: 'MESSAGE_UPDATED', convId: event.conversationId, message: event.message });
+        return batch.apply({ type: 'MESSAGE_UPDATED', convId: event.conversationId, message: event.message });
       case 'message.reaction':
-        return store.dispatch({
+        return batch.apply({
           type: 'MESSAGE_REACTION',
           convId: event.conversationId,
           messageId: event.messageId,
           reactions: event.reactions ?? [],
         });
       case 'typing':
-        return setTyping(run, event.conversationId, event.userId);
+        return setTyping(run, batch, event.conversationId, event.userId);
       case 'moment.new':
-        return store.dispatch({ type: 'MOMENTS_BADGE_INC' });
+        return batch.apply({ type: 'MOMENTS_BADGE_INC' });
       default:
         // Calls and discussion rooms: only the listeners.
         return;
     }
+  }
+
+  function followUp(after: FollowUps): void {
+    for (const [convId, seq] of after.reads) {
+      // The local mark stays even when the server refuses it.
+      apiMarkRead(convId, seq, runtime.requestOptions).catch(ignoreFailure(runtime, runtime.guard()));
+    }
+    for (const convId of after.resets) hooks.resetToLatest(convId).catch(() => undefined);
+    for (const convId of after.memberReloads) hooks.loadMembers(convId).catch(() => undefined);
+    if (after.avatars) runtime.deps.refreshAllAvatars();
+  }
+
+  function endFrame(): void {
+    if (frame === null) return;
+    const { run, after, cancel } = frame;
+    frame = null;
+    cancel();
+    store.publish();
+    if (!run.cancelled) followUp(after);
+  }
+
+  function stage(run: Run, event: WsEvent): void {
+    if (frame !== null && frame.run !== run) endFrame();
+    frame ??= { run, after: noFollowUps(), cancel: runtime.deps.nextFrame(endFrame) };
+    const { after } = frame;
+    store.stage((batch) => {
+      // A malformed event costs the others of its frame nothing.
+      try {
+        apply(run, batch, event, after);
+      } catch (error) {
+        console.error('[chat-store] live event failed', event.type, error);
+      }
+    });
   }
 
   return function handleLiveEvent(run: Run, event: WsEvent): void {
@@ -164,9 +180,13 @@ export function createLiveEvents(runtime: StoreRuntime, hooks: LiveEventHooks) {
       }
     }
     if (run.cancelled) return;
-    const perFrame = perFrameAction(event);
-    if (perFrame) return hold(run, perFrame);
-    applyHeld();
-    apply(run, event);
+    // A reopen and an expired session act at once, with what came before them told and sent.
+    if (event.type === 'reconnected' || event.type === 'auth-expired') {
+      endFrame();
+      if (event.type === 'reconnected') void hooks.refreshStore();
+      else runtime.session.signOut();
+      return;
+    }
+    stage(run, event);
   };
 }

@@ -74,13 +74,26 @@ export function createReading(runtime: StoreRuntime) {
     }, ignoreFailure(runtime, isCurrent));
   }
 
+  /**
+   * The page before the first confirmed message. It adjoins only the list that still holds that
+   * message: when the list was replaced meanwhile (a newest page after a reload, a history
+   * window), merging it would leave the messages between the two out of both, so the page is
+   * dropped and asked again before the current list's first message.
+   */
   function loadOlder(id: string): void {
     const state = store.getState();
     const first = messagesOf(state, id).toArray().find(isConfirmed);
     if (!first || state.hasMore[id] === false) return;
     const isCurrent = runtime.guard();
     apiGetMessages(id, { before: first.seq }, options).then((page) => {
-      if (isCurrent()) store.dispatch({ type: 'MESSAGES_LOADED', convId: id, messages: page.messages, hasMore: page.hasMore });
+      if (!isCurrent()) return;
+      const now = store.getState();
+      const anchor = messagesOf(now, id).get(first.id);
+      if (anchor && isConfirmed(anchor)) {
+        store.dispatch({ type: 'MESSAGES_LOADED', convId: id, messages: page.messages, hasMore: page.hasMore });
+      } else if (now.activeConversationId === id) {
+        loadOlder(id);
+      }
     }, ignoreFailure(runtime, isCurrent));
   }
 

@@ -105,14 +105,14 @@ export async function sendAndSettle(
   // A token of its own per attempt: identity tells the attempts of one client id apart.
   const attempt = {};
   ctx.newestAttempt.set(clientId, attempt);
-  let failed = false;
+  // Once this attempt has failed the copy, it is no longer pending: a second failure of the
+  // same attempt (its deadline, then its reply) is not counted again.
   const fail = (error: unknown): void => {
     if (!isCurrent()) return;
-    if (failed || ctx.newestAttempt.get(clientId) !== attempt || !stillPending(ctx, convId, clientId)) {
+    if (ctx.newestAttempt.get(clientId) !== attempt || !stillPending(ctx, convId, clientId)) {
       ctx.runtime.isAuthFailure(error);
       return;
     }
-    failed = true;
     failSend(ctx, convId, clientId, error);
   };
   const deadline = setTimeout(() => fail(networkError()), sendDeadlineMs(ctx.runtime.deps.sendDeadline, uploadBytes));

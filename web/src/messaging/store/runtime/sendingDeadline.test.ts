@@ -115,3 +115,35 @@ describe('a send that is never answered', () => {
     expect(s.errors).toEqual([]);
   });
 });
+
+describe('a retry while the first attempt is still unanswered', () => {
+  type Step = { answer: 0 | 1; ok: boolean } | 'deadline';
+  const first = (ok: boolean): Step => ({ answer: 0, ok });
+  const retry = (ok: boolean): Step => ({ answer: 1, ok });
+
+  // Only the newest attempt fails the message, and only while its copy is still pending: a
+  // late success of either attempt ends the sending for good.
+  it.each<[string, Step[], { id: string; pending: boolean; failed: boolean }, number]>([
+    ['the first succeeds late, then the retry fails', [first(true), retry(false)], { id: 's1', pending: false, failed: false }, 1],
+    ['the first succeeds late, then the retry’s deadline passes', [first(true), 'deadline'], { id: 's1', pending: false, failed: false }, 1],
+    ['the first fails late, then the retry succeeds', [first(false), retry(true)], { id: 's1', pending: false, failed: false }, 1],
+    ['the retry fails, then the first fails late', [retry(false), first(false)], { id: 'copy', pending: false, failed: true }, 2],
+    ['the first fails late, then the retry fails', [first(false), retry(false)], { id: 'copy', pending: false, failed: true }, 2],
+  ])('%s', async (_case, steps, expected, errors) => {
+    const s = await failedByDeadline();
+    const [copy] = s.mine();
+    s.actions.retryMessage('c1', copy!.id);
+    await flush();
+    for (const step of steps) {
+      if (step === 'deadline') {
+        await vi.advanceTimersByTimeAsync(REPLY_MS);
+        continue;
+      }
+      const { sent, answer } = s.waiting[step.answer]!;
+      answer(step.ok ? { message: serverCopy(sent.body as SendMessageBody, 1) } : failure(502));
+      await flush();
+    }
+    expect(states(s.mine())).toEqual([{ ...expected, id: expected.id === 'copy' ? copy!.id : expected.id }]);
+    expect(s.errors).toHaveLength(errors);
+  });
+});

@@ -43,6 +43,7 @@ describe('kept files and previews', () => {
     const copy = s.mine()[0]!;
     const server = serverCopy({ type: 'file', uploadId: 'up1', clientId: copy.clientId! }, 1);
     s.socket().emit({ type: 'message.new', message: server, conversation: conv('c1'), clientId: copy.clientId });
+    s.runFrame();
     expect(revoked()).toEqual([copy.file!.url]);
     answer(failure(502));
     await flush();
@@ -59,6 +60,7 @@ describe('kept files and previews', () => {
     const [inC1] = s.mine();
     expect(revoked()).toEqual([]);
     s.socket().emit({ type: 'conversation.removed', conversationId: 'c1' });
+    s.runFrame();
     expect(revoked()).toEqual([inC1!.file!.url]);
     s.controller.stop();
     expect(revoked()).toHaveLength(2);

@@ -156,7 +156,10 @@ describe('confirming', () => {
       answer({ message: server });
       await flush();
     };
-    const event = () => s.socket().emit({ type: 'message.new', message: server, conversation: conv('c1'), clientId });
+    const event = () => {
+      s.socket().emit({ type: 'message.new', message: server, conversation: conv('c1'), clientId });
+      s.runFrame();
+    };
     if (order === 'the reply first') {
       await reply();
       event();
