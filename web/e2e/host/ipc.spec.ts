@@ -66,6 +66,9 @@ function postRaw(page: CdpPage, texts: string[]): Promise<unknown[]> {
 test('answers every call it cannot read with the reason and stays up', async () => {
   host = await launchHost();
   const page = await host.page();
+  // The page's own document must be the one the raw messages retire: were its first call to
+  // come after them (a slow start), the host would retire theirs and never answer the rest.
+  await page.invoke('greet', { name: 'first' });
   // About 200 KB of text: deeper than the page's own JSON.stringify goes, so posted as text.
   const deep = `{"doc":"raw","id":1000001,"cmd":"greet","args":{"name":${'['.repeat(100000)}${']'.repeat(100000)}}}`;
   const broken = '{"doc":"raw","id":1000002,"cmd":"greet","args":{"name":';

@@ -49,38 +49,28 @@ async function createRoom(messagingUrl: string, token: string): Promise<string> 
   return ((await reply.json()) as { discussion: { id: string } }).discussion.id;
 }
 
-/** Connected peer connections that have received audio. */
-function audioFlowingPeers(page: Page): Promise<number> {
+/** Audio bytes received so far over each connected peer connection. */
+function audioBytesPerPeer(page: Page): Promise<number[]> {
   return page.evaluate(async () => {
     const made = (window as unknown as { __peerConnections: RTCPeerConnection[] }).__peerConnections;
-    let flowing = 0;
+    const received: number[] = [];
     for (const pc of made) {
       if (pc.connectionState !== 'connected') continue;
-      const stats = await pc.getStats();
       let bytes = 0;
-      stats.forEach((report: { type: string; kind?: string; bytesReceived?: number }) => {
-        if (report.type === 'inbound-rtp' && report.kind === 'audio') bytes += report.bytesReceived ?? 0;
-      });
-      if (bytes > 0) flowing += 1;
-    }
-    return flowing;
-  });
-}
-
-/** Audio bytes received so far over the connected peer connections. */
-function audioBytesReceived(page: Page): Promise<number> {
-  return page.evaluate(async () => {
-    const made = (window as unknown as { __peerConnections: RTCPeerConnection[] }).__peerConnections;
-    let bytes = 0;
-    for (const pc of made) {
-      if (pc.connectionState !== 'connected') continue;
       (await pc.getStats()).forEach((report: { type: string; kind?: string; bytesReceived?: number }) => {
         if (report.type === 'inbound-rtp' && report.kind === 'audio') bytes += report.bytesReceived ?? 0;
       });
+      received.push(bytes);
     }
-    return bytes;
+    return received;
   });
 }
+
+/** Connected peer connections that have received audio. */
+const audioFlowingPeers = async (page: Page) => (await audioBytesPerPeer(page)).filter((bytes) => bytes > 0).length;
+
+/** Audio bytes received so far over the connected peer connections. */
+const audioBytesReceived = async (page: Page) => (await audioBytesPerPeer(page)).reduce((sum, bytes) => sum + bytes, 0);
 
 function peerConnectionsMade(page: Page): Promise<number> {
   return page.evaluate(() => (window as unknown as { __peerConnections: RTCPeerConnection[] }).__peerConnections.length);
