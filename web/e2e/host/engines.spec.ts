@@ -270,3 +270,47 @@ test('the main screens look the same in the host engine as in headless Chromium'
   }
   expect(differences).toEqual([]);
 });
+
+/** How far the timeline stands from its end, in pixels. */
+const FROM_BOTTOM = `(() => { const scroller = ${q('.msg-scroll')}; return scroller.scrollHeight - scroller.clientHeight - scroller.scrollTop; })()`;
+const ROWS = "document.querySelectorAll('.msg-scroll [data-mid]').length";
+const GROUP_CHAT = 'c_team';
+
+test('a conversation that held more than a page when opened stands at its newest message in both engines', async () => {
+  test.setTimeout(120_000);
+  await control('POST', 'reset');
+  const [hostSide, browserSide] = await Promise.all([openHost(), openBrowser()]);
+  const engines = [hostSide, browserSide.engine];
+  await Promise.all(
+    engines.map(async (engine) => {
+      await waitUntil(engine, SCREENS[0]!.ready, 'the login page');
+      await engine.settled();
+      await typeInto(engine, '用户名或邮箱', DEMO.username);
+      await typeInto(engine, '密码', DEMO.password);
+      await engine.evaluate(click('.login-submit'));
+      await waitUntil(engine, q(`.msg-chat-item[data-chat-id="${GROUP_CHAT}"]`), 'the conversation list');
+      await engine.settled();
+    }),
+  );
+  // The newest page is held back while live messages fill the list past a page, as after a
+  // reconnect on a slow server.
+  for (const _ of engines) {
+    await control('POST', 'faults', { server: 'messaging', method: 'GET', path: '/api/conversations/:id/messages', kind: 'hold' });
+  }
+  await Promise.all(engines.map((engine) => engine.evaluate(click(`.msg-chat-item[data-chat-id="${GROUP_CHAT}"]`))));
+  await expect.poll(async () => ((await control('GET', 'held')) as { held: number }).held).toBe(2);
+  await control('POST', 'flood', { conversationId: GROUP_CHAT, senderId: 'u_chen', count: 90 });
+  await Promise.all(engines.map((engine) => waitUntil(engine, `${ROWS} === 90`, 'the live messages in the timeline')));
+
+  await control('POST', 'held/answer');
+  const fromBottom: Record<string, number> = {};
+  for (const engine of engines) {
+    await waitUntil(engine, `${ROWS} === 30`, 'the newest page in place of the longer list');
+    await engine.settled();
+    // Within a pixel is at the end (a fractional scroll offset).
+    const distance = await engine.evaluate<number>(FROM_BOTTOM);
+    fromBottom[engine.name] = distance < 2 ? 0 : Math.round(distance);
+  }
+  expect(fromBottom).toEqual({ host: 0, chromium: 0 });
+});
+
