@@ -28,6 +28,9 @@ async function as({ control, baseUrl }: Api, userId: string, method: string, pat
 async function openChat(page: Page, conversationId: string) {
   await row(page, conversationId).click();
   await expect(windowOf(page).locator('.msg-input-textarea')).toBeEnabled(SETTLE);
+  // Its newest page is in: one that came in the middle of a flood would rightly replace the
+  // live messages before it, which the flood checks would count as missing.
+  await settled(page);
 }
 
 /** 林晓雨 signed in with the socket open and the chat open. */
