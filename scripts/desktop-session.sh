@@ -5,16 +5,21 @@
 # this one outlives the command, whose exit code the script ends with.
 set -euo pipefail
 if [[ ${1:-} != --inside ]]; then
-  exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" dbus-run-session -- "$0" --inside "$@"
+  exec dbus-run-session -- "$0" --inside "$@"
 fi
 shift
 
 keyring_pid=
+xvfb_pid=
 runtime_dir=$(mktemp -d)
 end_session() {
   if [[ -n $keyring_pid ]]; then
     kill "$keyring_pid" 2>/dev/null || true
     wait "$keyring_pid" 2>/dev/null || true
+  fi
+  if [[ -n $xvfb_pid ]]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
   fi
   rm -rf "$runtime_dir"
 }
@@ -24,6 +29,18 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 export XDG_RUNTIME_DIR=$runtime_dir
+# The X server picks its own free display and names it once it takes connections: sessions
+# started at the same moment (the suite starts some beside its checks) cannot pick the same
+# one, as they could by looking for a free lock file first.
+mkfifo "$runtime_dir/display"
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$runtime_dir/display" 2>/dev/null &
+xvfb_pid=$!
+if ! read -r display_number <"$runtime_dir/display"; then
+  echo "desktop-session: the X server did not start" >&2
+  exit 1
+fi
+export DISPLAY=:$display_number
+unset XAUTHORITY
 # A fresh login keyring for this session only, kept under the runtime folder: the daemon
 # creates no login keyring for an empty password, and one in the home folder would outlive
 # the session with whatever password made it. The daemon stays this script's child, to be
