@@ -18,7 +18,9 @@ DEBIAN_PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth x11-utils dbus dbus-x11 gnome-keyring libsecret-tools libglib2.0-bin
-  chromium fonts-noto-cjk fonts-noto-color-emoji ffmpeg
+  chromium fonts-noto-cjk fonts-noto-color-emoji ffmpeg coturn
+  # the toolkit's own texts (file dialogs) in the user's language, and the user's folders
+  qt6-translations-l10n xdg-user-dirs
 )
 
 # One dpkg query for the whole list: a query per package costs seconds on every run.
