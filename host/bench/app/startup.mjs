@@ -1,9 +1,12 @@
 // Start-up benchmark of the real binary (not a test): time from process start to the
 // page's DOMContentLoaded, and resident memory of the process tree after load, beside the
 // same figures of a bare web engine window with an empty page (the anchor, built with the
-// benchmarks); median of 7 runs of each, taken in turns. Every start of the host finds the
-// web data a returning user has (that of one earlier session, copied afresh for each
-// start), so no start inherits another's. Run under a display, a session bus and a keyring:
+// benchmarks). The two start in pairs, the first of each pair taking turns, and the ratio is
+// the median of the pairs' own ratios, so a machine that slows down or speeds up mid-run
+// moves both halves of a pair alike. Each start finds the web data a returning user of that
+// program has (one earlier session of it, closed by its window, copied afresh for each
+// start), so no start inherits another's and neither starts from an empty profile. Run under
+// a display, a session bus and a keyring:
 //   scripts/desktop-session.sh node host/bench/app/startup.mjs [path/to/nuvik [path/to/bare_engine_window]]
 import { spawn } from 'node:child_process';
 import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
@@ -16,12 +19,12 @@ const require = createRequire(new URL('../../../web/package.json', import.meta.u
 const WebSocket = require('ws');
 const binary = process.argv[2] ?? new URL('../../../build/host/nuvik', import.meta.url).pathname;
 const bare = process.argv[3] ?? join(dirname(binary), 'bench/app/bare_engine_window');
-const RUNS = 7;
+const PAIRS = 9;
 // Each subject names the address of the document it loads: the engine's first, empty
 // document is listed under that address too before the page commits.
 const SUBJECTS = [
   { name: 'bare engine window', binary: bare, page: 'data:' },
-  { name: 'nuvik', binary, page: 'nuvik://localhost/' },
+  { name: 'nuvik', binary, page: 'nuvik://localhost/', closeCommand: true },
 ];
 
 const freePort = () =>
@@ -79,8 +82,8 @@ async function evaluateWhenReady(port, subject, expression) {
   }
 }
 
-function launch(subject, dataHome, port) {
-  const child = spawn(subject.binary, [], {
+function launch(subject, dataHome, port, args = []) {
+  const child = spawn(subject.binary, args, {
     stdio: 'ignore',
     env: {
       ...process.env,
@@ -104,17 +107,19 @@ const whenLoaded = (subject, port, report) =>
      })`,
   );
 
-// The web data of one session of the host that loaded its page and was closed by its window,
-// as a user closes it.
-async function returningUserData() {
+// The web data of one session of `subject` that loaded its page and was closed by its
+// window, as a user closes it.
+async function returningUserData(subject) {
   const dataHome = mkdtempSync(join(tmpdir(), 'nuvik-bench-user-'));
   const port = await freePort();
-  const { exited } = launch(SUBJECTS[1], dataHome, port);
-  // Closed once the answer is out: a window that closes at once takes the answer with it.
-  const close = `window.__NUVIK_HOST__.invoke('plugin:window|close', {}).catch(() => {})`;
-  await whenLoaded(SUBJECTS[1], port, `(setTimeout(() => ${close}, 100), true)`);
+  const { exited } = launch(subject, dataHome, port, subject.closeCommand ? [] : ['--close-after-load']);
+  if (subject.closeCommand) {
+    // Closed once the answer is out: a window that closes at once takes the answer with it.
+    const close = `window.__NUVIK_HOST__.invoke('plugin:window|close', {}).catch(() => {})`;
+    await whenLoaded(subject, port, `(setTimeout(() => ${close}, 100), true)`);
+  }
   const code = await exited;
-  if (code !== 0) throw new Error(`the session that makes the returning user's web data ended with ${code}`);
+  if (code !== 0) throw new Error(`the session that makes the returning user's web data of ${subject.name} ended with ${code}`);
   return dataHome;
 }
 
@@ -137,17 +142,18 @@ async function measure(subject, template) {
   return { startMs: loaded.dcl - started, rssMb: rss };
 }
 
-const userData = await returningUserData();
-const templates = new Map([[SUBJECTS[1].name, userData]]);
+const templates = new Map();
+for (const subject of SUBJECTS) templates.set(subject.name, await returningUserData(subject));
 const figures = new Map(SUBJECTS.map((subject) => [subject.name, { startMs: [], rssMb: [] }]));
-for (let run = 0; run < RUNS; run++) {
-  for (const subject of SUBJECTS) {
+for (let pair = 0; pair < PAIRS; pair++) {
+  const order = pair % 2 === 0 ? SUBJECTS : [...SUBJECTS].reverse();
+  for (const subject of order) {
     const { startMs, rssMb } = await measure(subject, templates.get(subject.name));
     figures.get(subject.name).startMs.push(startMs);
     figures.get(subject.name).rssMb.push(rssMb);
   }
 }
-rmSync(userData, { recursive: true, force: true });
+for (const template of templates.values()) rmSync(template, { recursive: true, force: true });
 const runs = (values) => values.map((v) => v.toFixed(0)).join(', ');
 const [anchor, ours] = SUBJECTS.map((subject) => figures.get(subject.name));
 for (const [label, key, unit] of [
@@ -159,5 +165,6 @@ for (const [label, key, unit] of [
     const values = figures.get(subject.name)[key];
     console.log(`  ${subject.name}: median ${median(values).toFixed(0)} ${unit} (runs: ${runs(values)})`);
   }
-  console.log(`  ratio nuvik / bare: ${(median(ours[key]) / median(anchor[key])).toFixed(2)}`);
+  const pairRatios = ours[key].map((value, pair) => value / anchor[key][pair]);
+  console.log(`  ratio nuvik / bare: median of pairs ${median(pairRatios).toFixed(2)} (pairs: ${pairRatios.map((r) => r.toFixed(2)).join(', ')})`);
 }
