@@ -5,6 +5,7 @@ import { warmGlyphThread } from './account/images/glyph-thread.js';
 import { addAccountRoutes } from './account/routes.js';
 import { createListener } from './listener.js';
 import { MESSAGING_LARGE_BODIES, addMessagingRoutes } from './messaging/index.js';
+import { DEFAULT_TURN_TTL_SEC } from './messaging/turn-credentials.js';
 import { Router } from './router.js';
 import type { SeedName } from './seed.js';
 import { DevState } from './state.js';
@@ -26,6 +27,9 @@ export interface DevServerOptions {
   /** Enables the control API under /__test/ and the request log. */
   testMode?: boolean;
   seed?: SeedName;
+  /** A TURN relay sharing `secret` as its static auth secret; /api/turn-credentials then issues
+   * credentials for it, valid `ttlSec` (default 3600). */
+  turn?: { urls: readonly string[]; secret: string; ttlSec?: number };
 }
 
 export interface DevServer {
@@ -63,7 +67,8 @@ export async function startDevServer(options: DevServerOptions = {}): Promise<De
   const accountRouter = new Router();
   addAccountRoutes(accountRouter, state);
   const messagingRouter = new Router();
-  addMessagingRoutes(messagingRouter, state, hub);
+  const turn = options.turn && { urls: options.turn.urls, secret: options.turn.secret, ttlSec: options.turn.ttlSec ?? DEFAULT_TURN_TTL_SEC };
+  addMessagingRoutes(messagingRouter, state, hub, turn);
 
   const account = createListener({ name: 'account', router: accountRouter, controls });
   const messaging = createListener({ name: 'messaging', router: messagingRouter, controls, hub, largeBodies: MESSAGING_LARGE_BODIES });

@@ -84,6 +84,14 @@ describe('parseCliArgs', () => {
     expect(parseCliArgs([])).toEqual({});
   });
 
+  it('reads a relay with several addresses, with and without its lifetime', () => {
+    const relay = ['--turn-url', 'turn:127.0.0.1:3478?transport=udp', '--turn-secret', 's3cret', '--turn-url', 'turns:relay.test:5349'];
+    expect(parseCliArgs(relay)).toEqual({ turn: { urls: ['turn:127.0.0.1:3478?transport=udp', 'turns:relay.test:5349'], secret: 's3cret' } });
+    expect(parseCliArgs([...relay, '--turn-ttl', '600'])).toEqual({
+      turn: { urls: ['turn:127.0.0.1:3478?transport=udp', 'turns:relay.test:5349'], secret: 's3cret', ttlSec: 600 },
+    });
+  });
+
   it.each([
     [['--account-port']],
     [['--account-port', '65536']],
@@ -93,6 +101,13 @@ describe('parseCliArgs', () => {
     [['--seed']],
     [['--seed', 'full']],
     [['--verbose']],
+    [['--turn-url', 'turn:127.0.0.1:3478']],
+    [['--turn-secret', 's3cret']],
+    [['--turn-url', 'http://127.0.0.1:3478', '--turn-secret', 's3cret']],
+    [['--turn-url', 'turn:127.0.0.1:3478', '--turn-secret', '']],
+    [['--turn-url', 'turn:127.0.0.1:3478', '--turn-secret', 's3cret', '--turn-ttl', '0']],
+    [['--turn-url', 'turn:127.0.0.1:3478', '--turn-secret', 's3cret', '--turn-ttl', '1.5']],
+    [['--turn-ttl', '600']],
   ])('refuses %j', (args) => {
     expect(() => parseCliArgs(args)).toThrow();
   });

@@ -10,7 +10,13 @@ const pageUse = {
   trace: 'retain-on-failure' as const,
 };
 
-const MEDIA_SPECS = ['page/calls.spec.ts', 'page/discussion-lobby.spec.ts', 'page/discussion-rooms.spec.ts'];
+const MEDIA_SPECS = [
+  'page/calls.spec.ts',
+  'page/discussion-lobby.spec.ts',
+  'page/discussion-rooms.spec.ts',
+  'page/relay.spec.ts',
+  'page/relay-failures.spec.ts',
+];
 
 // "page" drives the built page in headless Debian Chromium against devserver/, "media" the same
 // for calls and rooms; "host" drives the real desktop binary over its DevTools endpoint.

@@ -19,6 +19,7 @@ describe('resolveSettings', () => {
       messagingBaseUrl: 'http://127.0.0.1:3020',
       stunHost: '',
       sendDeadlineMs: PRODUCTION_SETTINGS.sendDeadlineMs,
+      connectDeadlineMs: PRODUCTION_SETTINGS.connectDeadlineMs,
     });
   });
 
@@ -43,5 +44,14 @@ describe('resolveSettings', () => {
     [Number.POSITIVE_INFINITY, PRODUCTION_SETTINGS.sendDeadlineMs],
   ])('takes an overridden send deadline of %s ms as %s ms', (given, taken) => {
     expect(resolveSettings({ VITE_ALLOW_SETTINGS_OVERRIDE: '1' }, { sendDeadlineMs: given }).sendDeadlineMs).toBe(taken);
+  });
+
+  it.each([
+    [6000, 6000],
+    [0, PRODUCTION_SETTINGS.connectDeadlineMs],
+    ['6000', PRODUCTION_SETTINGS.connectDeadlineMs],
+  ])('takes an overridden connection deadline of %s ms as %s ms only where the profile allows it', (given, taken) => {
+    expect(resolveSettings({ VITE_ALLOW_SETTINGS_OVERRIDE: '1' }, { connectDeadlineMs: given }).connectDeadlineMs).toBe(taken);
+    expect(resolveSettings({}, { connectDeadlineMs: given }).connectDeadlineMs).toBe(PRODUCTION_SETTINGS.connectDeadlineMs);
   });
 });

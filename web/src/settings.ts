@@ -10,6 +10,8 @@ export interface PageSettings {
   stunHost: string;
   /** How long a message send may go unanswered before the message shows as failed. */
   sendDeadlineMs: number;
+  /** How long a call's or a room member's media connection may take to come up. */
+  connectDeadlineMs: number;
 }
 
 export const PRODUCTION_SETTINGS: PageSettings = {
@@ -17,6 +19,7 @@ export const PRODUCTION_SETTINGS: PageSettings = {
   messagingBaseUrl: 'https://im.nuvik.chat',
   stunHost: 'stun.nuvik.chat',
   sendDeadlineMs: 20_000,
+  connectDeadlineMs: 30_000,
 };
 
 export interface SettingsEnv {
@@ -47,6 +50,7 @@ export function resolveSettings(env: SettingsEnv, override: unknown): PageSettin
     stunHost: text(o.stunHost) ?? env.VITE_STUN_HOST ?? PRODUCTION_SETTINGS.stunHost,
     // Only tests shorten it, so the build profiles keep the production value.
     sendDeadlineMs: positiveNumber(o.sendDeadlineMs) ?? PRODUCTION_SETTINGS.sendDeadlineMs,
+    connectDeadlineMs: positiveNumber(o.connectDeadlineMs) ?? PRODUCTION_SETTINGS.connectDeadlineMs,
   };
 }
 

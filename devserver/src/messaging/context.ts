@@ -5,6 +5,7 @@ import type { StoredUser } from '../model.js';
 import type { Router } from '../router.js';
 import type { DevState } from '../state.js';
 import type { Notifier } from './events.js';
+import type { TurnRelay } from './turn-credentials.js';
 import { forbidden, notFound, param } from './input.js';
 import type { MemberRole, StoredConversation, StoredMessage } from './records.js';
 import { roleOf } from './views.js';
@@ -14,6 +15,8 @@ export interface Messaging {
   state: DevState;
   world: MessagingWorld;
   notify: Notifier;
+  /** The TURN relay whose credentials /api/turn-credentials hands out, if one is configured. */
+  turn?: TurnRelay;
 }
 
 export type SectionRoutes = (router: Router, messaging: Messaging) => void;

@@ -19,12 +19,13 @@ import { addSavedRoutes } from './routes/saved.js';
 import { addTagSectionRoutes } from './routes/tags.js';
 import { MAX_UPLOAD_BYTES, UPLOAD_PATH, addUploadRoutes } from './routes/uploads.js';
 import { addUserRoutes } from './routes/users.js';
+import type { TurnRelay } from './turn-credentials.js';
 
 /** Bodies the messaging listener must accept beyond the default limit. */
 export const MESSAGING_LARGE_BODIES: Record<string, number> = { [UPLOAD_PATH]: MAX_UPLOAD_BYTES };
 
-export function addMessagingRoutes(router: Router, state: DevState, hub: WsHub): Messaging {
-  const messaging: Messaging = { state, world: state.messaging, notify: new Notifier(state.messaging, hub) };
+export function addMessagingRoutes(router: Router, state: DevState, hub: WsHub, turn?: TurnRelay): Messaging {
+  const messaging: Messaging = { state, world: state.messaging, notify: new Notifier(state.messaging, hub), turn };
   for (const addRoutes of [
     addUserRoutes,
     addFriendRoutes,

@@ -73,7 +73,7 @@ export interface ChatRecord {
 
 export interface CallRecord {
   kind: CallKind;
-  status: 'completed' | 'missed' | 'declined' | 'canceled';
+  status: 'completed' | 'missed' | 'declined' | 'canceled' | 'failed';
   durationSec: number;
 }
 

@@ -58,6 +58,22 @@ describe('calls', { timeout: 30_000 }, () => {
     expect((await control(harness.server.messagingUrl, 'POST', '/__test/call-ring-timeout', { ms: 0 })).status).toBe(400);
   });
 
+  it.each([
+    ['the caller', 'u_lin', 'u_chen'],
+    ['the callee', 'u_chen', 'u_lin'],
+  ])('ends an answered call whose media never connected as failed when %s gives up', async (_, quitter, other) => {
+    const [lin, chen] = await Promise.all(['u_lin', 'u_chen'].map(as));
+    const otherSocket = await (other === 'u_lin' ? lin : chen).socket();
+    const { call } = await lin.ok('POST', '/api/calls', { conversationId: 'c_lin_chen', kind: 'video' });
+    await chen.ok('POST', `/api/calls/${call.id}/accept`);
+    const quitterClient = quitter === 'u_lin' ? lin : chen;
+    expectError(await quitterClient.call('POST', `/api/calls/${call.id}/hangup`, { reason: 'bored' }), 400, 'INVALID_REQUEST');
+    await quitterClient.ok('POST', `/api/calls/${call.id}/hangup`, { reason: 'failed' });
+    expect(await nextOfType(otherSocket, 'call.ended')).toEqual({ type: 'call.ended', callId: call.id, reason: 'failed' });
+    expect((await nextOfType(otherSocket, 'message.new')).message.call).toEqual({ kind: 'video', status: 'failed', durationSec: 0 });
+    await quitterClient.ok('POST', `/api/calls/${call.id}/hangup`, { reason: 'failed' });
+  });
+
   it('ends the call of a user whose last socket closes', async () => {
     const [lin, chen] = await Promise.all(['u_lin', 'u_chen'].map(as));
     const linSocket = await lin.socket();

@@ -17,11 +17,13 @@ export interface DevServerHandle {
 
 /**
  * Starts the built devserver in test mode and waits for its ready line. Ports are free ones
- * unless given (the host's HTTP scope names the account server's development port).
+ * unless given (the host's HTTP scope names the account server's development port); `extraArgs`
+ * go on its command line as they are (a relay's --turn-url and --turn-secret).
  */
 export async function startDevServer(
   seed: 'demo' | 'empty' = 'demo',
   ports: { account?: number; messaging?: number } = {},
+  extraArgs: readonly string[] = [],
 ): Promise<DevServerHandle> {
   const child = spawn(
     process.execPath,
@@ -34,6 +36,7 @@ export async function startDevServer(
       '--test-mode',
       '--seed',
       seed,
+      ...extraArgs,
     ],
     { stdio: ['ignore', 'pipe', 'inherit'] },
   );

@@ -9,7 +9,8 @@ import {
 } from '../messaging/api';
 import type { CallPeer } from './callRules';
 import type { CallSessionDeps } from './callSession';
-import { getIceServers } from './iceServers';
+import { settings } from '../settings';
+import { ICE_REFRESH_WAIT_MS, iceServersFresh, onIceServersChanged } from './iceServers';
 
 export interface CallUsers {
   knownUser(userId: string): CallPeer | null;
@@ -24,7 +25,7 @@ export function browserCallDeps(token: string | null, users: CallUsers): CallSes
       startCall: (conversationId, kind) => apiStartCall(conversationId, kind, options),
       accept: (callId) => apiAcceptCall(callId, options),
       decline: (callId) => apiDeclineCall(callId, options),
-      hangup: (callId) => apiHangupCall(callId, options),
+      hangup: (callId, reason) => apiHangupCall(callId, reason, options),
       signal: (callId, data) => apiSendCallSignal(callId, data, options),
     },
     knownUser: (userId) => users.knownUser(userId),
@@ -35,7 +36,9 @@ export function browserCallDeps(token: string | null, users: CallUsers): CallSes
       return devices.getUserMedia(constraints);
     },
     createPeerConnection: (config) => new RTCPeerConnection(config),
-    getIceServers,
+    iceServersFresh: () => iceServersFresh(ICE_REFRESH_WAIT_MS),
+    onIceServersChanged,
+    connectDeadlineMs: settings.connectDeadlineMs,
     newStream: (tracks) => new MediaStream(tracks),
   };
 }

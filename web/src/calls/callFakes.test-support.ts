@@ -3,6 +3,7 @@
 import { vi } from 'vitest';
 import type { CallApi, CallSessionDeps } from './callSession';
 import type { CallPeer } from './callRules';
+import type { IceServer } from './iceServers';
 export { deferred, type Deferred } from '../deferred.test-support';
 
 export class FakeTrack {
@@ -21,6 +22,8 @@ export class FakeStream {
 
 export class FakePeerConnection extends EventTarget {
   connectionState = 'new';
+  signalingState: RTCSignalingState = 'stable';
+  restarts = 0;
   remoteDescription: RTCSessionDescriptionInit | null = null;
   localDescription: RTCSessionDescriptionInit | null = null;
   onconnectionstatechange: (() => void) | null = null;
@@ -32,9 +35,16 @@ export class FakePeerConnection extends EventTarget {
   closed = false;
   failNext: 'createOffer' | 'setRemoteDescription' | null = null;
 
-  constructor(readonly config: RTCConfiguration) {
+  constructor(public config: RTCConfiguration) {
     super();
   }
+  getConfiguration = () => this.config;
+  setConfiguration = vi.fn((config: RTCConfiguration) => {
+    this.config = config;
+  });
+  restartIce = vi.fn(() => {
+    this.restarts += 1;
+  });
   addTrack(track: FakeTrack) {
     const sender = {
       track,
@@ -49,17 +59,19 @@ export class FakePeerConnection extends EventTarget {
     this.senders.push(sender);
     return sender;
   }
-  createOffer = vi.fn(async () => {
+  createOffer = vi.fn(async (_options?: RTCOfferOptions) => {
     if (this.failNext === 'createOffer') throw new Error('no offer');
     return { type: 'offer' as const, sdp: 'offer-sdp' };
   });
   createAnswer = vi.fn(async () => ({ type: 'answer' as const, sdp: 'answer-sdp' }));
   setLocalDescription = vi.fn(async (description: RTCSessionDescriptionInit) => {
     this.localDescription = description;
+    this.signalingState = description.type === 'offer' ? 'have-local-offer' : 'stable';
   });
   setRemoteDescription = vi.fn(async (description: RTCSessionDescriptionInit) => {
     if (this.failNext === 'setRemoteDescription') throw new Error('bad sdp');
     this.remoteDescription = description;
+    this.signalingState = description.type === 'offer' ? 'have-remote-offer' : 'stable';
   });
   addIceCandidate = vi.fn(async (candidate: RTCIceCandidateInit) => {
     this.added.push(candidate);
@@ -78,11 +90,16 @@ export class FakePeerConnection extends EventTarget {
   }
 }
 
+export const CONNECT_DEADLINE_MS = 30_000;
+export const FALLBACK_SERVERS: IceServer[] = [{ urls: ['stun:stun.test:19302'] }];
+export const RELAY_SERVERS: IceServer[] = [{ urls: ['turn:relay.test:3478'], username: 'u', credential: 'c' }];
+
 export const CHEN: CallPeer = { id: 'u_chen', name: '陈浩然', avatarColor: '#00b96b', online: true };
 
 export function fakeCallDeps(over: Partial<CallSessionDeps> = {}) {
   const connections: FakePeerConnection[] = [];
   const streams: FakeStream[] = [];
+  const serverListeners = new Set<(servers: IceServer[]) => void>();
   const api = {
     startCall: vi.fn<CallApi['startCall']>(async () => ({ call: { id: 'call1', calleeId: 'u_chen' } })),
     accept: vi.fn<CallApi['accept']>(async () => ({ ok: true })),
@@ -104,9 +121,16 @@ export function fakeCallDeps(over: Partial<CallSessionDeps> = {}) {
       connections.push(pc);
       return pc as unknown as RTCPeerConnection;
     },
-    getIceServers: async () => [{ urls: ['stun:stun.test:19302'] }],
+    iceServersFresh: vi.fn(async () => FALLBACK_SERVERS),
+    onIceServersChanged: (listener) => {
+      serverListeners.add(listener);
+      return () => serverListeners.delete(listener);
+    },
+    connectDeadlineMs: CONNECT_DEADLINE_MS,
     newStream: (tracks) => new FakeStream(tracks as unknown as FakeTrack[]) as unknown as MediaStream,
     ...over,
   };
-  return { deps, api, connections, streams };
+  /** Renewed credentials arrive. */
+  const renewServers = (servers: IceServer[] = RELAY_SERVERS) => serverListeners.forEach((listener) => listener(servers));
+  return { deps, api, connections, streams, renewServers, serverListeners };
 }

@@ -50,6 +50,7 @@ export const CALL_TEXTS = {
   ended: '通话已结束',
   canceled: '已取消',
   interrupted: '通话中断',
+  connectFailed: '通话连接失败',
   startFailed: '无法发起通话',
   noMicrophone: '无法访问麦克风',
   noCameraOrMicrophone: '无法访问摄像头或麦克风',

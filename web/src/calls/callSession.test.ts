@@ -3,7 +3,17 @@ import { ApiError } from '../messaging/api';
 import type { WsEvent } from '../messaging/events';
 import { CALL_TOAST_MS } from './callRules';
 import { CallSession } from './callSession';
-import { CHEN, deferred, fakeCallDeps, FakePeerConnection, FakeTrack } from './callFakes.test-support';
+import type { IceServer } from './iceServers';
+import {
+  CHEN,
+  CONNECT_DEADLINE_MS,
+  deferred,
+  fakeCallDeps,
+  FALLBACK_SERVERS,
+  FakePeerConnection,
+  FakeTrack,
+  RELAY_SERVERS,
+} from './callFakes.test-support';
 
 const settle = async () => {
   for (let i = 0; i < 30; i += 1) await Promise.resolve();
@@ -316,11 +326,12 @@ describe('ending a call', () => {
     expect(s.api.hangup).toHaveBeenCalledWith('call1');
   });
 
-  it('a connection that fails ends the call as interrupted', async () => {
+  it('a connection that was up and then fails ends the call as interrupted', async () => {
     const s = await connectedCaller();
+    s.pc().become('connected');
     s.pc().become('failed');
     expect([s.phase(), s.toast()]).toEqual(['ended', '通话中断']);
-    expect(s.api.hangup).toHaveBeenCalledWith('call1');
+    expect(s.api.hangup.mock.calls).toEqual([['call1']]);
   });
 
   it('media that arrive after the call ended are stopped and open no connection', async () => {
@@ -407,5 +418,141 @@ describe('sign-out', () => {
     await placing;
     expect(t.api.hangup).toHaveBeenCalledWith('call3');
     expect(t.phase()).toBe('idle');
+  });
+});
+
+const sdpTypes = (s: ReturnType<typeof setup>) =>
+  s.api.signal.mock.calls.map(([, data]) => ('sdp' in data ? data.sdp.type : 'candidate'));
+
+/** A caller whose offer was answered. */
+async function answeredCaller() {
+  const s = await connectedCaller();
+  s.session.handleEvent(signal({ sdp: { type: 'answer', sdp: 'answer-sdp' } }));
+  await settle();
+  return s;
+}
+
+describe('a media connection that does not come up', () => {
+  const reach = { caller: answeredCaller, callee: connectedCallee };
+
+  it.each<[string, 'caller' | 'callee', (pc: FakePeerConnection) => void, string | null]>([
+    ['the caller\'s stays new past the deadline', 'caller', () => {}, '通话连接失败'],
+    ['the callee\'s stays new past the deadline', 'callee', () => {}, '通话连接失败'],
+    ['the caller\'s is still connecting at the deadline', 'caller', (pc) => pc.become('connecting'), '通话连接失败'],
+    ['the callee\'s connects in time', 'callee', (pc) => pc.become('connected'), null],
+    ['the caller\'s connects in time and drops to disconnected', 'caller', (pc) => {
+      pc.become('connected');
+      pc.become('disconnected');
+    }, null],
+  ])('when %s', async (_name, role, act, text) => {
+    const s = await reach[role]();
+    act(s.pc());
+    vi.advanceTimersByTime(CONNECT_DEADLINE_MS - 1);
+    expect(s.phase()).toBe('active');
+    vi.advanceTimersByTime(1);
+    const callId = role === 'caller' ? 'call1' : 'call9';
+    if (text === null) {
+      expect(s.phase()).toBe('active');
+      expect(s.api.hangup).not.toHaveBeenCalled();
+    } else {
+      expect([s.phase(), s.toast()]).toEqual(['ended', text]);
+      expect(s.api.hangup.mock.calls).toEqual([[callId, 'failed']]);
+      expect(s.pc().closed).toBe(true);
+    }
+  });
+
+  it('a connection that fails before it was ever up is a failed start, told to the server', async () => {
+    const s = await answeredCaller();
+    s.pc().become('connecting');
+    s.pc().become('failed');
+    expect([s.phase(), s.toast()]).toEqual(['ended', '通话连接失败']);
+    expect(s.api.hangup.mock.calls).toEqual([['call1', 'failed']]);
+  });
+
+  it('counts the deadline from the answer, not from the offer', async () => {
+    const s = await connectedCaller();
+    vi.advanceTimersByTime(CONNECT_DEADLINE_MS);
+    s.session.handleEvent(signal({ sdp: { type: 'answer', sdp: 'answer-sdp' } }));
+    await settle();
+    vi.advanceTimersByTime(CONNECT_DEADLINE_MS - 1);
+    expect(s.phase()).toBe('active');
+    vi.advanceTimersByTime(1);
+    expect(s.toast()).toBe('通话连接失败');
+  });
+
+  it.each([
+    ['never came up here either', '通话连接失败', (_pc: FakePeerConnection) => {}],
+    ['had been up', '通话中断', (pc: FakePeerConnection) => pc.become('connected')],
+  ])('the other side giving up as failed on a connection that %s reads %s', async (_name, text, act) => {
+    const s = await answeredCaller();
+    act(s.pc());
+    s.session.handleEvent(ended('failed'));
+    expect([s.phase(), s.toast()]).toEqual(['ended', text]);
+    expect(s.api.hangup).not.toHaveBeenCalled();
+  });
+
+  it('a call ended meanwhile is not hung up again when the deadline passes', async () => {
+    const s = await answeredCaller();
+    s.session.hangup();
+    vi.advanceTimersByTime(CONNECT_DEADLINE_MS);
+    expect(s.api.hangup.mock.calls).toEqual([['call1']]);
+    expect([s.phase(), s.toast()]).toEqual(['idle', null]);
+  });
+});
+
+describe('relay credentials of a call', () => {
+  it('builds the connection with the servers the fresh lookup gives', async () => {
+    const s = await connectedCaller('audio', { iceServersFresh: vi.fn(async () => RELAY_SERVERS) });
+    expect(s.deps.iceServersFresh).toHaveBeenCalledTimes(1);
+    expect(s.pc().config).toEqual({ iceServers: RELAY_SERVERS });
+  });
+
+  it('a caller built with the fallback restarts ICE with renewed servers and offers again', async () => {
+    const s = await answeredCaller();
+    s.renewServers();
+    await settle();
+    expect(s.pc().config.iceServers).toEqual(RELAY_SERVERS);
+    expect(s.pc().restarts).toBe(1);
+    expect(s.pc().createOffer).toHaveBeenLastCalledWith({ iceRestart: true });
+    expect(sdpTypes(s)).toEqual(['offer', 'offer']);
+  });
+
+  it('renewed servers that come before the answer wait for it before offering again', async () => {
+    const s = await connectedCaller();
+    s.renewServers();
+    await settle();
+    expect(s.pc().restarts).toBe(1);
+    expect(s.api.signal).toHaveBeenCalledTimes(1);
+    s.session.handleEvent(signal({ sdp: { type: 'answer', sdp: 'answer-sdp' } }));
+    await settle();
+    expect(sdpTypes(s)).toEqual(['offer', 'offer']);
+  });
+
+  it('a callee takes the renewed servers and answers the restarting offer', async () => {
+    const s = await connectedCallee();
+    s.renewServers();
+    expect([s.pc().config.iceServers, s.pc().restarts]).toEqual([RELAY_SERVERS, 1]);
+    s.session.handleEvent(signal({ sdp: { type: 'offer', sdp: 'restart-sdp' } }, 'call9'));
+    await settle();
+    expect(s.pc().remoteDescription).toEqual({ type: 'offer', sdp: 'restart-sdp' });
+    expect(sdpTypes(s)).toEqual(['answer', 'answer']);
+  });
+
+  it.each<[string, (pc: FakePeerConnection) => void, IceServer[]]>([
+    ['a connection that is up already', (pc) => pc.become('connected'), RELAY_SERVERS],
+    ['servers it already has', () => {}, FALLBACK_SERVERS],
+  ])('leaves alone %s', async (_name, act, servers) => {
+    const s = await answeredCaller();
+    act(s.pc());
+    s.renewServers(servers);
+    await settle();
+    expect([s.pc().setConfiguration.mock.calls.length, s.pc().restarts, s.api.signal.mock.calls.length]).toEqual([0, 0, 1]);
+  });
+
+  it('stops listening for renewed servers once the call ends', async () => {
+    const s = await answeredCaller();
+    expect(s.serverListeners.size).toBe(1);
+    s.session.hangup();
+    expect(s.serverListeners.size).toBe(0);
   });
 });

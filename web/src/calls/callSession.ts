@@ -28,7 +28,8 @@ export interface CallApi {
   startCall(conversationId: string, kind: CallKind): Promise<{ call: StartedCall }>;
   accept(callId: string): Promise<unknown>;
   decline(callId: string): Promise<unknown>;
-  hangup(callId: string): Promise<unknown>;
+  /** `failed`: the media never connected; the server ends the call as failed for both sides. */
+  hangup(callId: string, reason?: 'failed'): Promise<unknown>;
   signal(callId: string, data: CallSignal): Promise<unknown>;
 }
 
@@ -40,7 +41,12 @@ export interface CallSessionDeps {
   userView(userId: string): CallPeer;
   getUserMedia(constraints: MediaStreamConstraints): Promise<MediaStream>;
   createPeerConnection(config: RTCConfiguration): RTCPeerConnection;
-  getIceServers(): Promise<IceServer[]>;
+  /** The servers to build a connection with; waits a short while for lapsed credentials. */
+  iceServersFresh(): Promise<IceServer[]>;
+  /** Called when renewed credentials arrive; returns the unsubscribe. */
+  onIceServersChanged(listener: (servers: IceServer[]) => void): () => void;
+  /** How long after the answer the media connection may take to come up. */
+  connectDeadlineMs: number;
   /** A stream for a remote track that arrived without one. */
   newStream(tracks: MediaStreamTrack[]): MediaStream;
 }
@@ -69,6 +75,13 @@ export class CallSession {
   private remoteStream: MediaStream | null = null;
   private pendingCandidates: RTCIceCandidateInit[] = [];
   private negotiationStarted = false;
+  /** The callee has sent its answer: a later offer renegotiates (an ICE restart). */
+  private answered = false;
+  /** The media connection has been up; a failure now is an interruption, not a failed start. */
+  private everConnected = false;
+  /** Renewed servers came while the caller's offer awaited its answer: offer again after it. */
+  private reofferPending = false;
+  private connectTimer: ReturnType<typeof setTimeout> | null = null;
   private readonly elements = new Map<MediaSlot, HTMLMediaElement>();
 
   private toastTimer: ReturnType<typeof setTimeout> | null = null;
@@ -218,7 +231,7 @@ export class CallSession {
         this.onSignal(event.callId, event.data);
         break;
       case 'call.ended':
-        if (this.active && this.active.callId === event.callId) this.end(callEndText(event.reason, this.active.role));
+        if (this.active && this.active.callId === event.callId) this.end(this.endTextFor(event.reason, this.active.role));
         break;
       case 'connection':
         if (!event.online && this.active) this.end(CALL_TEXTS.interrupted);
@@ -256,13 +269,17 @@ export class CallSession {
     if (!call || call.callId !== callId) return;
     const description = offerOrAnswerOf(data);
     if (description?.type === 'offer') {
-      if (call.role !== 'callee' || this.negotiationStarted) return;
+      if (call.role !== 'callee') return;
+      if (this.negotiationStarted) {
+        if (this.answered && this.pc) void this.reanswer(call, this.pc, description);
+        return;
+      }
       this.negotiationStarted = true;
       void this.answer(call, description);
       return;
     }
     if (description?.type === 'answer') {
-      if (call.role === 'caller' && this.pc) void this.applyAnswer(this.pc, description);
+      if (call.role === 'caller' && this.pc) void this.applyAnswer(call, this.pc, description);
       return;
     }
     const candidate = candidateOf(data);
@@ -293,18 +310,84 @@ export class CallSession {
       await this.addPendingCandidates(pc);
       const answer = await pc.createAnswer();
       await pc.setLocalDescription(answer);
-      if (this.isCurrent(call)) ignore(this.deps.api.signal(call.callId, { sdp: { type: 'answer', sdp: answer.sdp ?? '' } }));
+      if (!this.isCurrent(call)) return;
+      ignore(this.deps.api.signal(call.callId, { sdp: { type: 'answer', sdp: answer.sdp ?? '' } }));
+      this.answered = true;
+      this.startConnectDeadline(call, pc);
     } catch {
       if (this.isCurrent(call)) this.fail(CALL_TEXTS.interrupted);
     }
   }
 
-  private async applyAnswer(pc: RTCPeerConnection, answer: RTCSessionDescriptionInit): Promise<void> {
+  /** The caller restarted ICE with renewed servers; a refusal is left to the connect deadline. */
+  private async reanswer(call: ActiveCall, pc: RTCPeerConnection, offer: RTCSessionDescriptionInit): Promise<void> {
+    try {
+      await pc.setRemoteDescription(offer);
+      const answer = await pc.createAnswer();
+      await pc.setLocalDescription(answer);
+      if (this.isCurrent(call)) ignore(this.deps.api.signal(call.callId, { sdp: { type: 'answer', sdp: answer.sdp ?? '' } }));
+    } catch {
+      // The connection keeps its earlier negotiation.
+    }
+  }
+
+  private async applyAnswer(call: ActiveCall, pc: RTCPeerConnection, answer: RTCSessionDescriptionInit): Promise<void> {
     try {
       await pc.setRemoteDescription(answer);
       await this.addPendingCandidates(pc);
     } catch {
-      // A connection that refuses the answer reports "failed", which ends the call.
+      // A connection that refuses the answer never comes up, which the connect deadline ends.
+    }
+    if (!this.isCurrent(call)) return;
+    this.startConnectDeadline(call, pc);
+    if (this.reofferPending) {
+      this.reofferPending = false;
+      void this.reoffer(call, pc);
+    }
+  }
+
+  /** Once per call: a connection that is not up by then will not come up by itself. */
+  /** The other side gave up on a media connection that never came up here either: both read the same. */
+  private endTextFor(reason: unknown, role: ActiveCall['role']): string | null {
+    if (reason === 'failed' && this.pc !== null && !this.everConnected) return CALL_TEXTS.connectFailed;
+    return callEndText(reason, role);
+  }
+
+  private startConnectDeadline(call: ActiveCall, pc: RTCPeerConnection): void {
+    if (this.connectTimer !== null || this.everConnected) return;
+    this.connectTimer = setTimeout(() => {
+      this.connectTimer = null;
+      if (this.isCurrent(call) && !this.everConnected && pc.connectionState !== 'connected') this.failToConnect();
+    }, this.deps.connectDeadlineMs);
+  }
+
+  /**
+   * Renewed credentials for a connection not yet up (it may have been built with the fallback
+   * while they were being fetched): the caller offers again with an ICE restart, and the callee
+   * gathers with them when that offer comes.
+   */
+  private takeFreshServers(call: ActiveCall, pc: RTCPeerConnection, servers: IceServer[]): void {
+    if (!this.isCurrent(call) || this.everConnected) return;
+    const configuration = pc.getConfiguration();
+    if (JSON.stringify(configuration.iceServers ?? []) === JSON.stringify(servers)) return;
+    try {
+      pc.setConfiguration({ ...configuration, iceServers: servers });
+      pc.restartIce();
+    } catch {
+      return;
+    }
+    if (call.role !== 'caller' || !pc.localDescription) return;
+    if (pc.signalingState === 'stable') void this.reoffer(call, pc);
+    else this.reofferPending = true;
+  }
+
+  private async reoffer(call: ActiveCall, pc: RTCPeerConnection): Promise<void> {
+    try {
+      const offer = await pc.createOffer({ iceRestart: true });
+      await pc.setLocalDescription(offer);
+      if (this.isCurrent(call)) ignore(this.deps.api.signal(call.callId, { sdp: { type: 'offer', sdp: offer.sdp ?? '' } }));
+    } catch {
+      // The connection keeps its earlier negotiation.
     }
   }
 
@@ -333,7 +416,7 @@ export class CallSession {
     this.localStream = stream;
     this.attachMedia();
 
-    const iceServers = await this.deps.getIceServers();
+    const iceServers = await this.deps.iceServersFresh();
     if (!this.isCurrent(call)) {
       stopTracks(stream);
       return null;
@@ -341,8 +424,16 @@ export class CallSession {
     const pc = this.deps.createPeerConnection({ iceServers });
     this.pc = pc;
     this.pcWatchers.push(logSelectedCandidatePair(pc, 'call', () => this.downgradeToAudio(call)));
+    this.pcWatchers.push(this.deps.onIceServersChanged((servers) => this.takeFreshServers(call, pc, servers)));
     pc.onconnectionstatechange = () => {
-      if (pc.connectionState === 'failed' && this.isCurrent(call)) this.fail(CALL_TEXTS.interrupted);
+      if (!this.isCurrent(call)) return;
+      if (pc.connectionState === 'connected') {
+        this.everConnected = true;
+        this.clearConnectTimer();
+      } else if (pc.connectionState === 'failed') {
+        if (this.everConnected) this.fail(CALL_TEXTS.interrupted);
+        else this.failToConnect();
+      }
     };
     pc.onicecandidate = (event) => {
       if (event.candidate && this.isCurrent(call)) {
@@ -398,6 +489,18 @@ export class CallSession {
     this.end(text);
   }
 
+  /** The media never came up: the server records a failed call and tells the peer. */
+  private failToConnect(): void {
+    const call = this.active;
+    if (call) ignore(this.deps.api.hangup(call.callId, 'failed'));
+    this.end(CALL_TEXTS.connectFailed);
+  }
+
+  private clearConnectTimer(): void {
+    if (this.connectTimer !== null) clearTimeout(this.connectTimer);
+    this.connectTimer = null;
+  }
+
   private end(text: string | null): void {
     this.active = null;
     this.teardown();
@@ -421,5 +524,9 @@ export class CallSession {
     this.elements.forEach((element) => (element.srcObject = null));
     this.pendingCandidates = [];
     this.negotiationStarted = false;
+    this.answered = false;
+    this.everConnected = false;
+    this.reofferPending = false;
+    this.clearConnectTimer();
   }
 }

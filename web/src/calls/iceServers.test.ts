@@ -1,4 +1,4 @@
-import { describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { deferred, type Deferred } from '../deferred.test-support';
 import type { TurnCredentials } from '../messaging/api';
 import { createIceServerProvider, defaultIceServers, relayCacheOf, type IceServer } from './iceServers';
@@ -173,5 +173,75 @@ describe('ICE server provider', () => {
     const servers = await provider.getIceServers();
     servers[0]!.urls.push('stun:evil.test');
     expect(await provider.getIceServers()).toEqual(STUN);
+  });
+});
+
+describe('fresh servers for a connection about to be built', () => {
+  const RELAY = { urls: ['turn:relay.test:3478'], username: 'u', credential: 'c' };
+
+  function pending() {
+    const replies: Deferred<TurnCredentials>[] = [];
+    const world = setup(() => {
+      const reply = deferred<TurnCredentials>();
+      replies.push(reply);
+      return reply.promise;
+    });
+    return { ...world, replies };
+  }
+
+  afterEach(() => vi.useRealTimers());
+
+  it('waits for the refresh of a lapsed cache instead of taking the fallback', async () => {
+    vi.useFakeTimers();
+    const { provider, replies } = pending();
+    const fresh = provider.iceServersFresh(3000);
+    vi.advanceTimersByTime(2999);
+    replies[0]!.resolve(credentials());
+    expect(await fresh).toEqual([RELAY]);
+  });
+
+  it('takes the fallback once the refresh outlasts the wait, and never fails', async () => {
+    vi.useFakeTimers();
+    const { provider, replies } = pending();
+    const late = provider.iceServersFresh(3000);
+    vi.advanceTimersByTime(3000);
+    expect(await late).toEqual(STUN);
+    replies[0]!.reject(new Error('offline'));
+    expect(await provider.iceServersFresh(3000)).toEqual(STUN);
+  });
+
+  it('answers from a valid cache without asking', async () => {
+    const { provider, fetchCredentials } = setup(async () => credentials());
+    await provider.getIceServers();
+    expect(await provider.iceServersFresh(3000)).toEqual([RELAY]);
+    expect(fetchCredentials).toHaveBeenCalledTimes(1);
+  });
+
+  it('refreshes a valid cache on demand, sharing one request, and tells the listeners', async () => {
+    let user = 'a';
+    const { provider, fetchCredentials } = setup(async () => credentials({ username: user }));
+    await provider.getIceServers();
+    const changed = vi.fn();
+    const unsubscribe = provider.onIceServersChanged(changed);
+    user = 'b';
+    const [first, second] = await Promise.all([provider.refreshIceServers(), provider.refreshIceServers()]);
+    expect(fetchCredentials).toHaveBeenCalledTimes(2);
+    expect([first[0]?.username, second[0]?.username, provider.iceServersNow()[0]?.username]).toEqual(['b', 'b', 'b']);
+    expect(changed).toHaveBeenCalledTimes(1);
+    expect(changed).toHaveBeenCalledWith([expect.objectContaining({ username: 'b' })]);
+    unsubscribe();
+    await provider.refreshIceServers();
+    expect(changed).toHaveBeenCalledTimes(1);
+  });
+
+  it('keeps the valid cache when a refresh on demand fails', async () => {
+    let fail = false;
+    const { provider } = setup(async () => {
+      if (fail) throw new Error('offline');
+      return credentials();
+    });
+    await provider.getIceServers();
+    fail = true;
+    expect(await provider.refreshIceServers()).toEqual([RELAY]);
   });
 });

@@ -50,10 +50,21 @@ export function relayCacheOf(reply: TurnCredentials, now: number): IceServerCach
   return { servers: [server], expireAt: now + keptSec * 1000 };
 }
 
+/** How long a connection about to be built waits for lapsed credentials to be renewed. */
+export const ICE_REFRESH_WAIT_MS = 3000;
+
 export interface IceServerProvider {
   getIceServers(): Promise<IceServer[]>;
   iceServersNow(): IceServer[];
   prefetchIceServers(): void;
+  /** The cached servers while valid; else the refresh's, waited for at most `maxWaitMs`, else
+   *  what iceServersNow gives. Never fails. */
+  iceServersFresh(maxWaitMs: number): Promise<IceServer[]>;
+  /** New credentials even while the cached ones are valid (a connection that would not come up
+   *  may have been handed ones the relay no longer takes). Never fails. */
+  refreshIceServers(): Promise<IceServer[]>;
+  /** Called each time the cache takes new servers; returns the unsubscribe. */
+  onIceServersChanged(listener: (servers: IceServer[]) => void): () => void;
 }
 
 export interface IceServerProviderDeps {
@@ -67,6 +78,7 @@ export interface IceServerProviderDeps {
 export function createIceServerProvider(deps: IceServerProviderDeps): IceServerProvider {
   let cache: OwnedCache | null = null;
   let inFlight: { owner: string | null; request: Promise<IceServer[]> } | null = null;
+  const listeners = new Set<(servers: IceServer[]) => void>();
   const fallback = (): IceServer[] => deps.fallback.map((server) => ({ ...server, urls: [...server.urls] }));
   const valid = (): OwnedCache | null =>
     cache && cache.owner === deps.owner() && deps.now() < cache.expireAt ? cache : null;
@@ -77,16 +89,18 @@ export function createIceServerProvider(deps: IceServerProviderDeps): IceServerP
       if (!next) return fallback();
       // The account may have changed while the request ran: its caller still gets the servers,
       // the next account's cache does not.
-      if (owner === deps.owner()) cache = { ...next, owner };
+      if (owner === deps.owner()) {
+        cache = { ...next, owner };
+        for (const listener of [...listeners]) listener(next.servers);
+      }
       return next.servers;
     } catch {
       return fallback();
     }
   }
 
-  function getIceServers(): Promise<IceServer[]> {
-    const current = valid();
-    if (current) return Promise.resolve(current.servers);
+  /** The request in flight for this account, or a new one. */
+  function request(): Promise<IceServer[]> {
     const owner = deps.owner();
     if (inFlight?.owner === owner) return inFlight.request;
     const mine = { owner, request: fetchRelay(owner) };
@@ -98,16 +112,43 @@ export function createIceServerProvider(deps: IceServerProviderDeps): IceServerP
     return mine.request;
   }
 
+  function getIceServers(): Promise<IceServer[]> {
+    const current = valid();
+    return current ? Promise.resolve(current.servers) : request();
+  }
+
+  function iceServersNow(): IceServer[] {
+    const current = valid();
+    if (current) return current.servers;
+    void getIceServers();
+    return fallback();
+  }
+
   return {
     getIceServers,
-    iceServersNow() {
-      const current = valid();
-      if (current) return current.servers;
-      void getIceServers();
-      return fallback();
-    },
+    iceServersNow,
     prefetchIceServers() {
       void getIceServers();
+    },
+    iceServersFresh(maxWaitMs) {
+      const current = valid();
+      if (current) return Promise.resolve(current.servers);
+      return new Promise((resolve) => {
+        const timer = setTimeout(() => resolve(iceServersNow()), maxWaitMs);
+        void request().then((servers) => {
+          clearTimeout(timer);
+          resolve(servers);
+        });
+      });
+    },
+    async refreshIceServers() {
+      const servers = await request();
+      // A refresh that fails keeps what is still valid.
+      return valid()?.servers ?? servers;
+    },
+    onIceServersChanged(listener) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
     },
   };
 }
@@ -124,3 +165,6 @@ export const getIceServers = shared.getIceServers;
 /** The cached servers while valid, else DEFAULT_ICE_SERVERS; starts a refresh when needed. */
 export const iceServersNow = shared.iceServersNow;
 export const prefetchIceServers = shared.prefetchIceServers;
+export const iceServersFresh = shared.iceServersFresh;
+export const refreshIceServers = shared.refreshIceServers;
+export const onIceServersChanged = shared.onIceServersChanged;

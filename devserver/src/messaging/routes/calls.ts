@@ -8,20 +8,24 @@ import { userRef } from '../views.js';
 
 export type CallEndReason = 'hangup' | 'declined' | 'canceled' | 'timeout' | 'failed';
 
-function outcome(call: StoredCall, reason: CallEndReason, now: number): CallRecord {
+/** How an ended call's media went: `neverConnected` when a side gave up waiting for them. */
+export type CallMedia = 'flowed' | 'neverConnected';
+
+function outcome(call: StoredCall, reason: CallEndReason, media: CallMedia, now: number): CallRecord {
   const answered = call.acceptedAt !== undefined;
-  const durationSec = answered ? Math.round((now - (call.acceptedAt ?? now)) / 1000) : 0;
-  if (answered) return { kind: call.kind, status: 'completed', durationSec };
+  // A call whose media never came up was not talked in, however long it rang on.
+  if (answered && media === 'neverConnected') return { kind: call.kind, status: 'failed', durationSec: 0 };
+  if (answered) return { kind: call.kind, status: 'completed', durationSec: Math.round((now - (call.acceptedAt ?? now)) / 1000) };
   const status = reason === 'timeout' ? 'missed' : reason === 'declined' ? 'declined' : 'canceled';
   return { kind: call.kind, status, durationSec: 0 };
 }
 
 /** Ends a call that is still on: both sides hear why, and the conversation gets its record. */
-export function endCall(messaging: Messaging, call: StoredCall, reason: CallEndReason): void {
+export function endCall(messaging: Messaging, call: StoredCall, reason: CallEndReason, media: CallMedia = 'flowed'): void {
   const { world, notify } = messaging;
   if (call.state === 'ended') return;
   clearTimeout(call.ringTimer);
-  const record = outcome(call, reason, Date.now());
+  const record = outcome(call, reason, media, Date.now());
   call.state = 'ended';
   notify.toUsers([call.callerId, call.calleeId], { type: 'call.ended', callId: call.id, reason });
   const conversation = world.conversations.get(call.conversationId);
@@ -97,7 +101,14 @@ export const addCallRoutes: SectionRoutes = (router, messaging) => {
   router.post('/api/calls/:callId/hangup', (ctx) => {
     const me = signedIn(messaging, ctx);
     const call = callOfPath(me.id, param(ctx, 'callId'));
+    const body = bodyOf(ctx);
+    if (body.reason !== undefined && body.reason !== 'failed') throw badRequest('INVALID_REQUEST', 'reason 只能是 failed');
     if (call.state === 'ended') return jsonReply(200, ok);
+    // A side whose media never connected gives up: both hear that the call failed.
+    if (body.reason === 'failed') {
+      endCall(messaging, call, 'failed', 'neverConnected');
+      return jsonReply(200, ok);
+    }
     // Hanging up before an answer is the caller's cancel or the callee's refusal.
     const reason: CallEndReason = call.state === 'active' ? 'hangup' : call.callerId === me.id ? 'canceled' : 'declined';
     endCall(messaging, call, reason);

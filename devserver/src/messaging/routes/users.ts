@@ -2,14 +2,12 @@
 import { jsonReply } from '../../http.js';
 import { existingUser, signedIn, type SectionRoutes } from '../context.js';
 import { badRequest, bodyOf, cleanName, ok, param } from '../input.js';
+import { turnCredentials } from '../turn-credentials.js';
 import { relationOf, userView } from '../views.js';
 
 const MAX_NAME_LENGTH = 20;
 const MAX_SIGNATURE_LENGTH = 60;
 const MAX_SEARCH_HITS = 20;
-// No relay runs beside the devserver: an empty list makes the client use its STUN default,
-// and peers on one machine meet through their host candidates anyway.
-const TURN_CREDENTIALS = { urls: [] as string[], username: '', credential: '', ttlSec: 3600 };
 
 export const addUserRoutes: SectionRoutes = (router, messaging) => {
   const { world, notify } = messaging;
@@ -61,7 +59,9 @@ export const addUserRoutes: SectionRoutes = (router, messaging) => {
   });
 
   router.get('/api/turn-credentials', (ctx) => {
-    signedIn(messaging, ctx);
-    return jsonReply(200, TURN_CREDENTIALS);
+    // Without a relay configured the list is empty: the client uses its STUN default, and peers
+    // on one machine meet through their host candidates anyway.
+    const me = signedIn(messaging, ctx);
+    return jsonReply(200, turnCredentials(messaging.turn, me.id, Date.now()));
   });
 };

@@ -5,6 +5,8 @@ export const CALL_STATUS_TEXT: Readonly<Record<string, string>> = {
   missed: '未接听',
   declined: '已拒绝',
   canceled: '已取消',
+  // answered, but the media connection between the two never came up
+  failed: '通话连接失败',
 };
 
 export function callKindName(kind: string): string {

@@ -212,6 +212,7 @@ describe('call records', () => {
     [{ kind: 'video', status: 'missed', durationSec: 0 }, '未接听'],
     [{ kind: 'audio', status: 'declined', durationSec: 0 }, '已拒绝'],
     [{ kind: 'audio', status: 'canceled', durationSec: 0 }, '已取消'],
+    [{ kind: 'video', status: 'failed', durationSec: 0 }, '通话连接失败'],
     [{ kind: 'video', status: 'ringing', durationSec: 0 }, '视频通话'],
     [{ kind: 'audio', status: 'ringing', durationSec: 0 }, '语音通话'],
   ] as const)('%o reads %s', (call, text) => {

@@ -26,6 +26,8 @@ export interface DiscussionRoomState {
   localScreenStream: MediaStream | null;
   /** Hand and microphone of each peer, by peer id. */
   peerStates: ReadonlyMap<string, PeerAppState>;
+  /** Peers whose connection did not come up even after a retry; absent means none. */
+  unconnectedPeers?: ReadonlySet<string>;
   micOn: boolean;
   camOn: boolean;
   screenOn: boolean;

@@ -2,7 +2,14 @@
 // connections, the shared ICE servers and the host's screen capture.
 
 import { logSelectedCandidatePair } from '../../calls/candidatePair';
-import { iceServersNow } from '../../calls/iceServers';
+import {
+  ICE_REFRESH_WAIT_MS,
+  iceServersFresh,
+  iceServersNow,
+  onIceServersChanged,
+  refreshIceServers,
+} from '../../calls/iceServers';
+import { settings } from '../../settings';
 import {
   apiEndDiscussion,
   apiGetDiscussionMessages,
@@ -49,6 +56,10 @@ export function browserSessionDeps(context: SessionContext): SessionDeps {
     newPeerConnection: (config) => new RTCPeerConnection(config),
     newStream: (tracks) => new MediaStream(tracks),
     iceServersNow,
+    iceServersFresh: () => iceServersFresh(ICE_REFRESH_WAIT_MS),
+    refreshIceServers,
+    onIceServersChanged,
+    connectDeadlineMs: settings.connectDeadlineMs,
     logSelectedCandidatePair: (pc, tag) => void logSelectedCandidatePair(pc, tag),
   };
 }

@@ -92,8 +92,16 @@ export class FakePeerConnection extends EventTarget {
   ontrack: ((event: { track: FakeTrack; transceiver: FakeTransceiver }) => void) | null = null;
   onconnectionstatechange: (() => void) | null = null;
 
-  constructor(readonly config: RTCConfiguration) {
+  constructor(public config: RTCConfiguration) {
     super();
+  }
+
+  getConfiguration(): RTCConfiguration {
+    return this.config;
+  }
+
+  setConfiguration(config: RTCConfiguration): void {
+    this.config = config;
   }
 
   addTransceiver(trackOrKind: FakeTrack | string, init?: RTCRtpTransceiverInit): FakeTransceiver {
@@ -194,8 +202,16 @@ export function fakeApi(participants: UserRef[] = [HOST]) {
 
 export type FakeApi = ReturnType<typeof fakeApi>;
 
+export const CONNECT_DEADLINE_MS = 30_000;
+export const FALLBACK_SERVERS: RTCIceServer[] = [{ urls: ['stun:127.0.0.1:3478'] }];
+export const RELAY_SERVERS: RTCIceServer[] = [{ urls: ['turn:127.0.0.1:3478'], username: 'u', credential: 'c' }];
+
 export interface FakeWorld {
   deps: SessionDeps;
+  iceServersFresh: ReturnType<typeof vi.fn>;
+  refreshIceServers: ReturnType<typeof vi.fn>;
+  /** Renewed credentials arrive. */
+  renewServers(servers?: RTCIceServer[]): void;
   api: FakeApi;
   connections: FakePeerConnection[];
   /** The last track each kind of request produced. */
@@ -237,6 +253,13 @@ export function fakeWorld(options: { meId?: string | null; participants?: UserRe
   const closeShareOverlay = vi.fn();
   const showDiscussion = vi.fn();
   const meId = options.meId === undefined ? 'u_lin' : options.meId;
+  const serverListeners = new Set<(servers: RTCIceServer[]) => void>();
+  const renewServers = (servers = RELAY_SERVERS) => serverListeners.forEach((listener) => listener(servers));
+  const iceServersFresh = vi.fn(async () => FALLBACK_SERVERS);
+  const refreshIceServers = vi.fn(async () => {
+    renewServers();
+    return RELAY_SERVERS;
+  });
   const deps = {
     api: api as unknown as DiscussionApi,
     media: { getUserMedia, getDisplayMedia },
@@ -253,13 +276,23 @@ export function fakeWorld(options: { meId?: string | null; participants?: UserRe
       return pc;
     },
     newStream: (streamTracks: MediaStreamTrack[]) => new FakeStream(streamTracks as unknown as FakeTrack[]),
-    iceServersNow: () => [{ urls: ['stun:127.0.0.1:3478'] }],
+    iceServersNow: () => FALLBACK_SERVERS,
+    iceServersFresh,
+    refreshIceServers,
+    onIceServersChanged: (listener: (servers: RTCIceServer[]) => void) => {
+      serverListeners.add(listener);
+      return () => serverListeners.delete(listener);
+    },
+    connectDeadlineMs: CONNECT_DEADLINE_MS,
     logSelectedCandidatePair: vi.fn(),
     meId: () => meId,
     showDiscussion,
   } as unknown as SessionDeps;
   return {
     deps,
+    iceServersFresh,
+    refreshIceServers,
+    renewServers,
     api,
     connections,
     tracks,

@@ -15,6 +15,11 @@ import type { RoomViewStore } from './roomView';
 export interface MeshDeps {
   newPeerConnection(config: RTCConfiguration): RTCPeerConnection;
   iceServersNow(): RTCIceServer[];
+  refreshIceServers(): Promise<RTCIceServer[]>;
+  onIceServersChanged(listener: (servers: RTCIceServer[]) => void): () => void;
+  /** How long a member's connection may take to come up before it is retried, and again before
+   *  it is shown as not connected. */
+  connectDeadlineMs: number;
   logSelectedCandidatePair(pc: RTCPeerConnection, tag: string): void;
   newStream(tracks: MediaStreamTrack[]): MediaStream;
   meId(): string | null;
@@ -30,6 +35,7 @@ export class Mesh {
   private readonly signalQueues = new Map<string, Promise<void>>();
   private readonly remoteCam = new Map<string, MediaStream>();
   private readonly remoteScreen = new Map<string, MediaStream>();
+  private readonly unconnected = new Set<string>();
 
   constructor(
     private readonly deps: MeshDeps,
@@ -40,13 +46,19 @@ export class Mesh {
     return [...this.peers.keys()];
   }
 
-  /** The peer's MeshPeer, created on its first appearance. */
-  ensure(peerId: string): MeshPeer {
+  /** The peer's MeshPeer, created on its first appearance; without servers, with the cached ones. */
+  ensure(peerId: string, iceServers?: RTCIceServer[]): MeshPeer {
     const existing = this.peers.get(peerId);
     if (existing) return existing;
     const peer = createMeshPeer(peerId, {
       newPeerConnection: this.deps.newPeerConnection,
-      iceServersNow: this.deps.iceServersNow,
+      iceServers: iceServers ?? this.deps.iceServersNow(),
+      link: {
+        deadlineMs: this.deps.connectDeadlineMs,
+        refreshIceServers: this.deps.refreshIceServers,
+        onIceServersChanged: this.deps.onIceServersChanged,
+        setUnconnected: (unconnected) => this.setUnconnected(peerId, unconnected),
+      },
       logSelectedCandidatePair: this.deps.logSelectedCandidatePair,
       meId: this.deps.meId(),
       localTracks: this.deps.localTracks(),
@@ -101,6 +113,7 @@ export class Mesh {
     this.signalQueues.delete(peerId);
     this.remoteCam.delete(peerId);
     this.remoteScreen.delete(peerId);
+    this.unconnected.delete(peerId);
     this.publishRemote();
   }
 
@@ -110,7 +123,14 @@ export class Mesh {
     this.signalQueues.clear();
     this.remoteCam.clear();
     this.remoteScreen.clear();
+    this.unconnected.clear();
     this.publishRemote();
+  }
+
+  private setUnconnected(peerId: string, unconnected: boolean): void {
+    if (unconnected) this.unconnected.add(peerId);
+    else this.unconnected.delete(peerId);
+    this.store.update({ unconnectedPeers: new Set(this.unconnected) });
   }
 
   private addRemoteTrack(peerId: string, track: MediaStreamTrack, isScreen: boolean): void {
@@ -133,6 +153,10 @@ export class Mesh {
   }
 
   private publishRemote(): void {
-    this.store.update({ remoteCam: new Map(this.remoteCam), remoteScreen: new Map(this.remoteScreen) });
+    this.store.update({
+      remoteCam: new Map(this.remoteCam),
+      remoteScreen: new Map(this.remoteScreen),
+      unconnectedPeers: new Set(this.unconnected),
+    });
   }
 }

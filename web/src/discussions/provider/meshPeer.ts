@@ -2,6 +2,7 @@
 // screen), perfect negotiation with a fixed polite role, and the tracks the peer sends us.
 
 import type { DiscussionSignal } from '../../messaging/api/records';
+import { PeerLink, type PeerLinkDeps } from './peerLink';
 import { CAMERA_MAX_BITRATE, ignoresOffer, isPolite, meshTag, SCREEN_MAX_BITRATE } from './rules';
 
 export interface MeshPeer {
@@ -13,6 +14,8 @@ export interface MeshPeer {
   makingOffer: boolean;
   ignoreOffer: boolean;
   polite: boolean;
+  /** Whether the connection comes up, and what to do while it does not. */
+  link: PeerLink;
 }
 
 export interface LocalTracks {
@@ -23,7 +26,8 @@ export interface LocalTracks {
 
 export interface MeshPeerEnvironment {
   newPeerConnection(config: RTCConfiguration): RTCPeerConnection;
-  iceServersNow(): RTCIceServer[];
+  iceServers: RTCIceServer[];
+  link: PeerLinkDeps;
   logSelectedCandidatePair(pc: RTCPeerConnection, tag: string): void;
   meId: string | null;
   localTracks: LocalTracks;
@@ -45,7 +49,7 @@ export function isScreenTransceiver(peer: MeshPeer, transceiver: RTCRtpTransceiv
 }
 
 export function createMeshPeer(peerId: string, environment: MeshPeerEnvironment): MeshPeer {
-  const pc = environment.newPeerConnection({ iceServers: environment.iceServersNow() });
+  const pc = environment.newPeerConnection({ iceServers: environment.iceServers });
   environment.logSelectedCandidatePair(pc, meshTag(peerId));
   const { mic, cam, screen } = environment.localTracks;
   const audioTx = pc.addTransceiver(mic ?? 'audio', { direction: 'sendrecv' });
@@ -68,6 +72,7 @@ export function createMeshPeer(peerId: string, environment: MeshPeerEnvironment)
     makingOffer: false,
     ignoreOffer: false,
     polite: isPolite(environment.meId, peerId),
+    link: new PeerLink(pc, environment.link),
   };
 
   pc.onnegotiationneeded = async () => {
@@ -92,7 +97,7 @@ export function createMeshPeer(peerId: string, environment: MeshPeerEnvironment)
   };
   pc.ontrack = ({ track, transceiver }) => environment.onRemoteTrack(track, isScreenTransceiver(peer, transceiver));
   pc.onconnectionstatechange = () => {
-    if (pc.connectionState !== 'failed') return;
+    if (peer.link.stateChanged(pc.connectionState) || pc.connectionState !== 'failed') return;
     try {
       pc.restartIce();
     } catch {
@@ -105,6 +110,7 @@ export function createMeshPeer(peerId: string, environment: MeshPeerEnvironment)
 /** Detaches every handler and closes the connection. */
 export function closeMeshPeer(peer: MeshPeer): void {
   const { pc } = peer;
+  peer.link.close();
   pc.onnegotiationneeded = null;
   pc.onicecandidate = null;
   pc.ontrack = null;

@@ -22,6 +22,7 @@ export const EMPTY_ROOM_VIEW: RoomView = {
   localCamStream: null,
   localScreenStream: null,
   peerStates: new Map(),
+  unconnectedPeers: new Set(),
   micOn: false,
   camOn: false,
   screenOn: false,

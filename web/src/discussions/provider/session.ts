@@ -40,6 +40,12 @@ export interface SessionDeps {
   newPeerConnection(config: RTCConfiguration): RTCPeerConnection;
   newStream(tracks: MediaStreamTrack[]): MediaStream;
   iceServersNow(): RTCIceServer[];
+  /** The servers to build the room's first connections with; waits a short while for lapsed
+   *  credentials. Never fails. */
+  iceServersFresh(): Promise<RTCIceServer[]>;
+  refreshIceServers(): Promise<RTCIceServer[]>;
+  onIceServersChanged(listener: (servers: RTCIceServer[]) => void): () => void;
+  connectDeadlineMs: number;
   logSelectedCandidatePair(pc: RTCPeerConnection, tag: string): void;
   meId(): string | null;
   /** Shows the discussion module. */
@@ -73,6 +79,9 @@ export class DiscussionSession {
       {
         newPeerConnection: deps.newPeerConnection,
         iceServersNow: deps.iceServersNow,
+        refreshIceServers: deps.refreshIceServers,
+        onIceServersChanged: deps.onIceServersChanged,
+        connectDeadlineMs: deps.connectDeadlineMs,
         logSelectedCandidatePair: deps.logSelectedCandidatePair,
         newStream: deps.newStream,
         meId: deps.meId,
@@ -146,9 +155,11 @@ export class DiscussionSession {
     this.changesWhileJoining = new Map();
     this.store.update({ joining: true });
     this.deps.showDiscussion();
+    // Lapsed relay credentials are renewed while the microphone and the join are awaited.
+    const fresh = this.deps.iceServersFresh();
     try {
       await this.media.acquireMic();
-      const reply = await this.deps.api.apiJoinDiscussion(discussionId);
+      const [reply, iceServers] = await Promise.all([this.deps.api.apiJoinDiscussion(discussionId), fresh]);
       if (this.roomId !== discussionId) return;
       this.hostId = reply.discussion.hostId;
       const changes: MembershipChanges = this.changesWhileJoining ?? new Map();
@@ -156,7 +167,7 @@ export class DiscussionSession {
       const participants = participantsAfterReply(reply.participants, changes);
       this.store.update({ room: reply.discussion, participants });
       this.forgetOutsiders();
-      for (const person of participants) this.mesh.ensure(person.id);
+      for (const person of participants) this.mesh.ensure(person.id, iceServers);
       this.broadcastState();
       this.enforceCameraLimit();
       const chat = await this.deps.api.apiGetDiscussionMessages(discussionId);

@@ -1,5 +1,6 @@
 import { Hand, Mic, MicOff } from 'lucide-react';
 import { Avatar } from '../../account/avatar/Avatar';
+import { UNCONNECTED_TEXT } from './roomTiles';
 
 export interface ParticipantRowProps {
   name: string;
@@ -11,11 +12,13 @@ export interface ParticipantRowProps {
   self: boolean;
   /** The viewer hosts the room and may ask this member to mute. */
   canMute: boolean;
+  /** The connection to this member did not come up. */
+  unconnected?: boolean;
   onMute: () => void;
 }
 
 /** One person of the member list. */
-export function ParticipantRow({ name, color, userId, micOn, hand, isHost, self, canMute, onMute }: ParticipantRowProps) {
+export function ParticipantRow({ name, color, userId, micOn, hand, isHost, self, canMute, unconnected, onMute }: ParticipantRowProps) {
   return (
     <div className="droom-member" data-member={userId}>
       <Avatar name={name} color={color} userId={userId} size={34} />
@@ -24,6 +27,7 @@ export function ParticipantRow({ name, color, userId, micOn, hand, isHost, self,
         {self && '（我）'}
       </span>
       {isHost && <span className="droom-tag is-host">主持</span>}
+      {unconnected && <span className="droom-member-unconnected">{UNCONNECTED_TEXT}</span>}
       {hand && (
         <span className="droom-member-hand" title="举手">
           <Hand size={15} aria-hidden />

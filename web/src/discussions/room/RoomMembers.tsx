@@ -7,7 +7,7 @@ export interface RoomMembersProps {
   me: { id: string; name: string; color: string };
   hostId: string;
   participants: readonly UserRef[];
-  discussion: Pick<DiscussionContextValue, 'micOn' | 'hand' | 'peerStates' | 'muteParticipant'>;
+  discussion: Pick<DiscussionContextValue, 'micOn' | 'hand' | 'peerStates' | 'unconnectedPeers' | 'muteParticipant'>;
 }
 
 /** The user first, then everyone else in room order; the host may ask a speaker to mute. */
@@ -39,6 +39,7 @@ export function RoomMembers({ me, hostId, participants, discussion }: RoomMember
             isHost={peer.id === hostId}
             self={false}
             canMute={iHost}
+            unconnected={discussion.unconnectedPeers?.has(peer.id) ?? false}
             onMute={() => discussion.muteParticipant(peer.id)}
           />
         );

@@ -3,7 +3,7 @@ import { Hand } from 'lucide-react';
 import { useCallback, useEffect, useLayoutEffect, useRef, type PointerEvent } from 'react';
 import { Avatar } from '../../account/avatar/Avatar';
 import { placeInset, positionFromOffset, type PipPosition } from './pipPosition';
-import type { RoomTile } from './roomTiles';
+import { UNCONNECTED_TEXT, type RoomTile } from './roomTiles';
 
 export interface VideoTileProps {
   tile: RoomTile;
@@ -136,6 +136,11 @@ export function VideoTile({ tile, className, onClick, pipPos, onDragPip }: Video
           {/* A peer's voice travels with the camera, so only my own inset is muted. */}
           <StreamVideo stream={tile.pipStream} muted={tile.isSelf} className="droom-pip-video" />
         </div>
+      )}
+      {tile.unconnected && (
+        <span className="droom-tile-unconnected" role="status">
+          {UNCONNECTED_TEXT}
+        </span>
       )}
       {tile.handBadge && (
         <span className="droom-hand-badge" title="举手">

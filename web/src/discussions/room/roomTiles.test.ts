@@ -112,6 +112,18 @@ describe('buildRoomTiles', () => {
     expect(tile(tiles, 'u_b-cam').color).toBe('var(--avatar-neutral)');
     expect(tile(tiles, 'me-cam').hostBadge).toBe(false);
   });
+
+  it('marks the tiles of a participant whose connection did not come up, and no one else\'s', () => {
+    const tiles = buildRoomTiles(
+      inputs({ participants: [peerA, peerB], remoteScreen: new Map([['u_a', live()]]), unconnectedPeers: new Set(['u_a']) }),
+    );
+    expect(tiles.map((each) => [each.key, each.unconnected])).toEqual([
+      ['me-cam', false],
+      ['u_a-cam', true],
+      ['u_a-screen', true],
+      ['u_b-cam', false],
+    ]);
+  });
 });
 
 describe('chooseSpotlight', () => {

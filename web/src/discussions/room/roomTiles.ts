@@ -18,6 +18,8 @@ export interface RoomTile {
   videoOn: boolean;
   hostBadge: boolean;
   handBadge: boolean;
+  /** The connection to this person did not come up: nothing of theirs can be seen or heard. */
+  unconnected: boolean;
 }
 
 export interface RoomTileInputs {
@@ -32,6 +34,7 @@ export interface RoomTileInputs {
   remoteCam: ReadonlyMap<string, MediaStream>;
   remoteScreen: ReadonlyMap<string, MediaStream>;
   peerStates: ReadonlyMap<string, PeerAppState>;
+  unconnectedPeers?: ReadonlySet<string>;
 }
 
 export const FALLBACK_TILE_COLOR = 'var(--avatar-neutral)';
@@ -44,9 +47,12 @@ export function hasLiveVideo(stream: MediaStream | null | undefined): boolean {
 // The host and hand badges belong to a person's camera tile; a screen tile carries the "屏幕" tag.
 const SCREEN_BADGES = { hostBadge: false, handBadge: false } as const;
 
+/** Shown on the tile and in the member row of one whose connection did not come up. */
+export const UNCONNECTED_TEXT = '未能连接';
+
 function ownTiles(input: RoomTileInputs): RoomTile[] {
   const { me } = input;
-  const base = { userId: me.id, name: me.name, color: me.color, isSelf: true };
+  const base = { userId: me.id, name: me.name, color: me.color, isSelf: true, unconnected: false };
   const tiles: RoomTile[] = [];
   // Sharing with the camera on shows the camera inside the screen tile instead.
   if (!(input.screenOn && input.camOn)) {
@@ -81,7 +87,13 @@ function peerTiles(input: RoomTileInputs, peer: UserRef): RoomTile[] {
   const screen = input.remoteScreen.get(peer.id) ?? null;
   const camLive = hasLiveVideo(cam);
   const screenLive = hasLiveVideo(screen);
-  const base = { userId: peer.id, name: peer.name, color: peer.avatarColor || FALLBACK_TILE_COLOR, isSelf: false };
+  const base = {
+    userId: peer.id,
+    name: peer.name,
+    color: peer.avatarColor || FALLBACK_TILE_COLOR,
+    isSelf: false,
+    unconnected: input.unconnectedPeers?.has(peer.id) ?? false,
+  };
   const tiles: RoomTile[] = [];
   if (!(camLive && screenLive)) {
     tiles.push({

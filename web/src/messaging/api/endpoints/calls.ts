@@ -28,8 +28,10 @@ export async function apiDeclineCall(callId: string, options?: RequestOptions) {
   return apiRequest('POST', apiPath`/api/calls/${callId}/decline`, ignoredReply, undefined, options);
 }
 
-export async function apiHangupCall(callId: string, options?: RequestOptions) {
-  return apiRequest('POST', apiPath`/api/calls/${callId}/hangup`, ignoredReply, undefined, options);
+/** `failed`: this side's media never connected; both sides hear that the call failed. */
+export async function apiHangupCall(callId: string, reason?: 'failed' | null, options?: RequestOptions) {
+  const body = reason === 'failed' ? { reason } : undefined;
+  return apiRequest('POST', apiPath`/api/calls/${callId}/hangup`, ignoredReply, body, options);
 }
 
 export async function apiSendCallSignal(callId: string, data: CallSignal, options?: RequestOptions) {

@@ -204,6 +204,11 @@ describe('the endpoint catalogue', () => {
     expect(wire.last().headers['Content-Type']).toBe(body === undefined ? undefined : 'application/json');
   });
 
+  it('hangs up a call whose media never connected with the reason in the body', async () => {
+    await endpoints.apiHangupCall('k1', 'failed');
+    expect([wire.last().url, sentBody()]).toEqual([`${MESSAGING_BASE_URL}/api/calls/k1/hangup`, { reason: 'failed' }]);
+  });
+
   it('passes an explicit token to every request', async () => {
     for (const [name, args] of catalogue) {
       const fn = byName[name] as Endpoint;

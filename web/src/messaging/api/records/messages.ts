@@ -118,7 +118,7 @@ export type CallKind = z.output<typeof callKindSchema>;
 
 export const messageCallSchema = z.object({
   kind: callKindSchema,
-  status: z.enum(['completed', 'missed', 'declined', 'canceled']),
+  status: z.enum(['completed', 'missed', 'declined', 'canceled', 'failed']),
   durationSec: num,
 });
 
