@@ -18,6 +18,19 @@ export interface QrCardProps {
   qrHint: string;
 }
 
+/** The address with a line-break chance before its at sign. */
+function breakableEmail(email: string) {
+  const at = email.indexOf('@');
+  if (at <= 0) return email;
+  return (
+    <>
+      {email.slice(0, at)}
+      <wbr />
+      {email.slice(at)}
+    </>
+  );
+}
+
 /** The business card as it is shown and saved; every name in it is plain text. */
 export function QrCard(props: QrCardProps) {
   const { layout, style } = props;
@@ -46,7 +59,7 @@ export function QrCard(props: QrCardProps) {
             <span className="qrc-name">{props.nickname}</span>
             {props.handle !== '' && <span className="qrc-handle">{props.handle}</span>}
           </div>
-          {props.email !== '' && <div className="qrc-email">{props.email}</div>}
+          {props.email !== '' && <div className="qrc-email">{breakableEmail(props.email)}</div>}
         </div>
       </div>
       <div className="qrc-content">

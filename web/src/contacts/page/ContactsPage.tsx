@@ -205,6 +205,7 @@ export function ContactsPage({ active = true, onNavigate }: ContactsPageProps) {
           <FriendsTable
             friends={inGroup ? friendRows.filter((row) => inGroup.has(row.id)) : friendRows}
             selectedId={drawer.open ? drawer.userId : null}
+            drawerOpen={drawer.open}
             onSelect={openDrawer}
             onCtxMenu={openFriendMenu}
             emptyText={

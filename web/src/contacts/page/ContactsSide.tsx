@@ -58,8 +58,12 @@ export function ContactsSide(props: ContactsSideProps) {
                 <CountBadge count={props.joinReqBadgeTotal} badgeKey="contacts-notices" />
               </button>
             </section>
-            <GroupSection {...props.friendGroups} />
-            <GroupSection {...props.convGroups} />
+            <div className="ct-side-groups is-friends">
+              <GroupSection {...props.friendGroups} />
+            </div>
+            <div className="ct-side-groups is-chats">
+              <GroupSection {...props.convGroups} />
+            </div>
           </>
         )}
       </div>

@@ -99,6 +99,8 @@ export function MembersSection(props: MembersSectionProps) {
   const menuMember = memberMenu && members?.find((member) => member.id === memberMenu.memberId);
   const durationMember = durationMenu && members?.find((member) => member.id === durationMenu.memberId);
 
+  const actionSlot = members?.some((member) => memberActions(myRole, member, meId, now).length > 0) ?? false;
+
   return (
     <div className="msg-group-section">
       <div className="msg-group-label">{`群成员（${props.memberCount}）`}</div>
@@ -129,7 +131,7 @@ export function MembersSection(props: MembersSectionProps) {
                   禁言中
                 </span>
               )}
-              {hasActions && (
+              {hasActions ? (
                 <button
                   type="button"
                   className={clsx('msg-group-more icon-btn', menuOpen && 'open')}
@@ -139,6 +141,9 @@ export function MembersSection(props: MembersSectionProps) {
                 >
                   <Ellipsis size={16} />
                 </button>
+              ) : (
+                // Keeps the badges of rows without a menu in line with those that have one.
+                actionSlot && <span className="msg-group-more-slot" aria-hidden="true" />
               )}
             </div>
           );

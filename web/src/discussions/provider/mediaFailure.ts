@@ -1,25 +1,34 @@
-// What the room tells the user when a device or a share cannot start: the request, the likely
-// cause by the error's name, and the error itself, so that a refusal never passes for success.
+// What the room tells the user when a device or a share cannot start: the request, then why in
+// plain words, so that a refusal never passes for success. The engine's own words go to the
+// console; a host's refusal is already a sentence and is shown as it is.
 
-import { errorText } from '../screenShare';
+import { engineErrorDetail, plainEngineError, type EngineSource } from '../../kit/engineErrors';
 
-const CAUSES: Record<string, string> = {
-  NotFoundError: '没有找到可用的设备',
-  NotAllowedError: '请求被拒绝',
-  NotReadableError: '设备被占用或无法读取',
-  OverconstrainedError: '设备不满足要求',
-  AbortError: '请求被中止',
-  SecurityError: '页面不允许访问设备',
+const SOURCES: Record<string, EngineSource> = {
+  无法打开麦克风: 'microphone',
+  无法打开摄像头: 'camera',
+  无法共享屏幕: 'screen',
 };
 
-function reasonOf(error: unknown): string {
-  const text = errorText(error);
-  const name = typeof error === 'object' && error !== null ? (error as { name?: unknown }).name : undefined;
-  const cause = typeof name === 'string' ? CAUSES[name] : undefined;
-  return cause ? `${cause}（${text}）` : text;
+/** A refusal in our own words: a text, or a plain error carrying the host's Chinese sentence
+ * (the engine's errors have names and English messages). */
+function ownSentence(error: unknown): string | null {
+  if (typeof error === 'string') return error;
+  if (error instanceof Error && error.name === 'Error' && /[\u4e00-\u9fff]/.test(error.message)) return error.message;
+  return null;
 }
 
-/** "无法打开麦克风：没有找到可用的设备（NotFoundError: …）"; several reasons in the order they came. */
+/** "无法打开麦克风：没有找到麦克风，请检查设备是否已连接"; several reasons in the order they came. */
+export function mediaFailureSentence(what: string, ...errors: unknown[]): string {
+  const source = SOURCES[what] ?? 'device';
+  const reasons = errors.map((error) => ownSentence(error) ?? plainEngineError(error, source));
+  return `${what}：${reasons.join('；')}`;
+}
+
+/** The sentence for the user; the engine's own words are written to the console. */
 export function mediaFailureText(what: string, ...errors: unknown[]): string {
-  return `${what}：${errors.map(reasonOf).join('；')}`;
+  for (const error of errors) {
+    if (typeof error !== 'string') console.warn(`${what}:`, engineErrorDetail(error));
+  }
+  return mediaFailureSentence(what, ...errors);
 }

@@ -129,7 +129,7 @@ describe('joining', () => {
     expect(session.view()).toMatchObject({
       room: { id: 'd1' },
       micOn: false,
-      notice: { text: '无法打开麦克风：请求被拒绝（NotAllowedError: denied）' },
+      notice: { text: '无法打开麦克风：没有麦克风的使用权限，请在系统设置中允许后重试' },
     });
     expect(await signalsTo(world, HOST.id)).toEqual([{ app: { hand: false, micOn: false } }]);
 
@@ -137,7 +137,7 @@ describe('joining', () => {
     const first = session.view().notice!.seq;
     await session.toggleMic();
     expect(session.view().notice).toEqual({
-      text: '无法打开麦克风：没有找到可用的设备（NotFoundError: Requested device not found）',
+      text: '无法打开麦克风：没有找到麦克风，请检查设备是否已连接',
       seq: first + 1,
     });
 
@@ -548,8 +548,8 @@ describe('camera', () => {
   });
 
   it.each([
-    ['no camera', new DOMException('Requested device not found', 'NotFoundError'), '无法打开摄像头：没有找到可用的设备（NotFoundError: Requested device not found）'],
-    ['no permission', new DOMException('Permission denied', 'NotAllowedError'), '无法打开摄像头：请求被拒绝（NotAllowedError: Permission denied）'],
+    ['no camera', new DOMException('Requested device not found', 'NotFoundError'), '无法打开摄像头：没有找到摄像头，请检查设备是否已连接'],
+    ['no permission', new DOMException('Permission denied', 'NotAllowedError'), '无法打开摄像头：没有摄像头的使用权限，请在系统设置中允许后重试'],
   ])('leaves the camera off and says why with %s', async (_name, refusal, text) => {
     const world = fakeWorld();
     const session = await joined(world);
@@ -589,7 +589,7 @@ describe('screen sharing', () => {
     [
       'the browser alone',
       (_world, session) => session.toggleScreen(),
-      '无法共享屏幕：请求被拒绝（NotAllowedError: Invalid state）',
+      '无法共享屏幕：屏幕共享已取消或未获允许',
     ],
     [
       'a host without an X display, then the browser',
@@ -598,7 +598,7 @@ describe('screen sharing', () => {
         world.hostCaptureRefusal.mockResolvedValueOnce('此系统不支持原生屏幕捕获');
         await session.toggleScreen();
       },
-      '无法共享屏幕：此系统不支持原生屏幕捕获；请求被拒绝（NotAllowedError: Invalid state）',
+      '无法共享屏幕：此系统不支持原生屏幕捕获；屏幕共享已取消或未获允许',
     ],
     [
       'a refused host start, then the browser',
@@ -607,7 +607,7 @@ describe('screen sharing', () => {
         world.startNativeScreenShare.mockRejectedValueOnce(new Error('找不到该捕获来源（可能已关闭）'));
         await session.shareSource('window:7');
       },
-      '无法共享屏幕：找不到该捕获来源（可能已关闭）；请求被拒绝（NotAllowedError: Invalid state）',
+      '无法共享屏幕：找不到该捕获来源（可能已关闭）；屏幕共享已取消或未获允许',
     ],
   ])('shows why a share could not start through %s, and stays off', async (_name, start, text) => {
     const world = fakeWorld();

@@ -1,15 +1,4 @@
-// A failure as one line a person can read: "NotAllowedError: Invalid state" for a DOMException
-// or an Error (whose own text form is "[object DOMException]" in some engines' consoles), the
-// text itself for a host's refusal.
+// A failure as one line for the console and for the host's own refusals, which are already
+// sentences; what the user reads about an engine error is `plainEngineError`'s.
 
-export function errorText(reason: unknown): string {
-  if (typeof reason === 'string') return reason;
-  if (typeof reason === 'object' && reason !== null) {
-    const { name, message } = reason as { name?: unknown; message?: unknown };
-    if (typeof message === 'string' && message !== '') {
-      return typeof name === 'string' && name !== '' && name !== 'Error' ? `${name}: ${message}` : message;
-    }
-    if (typeof name === 'string' && name !== '') return name;
-  }
-  return String(reason);
-}
+export { engineErrorDetail as errorText } from '../../kit/engineErrors';
