@@ -5,6 +5,8 @@ import type { Router } from '../router.js';
 import type { WsHub } from '../ws-hub.js';
 import { Notifier } from './events.js';
 import { parseFloodSpec, runFlood } from './flood.js';
+import { parseHistorySpec, seedHistory } from './history-seed.js';
+import { parseSeedConversationsSpec, seedConversations } from './seed-conversations.js';
 import type { MessagingWorld } from './world.js';
 
 const MAX_RING_MS = 10 * 60 * 1000;
@@ -13,6 +15,12 @@ export function addMessagingControls(router: Router, world: MessagingWorld, hub:
   const notify = new Notifier(world, hub);
   // Answers once every message is stored and every member's socket has taken its events.
   router.post('/__test/flood', async (ctx) => jsonReply(200, await runFlood(parseFloodSpec(ctx.body, world), world, notify, hub)));
+  router.post('/__test/history', (ctx) => jsonReply(200, seedHistory(parseHistorySpec(ctx.body, world), world)));
+
+  router.post('/__test/seed-conversations', (ctx) => {
+    const made = seedConversations(parseSeedConversationsSpec(ctx.body, world), world);
+    return jsonReply(200, { created: made.length, firstId: made[0]?.id ?? null, lastId: made.at(-1)?.id ?? null });
+  });
 
   // Stays until reset, which puts the normal time-out back.
   router.post('/__test/call-ring-timeout', (ctx) => {

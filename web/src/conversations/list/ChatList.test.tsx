@@ -5,6 +5,7 @@ import { motionStub, resetMotionStub } from '../../kit/motionStub.test-support';
 import type { ChatListEntry } from './chatListEntry';
 import { ChatList } from './ChatList';
 import { PINNED_COLLAPSED_KEY } from './listRules';
+import { ROW_HEIGHT } from './listWindow';
 import { ChatStoreProvider, useChatStore, type ChatStoreValue } from '../../messaging/store';
 import { conv, user } from '../../messaging/store/fixtures.test-support';
 import { failure, fakeDeps, installFakeServer } from '../../messaging/store/runtime/fakes.test-support';
@@ -210,5 +211,141 @@ describe('ChatList', () => {
     update([entry('a', { unread: 2 })], {}, fakeStore({ ready: true }));
     update([entry('a', { unread: 3 })]);
     expect(motionStub.popIn.mock.calls.map(([el]) => (el as Element).getAttribute('data-badge'))).toEqual(['a']);
+  });
+});
+
+describe('ChatList drawing only what is seen', () => {
+  // The scroller laid out 600 px high; jsdom lays out nothing.
+  const VIEWPORT = 600;
+  beforeEach(() => {
+    vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockImplementation(function (this: HTMLElement) {
+      return this.classList.contains('msg-chatlist') ? VIEWPORT : 0;
+    });
+  });
+  const many = (count: number, extra: (i: number) => Partial<ChatListEntry> = () => ({})) =>
+    Array.from({ length: count }, (_, i) => entry(`c${i}`, extra(i)));
+  const drawnIds = () => [...document.querySelectorAll<HTMLElement>('.msg-chat-item')].map((row) => row.dataset.chatId);
+  const scroller = () => document.querySelector<HTMLElement>('.msg-chatlist')!;
+  const scrollTo = (top: number) =>
+    act(() => {
+      scroller().scrollTop = top;
+      fireEvent.scroll(scroller());
+    });
+
+  it('draws a few rows of 10,000, in a box as tall as all of them, and the rows further down once scrolled there', () => {
+    renderList(many(10_000));
+    const drawn = drawnIds();
+    expect(drawn.length).toBeGreaterThan(10);
+    expect(drawn.length).toBeLessThan(40);
+    expect(drawn[0]).toBe('c0');
+    expect(document.querySelector<HTMLElement>('.msg-chat-window')!.style.height).toBe(`${10_000 * ROW_HEIGHT}px`);
+
+    scrollTo(5_000 * ROW_HEIGHT);
+    const later = drawnIds();
+    expect(later).toContain('c5000');
+    expect(later).toContain('c5010');
+    expect(later).not.toContain('c0');
+    expect(later.length).toBeLessThan(40);
+    const slot = rowOf('c5000').parentElement!;
+    expect(slot.style.top).toBe(`${5_000 * ROW_HEIGHT}px`);
+  });
+
+  it('redraws no drawn row when a scroll of a few pixels keeps the same rows', () => {
+    renderList(many(1_000));
+    scrollTo(100 * ROW_HEIGHT);
+    avatarDraws.clear();
+    scrollTo(100 * ROW_HEIGHT + 20);
+    expect(avatarDraws.size).toBe(0);
+  });
+
+  it('scrolls a conversation opened elsewhere into view and marks it, and leaves the view alone for a row in view', () => {
+    const chats = many(10_000);
+    const onSelect = vi.fn();
+    const list = (activeId: string | null) => <ChatList chats={chats} activeId={activeId} drafts={{}} onSelect={onSelect} />;
+    const { rerender } = renderInStore(list(null), fakeStore());
+    rerender(list('c7000'));
+    expect(scroller().scrollTop).toBe(7_001 * ROW_HEIGHT - VIEWPORT);
+    fireEvent.scroll(scroller());
+    expect(rowOf('c7000').classList.contains('active')).toBe(true);
+    fireEvent.click(rowOf('c6995'));
+    expect(onSelect).toHaveBeenCalledWith('c6995');
+    const before = scroller().scrollTop;
+    rerender(list('c6995'));
+    expect(scroller().scrollTop).toBe(before);
+    expect(rowOf('c6995').classList.contains('active')).toBe(true);
+  });
+
+  it('scrolls to an open conversation once the list that holds it comes', () => {
+    const onSelect = vi.fn();
+    const list = (chats: ChatListEntry[]) => <ChatList chats={chats} activeId="c900" drafts={{}} onSelect={onSelect} />;
+    const { rerender } = renderInStore(list([]), fakeStore());
+    rerender(list(many(1_000)));
+    expect(scroller().scrollTop).toBe(901 * ROW_HEIGHT - VIEWPORT);
+  });
+
+  it('brings the open conversation into view only once a hidden list shows again', () => {
+    let laidOut = false;
+    vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockImplementation(function (this: HTMLElement) {
+      return laidOut && this.classList.contains('msg-chatlist') ? VIEWPORT : 0;
+    });
+    const resized: Array<() => void> = [];
+    vi.stubGlobal(
+      'ResizeObserver',
+      class {
+        constructor(callback: () => void) {
+          resized.push(callback);
+        }
+        observe() {}
+        disconnect() {}
+      },
+    );
+    const chats = many(1_000);
+    const list = (activeId: string | null) => <ChatList chats={chats} activeId={activeId} drafts={{}} onSelect={vi.fn()} />;
+    const { rerender } = renderInStore(list(null), fakeStore());
+    rerender(list('c500'));
+    expect(scroller().scrollTop).toBe(0);
+
+    laidOut = true;
+    act(() => resized.forEach((callback) => callback()));
+    expect(scroller().scrollTop).toBe(501 * ROW_HEIGHT - VIEWPORT);
+    fireEvent.scroll(scroller());
+    expect(rowOf('c500').classList.contains('active')).toBe(true);
+  });
+
+  it('keeps the focused row drawn when it is scrolled far away, in the tab order of the rows', () => {
+    renderList(many(10_000));
+    act(() => rowOf('c3').focus());
+    scrollTo(4_000 * ROW_HEIGHT);
+    const drawn = drawnIds();
+    expect(drawn[0]).toBe('c3');
+    expect(drawn).toContain('c4000');
+    expect(document.activeElement).toBe(rowOf('c3'));
+    act(() => rowOf('c3').blur());
+    expect(drawnIds()).not.toContain('c3');
+  });
+
+  it('keeps the rows in view where they were when conversations come above them, and stays at the top when there', () => {
+    const chats = many(1_000);
+    const { update } = renderList(chats);
+    update([entry('new1'), ...chats]);
+    expect(scroller().scrollTop).toBe(0);
+    expect(drawnIds()[0]).toBe('new1');
+
+    scrollTo(200 * ROW_HEIGHT + 10);
+    update([entry('new2'), entry('new1'), ...chats]);
+    expect(scroller().scrollTop).toBe(201 * ROW_HEIGHT + 10);
+    expect(drawnIds()).toContain('c199');
+  });
+
+  it('draws no pinned row while the section is collapsed, and the others right below its head', () => {
+    window.localStorage.setItem(PINNED_COLLAPSED_KEY, '1');
+    renderList(many(2_000, (i) => ({ pinned: i < 500 })));
+    const drawn = drawnIds();
+    expect(drawn[0]).toBe('c500');
+    expect(drawn.every((id) => Number(id!.slice(1)) >= 500)).toBe(true);
+    expect(document.querySelector<HTMLElement>('.msg-pin-body .msg-chat-window')!.style.height).toBe(`${500 * ROW_HEIGHT}px`);
+    fireEvent.click(screen.getByRole('button', { name: /置顶 500/ }));
+    expect(drawnIds()[0]).toBe('c0');
+    expect(drawnIds().length).toBeLessThan(40);
   });
 });

@@ -12,8 +12,10 @@ import {
   unreadSum,
   writePinnedCollapsed,
 } from './listRules';
+import type { PinnedBody } from './listWindow';
 import { PinnedSection } from './PinnedSection';
 import { RowMenu, type RowMenuTarget } from './RowMenu';
+import { useListWindow } from './useListWindow';
 
 export interface ChatListProps {
   chats: readonly ChatListEntry[];
@@ -24,11 +26,21 @@ export interface ChatListProps {
 
 const local = () => window.localStorage;
 
-/** The messenger's left column: head, add menu, the pinned section and the other conversations. */
+function rowIdOf(target: EventTarget | null): string | null {
+  return target instanceof Element ? (target.closest<HTMLElement>('[data-chat-id]')?.dataset.chatId ?? null) : null;
+}
+
+/**
+ * The messenger's left column: head, add menu, the pinned section and the other conversations.
+ * Only the rows in and near the viewport are drawn, and the focused one.
+ */
 export function ChatList({ chats, activeId, drafts, onSelect }: ChatListProps) {
   const { ready } = useChatSelector((s) => ({ ready: s.ready }));
   const columnRef = useRef<HTMLElement>(null);
+  const scrollerRef = useRef<HTMLDivElement>(null);
   const [collapsed, setCollapsed] = useState(() => readPinnedCollapsed(local));
+  const [pinnedMoving, setPinnedMoving] = useState(false);
+  const [focusedId, setFocusedId] = useState<string | null>(null);
   const [menu, setMenu] = useState<RowMenuTarget | null>(null);
 
   const openRowMenu = useCallback((x: number, y: number, chat: ChatListEntry) => {
@@ -45,8 +57,11 @@ export function ChatList({ chats, activeId, drafts, onSelect }: ChatListProps) {
   const badgeCounts = useMemo(() => listBadgeCounts(chats), [chats]);
   useBadgePulse(columnRef, badgeCounts, ready);
 
-  const { pinned, others } = useMemo(() => splitPinned(chats), [chats]);
-  const rows = { activeId, drafts, onSelect, onCtxMenu: openRowMenu };
+  const split = useMemo(() => splitPinned(chats), [chats]);
+  const { pinned, others } = split;
+  const pinnedBody: PinnedBody = pinnedMoving ? 'moving' : collapsed ? 'closed' : 'open';
+  const drawn = useListWindow(scrollerRef, { pinnedCount: pinned.length, otherCount: others.length, pinnedBody }, split, activeId);
+  const rows = { keptId: focusedId, activeId, drafts, onSelect, onCtxMenu: openRowMenu };
 
   return (
     <aside className="kit-sidebar msg-sidebar" ref={columnRef}>
@@ -57,7 +72,14 @@ export function ChatList({ chats, activeId, drafts, onSelect }: ChatListProps) {
         </button>
         <AddMenu />
       </div>
-      <div className="msg-chatlist">
+      <div
+        className="msg-chatlist"
+        ref={scrollerRef}
+        onFocus={(event) => setFocusedId(rowIdOf(event.target))}
+        onBlur={(event) => {
+          if (rowIdOf(event.relatedTarget) === null) setFocusedId(null);
+        }}
+      >
         {chats.length === 0 ? (
           // Until the list has loaded the main side says so; an empty list is known only then.
           ready && <div className="msg-list-empty">暂无会话</div>
@@ -69,11 +91,12 @@ export function ChatList({ chats, activeId, drafts, onSelect }: ChatListProps) {
                 unreadSum={unreadSum(pinned)}
                 collapsed={collapsed}
                 onToggle={toggleCollapsed}
+                onMotion={setPinnedMoving}
               >
-                <ChatRows chats={pinned} {...rows} />
+                <ChatRows chats={pinned} span={drawn.pinned} {...rows} />
               </PinnedSection>
             )}
-            <ChatRows chats={others} {...rows} />
+            <ChatRows chats={others} span={drawn.others} {...rows} />
           </>
         )}
       </div>

@@ -10,12 +10,14 @@ export interface PinnedSectionProps {
   unreadSum: number;
   collapsed: boolean;
   onToggle: () => void;
+  /** Hears whether the body's height tween runs. */
+  onMotion?: (moving: boolean) => void;
   children: ReactNode;
 }
 
-export function PinnedSection({ count, unreadSum, collapsed, onToggle, children }: PinnedSectionProps) {
+export function PinnedSection({ count, unreadSum, collapsed, onToggle, onMotion, children }: PinnedSectionProps) {
   const bodyRef = useRef<HTMLDivElement>(null);
-  useCollapseAnimation(bodyRef, collapsed);
+  useCollapseAnimation(bodyRef, collapsed, onMotion);
   return (
     <>
       <button

@@ -27,9 +27,9 @@ describe('collapseTweenHeights', () => {
   });
 });
 
-function Body({ collapsed }: { collapsed: boolean }) {
+function Body({ collapsed, onMotion }: { collapsed: boolean; onMotion?: (moving: boolean) => void }) {
   const ref = useRef<HTMLDivElement>(null);
-  useCollapseAnimation(ref, collapsed);
+  useCollapseAnimation(ref, collapsed, onMotion);
   return <div ref={ref} />;
 }
 
@@ -44,10 +44,26 @@ describe('useCollapseAnimation', () => {
     expect(to.overwrite).toBe(true);
   });
 
-  it('leaves the collapse to the class under reduced motion', () => {
+  it('leaves the collapse to the class under reduced motion, and tells of no motion', () => {
     motion.reduced = true;
-    const { rerender } = render(<Body collapsed={false} />);
-    rerender(<Body collapsed />);
+    const onMotion = vi.fn();
+    const { rerender } = render(<Body collapsed={false} onMotion={onMotion} />);
+    rerender(<Body collapsed onMotion={onMotion} />);
     expect(motion.fromTo).not.toHaveBeenCalled();
+    expect(onMotion).not.toHaveBeenCalled();
+  });
+
+  it('tells when the tween starts and when it is done, or cut off by the unmount', () => {
+    const onMotion = vi.fn();
+    const { rerender, unmount } = render(<Body collapsed={false} onMotion={onMotion} />);
+    rerender(<Body collapsed onMotion={onMotion} />);
+    expect(onMotion.mock.calls).toEqual([[true]]);
+    const [, , first] = motion.fromTo.mock.calls[0] as [unknown, unknown, { onComplete: () => void }];
+    first.onComplete();
+    expect(onMotion.mock.calls).toEqual([[true], [false]]);
+
+    rerender(<Body collapsed={false} onMotion={onMotion} />);
+    unmount();
+    expect(onMotion.mock.calls).toEqual([[true], [false], [true], [false]]);
   });
 });

@@ -1,5 +1,6 @@
 import { gsap } from 'gsap';
 import { useLayoutEffect, useRef, type RefObject } from 'react';
+import { useLatest } from '../../kit/useLatest';
 import { MOTION_DURATIONS, MOTION_EASES, prefersReducedMotion } from '../../theme/motion';
 
 /** Heights of a collapse or expand tween; the start is where a running tween left the element. */
@@ -15,10 +16,17 @@ export function collapseTweenHeights(
 
 /**
  * Animates the element's height when the flag changes, never on the first render. Under
- * reduced motion the collapsed class alone does the job at once.
+ * reduced motion the collapsed class alone does the job at once. `onMotion` hears true when a
+ * tween starts and false once none runs any more (done, or the element unmounted mid-way).
  */
-export function useCollapseAnimation(elementRef: RefObject<HTMLElement | null>, collapsed: boolean): void {
+export function useCollapseAnimation(
+  elementRef: RefObject<HTMLElement | null>,
+  collapsed: boolean,
+  onMotion?: (moving: boolean) => void,
+): void {
   const shown = useRef(collapsed);
+  const motion = useLatest(onMotion);
+  const moving = useRef(false);
 
   useLayoutEffect(() => {
     if (shown.current === collapsed) return;
@@ -30,6 +38,8 @@ export function useCollapseAnimation(elementRef: RefObject<HTMLElement | null>, 
       renderedHeight: element.getBoundingClientRect().height,
       contentHeight: element.scrollHeight,
     });
+    moving.current = true;
+    motion.current?.(true);
     // overwrite: a flip during a running tween starts from where that tween got to.
     gsap.fromTo(
       element,
@@ -39,15 +49,20 @@ export function useCollapseAnimation(elementRef: RefObject<HTMLElement | null>, 
         duration: MOTION_DURATIONS.s,
         ease: MOTION_EASES.out,
         overwrite: true,
-        onComplete: () => element.style.removeProperty('height'),
+        onComplete: () => {
+          element.style.removeProperty('height');
+          moving.current = false;
+          motion.current?.(false);
+        },
       },
     );
-  }, [collapsed, elementRef]);
+  }, [collapsed, elementRef, motion]);
 
   useLayoutEffect(() => {
     const element = elementRef.current;
     return () => {
       if (element) gsap.killTweensOf(element);
+      if (moving.current) motion.current?.(false);
     };
-  }, [elementRef]);
+  }, [elementRef, motion]);
 }
