@@ -3,6 +3,7 @@ import { test, type Page } from '@playwright/test';
 import { devserverControl } from '../e2e/harness/control';
 import { devSettingsOf } from '../e2e/harness/fixtures';
 import { REPO_ROOT, startDevServer, startPageServer, type DevServerHandle, type PageServerHandle } from '../e2e/harness/servers';
+import { toBottom } from './timeline-bench';
 
 // How much of the messenger React redraws, and how fast, with 500 conversations and a
 // 2,000-message conversation: the profiling build (bench/vite.profile.config.ts) in headless
@@ -125,7 +126,6 @@ const timelineRowCount = (page: Page) => page.locator('.msg-scroll [data-mid]').
  * row then shown moved once that page was put above it (0 is a perfect anchor), or null when
  * there is no older page. */
 async function prependDrift(page: Page): Promise<number | null> {
-  const before = await timelineRowCount(page);
   const anchor = await page.evaluate(() => {
     const scroller = document.querySelector<HTMLElement>('.msg-scroll')!;
     scroller.scrollTop = 0;
@@ -138,7 +138,8 @@ async function prependDrift(page: Page): Promise<number | null> {
   });
   if (anchor === null) return null;
   try {
-    await page.waitForFunction((count) => document.querySelectorAll('.msg-scroll [data-mid]').length > count, before, {
+    // The page's rows are drawn in front of the first; as many may be let go at the bottom.
+    await page.waitForFunction((id) => document.querySelector<HTMLElement>('.msg-scroll [data-mid]')?.dataset.mid !== id, anchor.id, {
       timeout: 5_000,
     });
   } catch {
@@ -214,16 +215,15 @@ test('messenger rendering with 500 conversations and 2,000 messages', async ({ p
   await settle(page, 1_000);
   const drift = await prependDrift(page);
 
-  // Every older page into the timeline, so the figures below are with all 2,000 loaded.
+  // Every older page into the timeline, so the figures below are with all 2,000 loaded (and as
+  // many of them drawn as are near the screen).
   const loadStarted = Date.now();
-  while ((await timelineRowCount(page)) < MESSAGES && Date.now() - loadStarted < 120_000) {
+  while (Date.now() - loadStarted < 120_000) {
     if ((await prependDrift(page)) === null) break;
   }
   const timelineRowsShown = await timelineRowCount(page);
-  await page.evaluate(() => {
-    const scroller = document.querySelector<HTMLElement>('.msg-scroll')!;
-    scroller.scrollTop = scroller.scrollHeight;
-  });
+  // The timeline draws the rows near the screen: down until its newest row is drawn.
+  await toBottom(page);
   await settle(page, 500);
 
   const newMessages: Sample[] = [];

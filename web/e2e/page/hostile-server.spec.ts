@@ -207,11 +207,29 @@ test.describe('against a hostile server', () => {
       await expect(last).toBeVisible(SETTLE);
       await settled(page);
       await expect(last).toBeInViewport();
-      const shown = await windowOf(page).evaluate(
-        (element, head) => [...element.querySelectorAll('.msg-bubble')].filter((bubble) => bubble.textContent?.startsWith(head)).length,
-        `${label} `,
-      );
-      expect(shown).toBe(count);
+      // The timeline draws only the rows near the view: walk up to the first of the flood,
+      // gathering every head drawn on the way.
+      const seen = new Set<string>();
+      const first = floodHead(label, 1, count);
+      for (let step = 0; step < count && !seen.has(first); step += 1) {
+        const heads = await windowOf(page).evaluate(
+          (element, prefix) =>
+            [...element.querySelectorAll('.msg-bubble')]
+              .map((bubble) => bubble.textContent?.match(new RegExp(`^${prefix}\\d+/\\d+`))?.[0])
+              .filter((head): head is string => head !== undefined),
+          `${label} `,
+        );
+        const before = seen.size;
+        for (const head of heads) seen.add(head);
+        if (seen.has(first)) break;
+        if (step > 0 && seen.size === before) throw new Error(`scrolling up drew no further messages (${seen.size} seen)`);
+        await page.locator('.msg-scroll').evaluate((element) => {
+          element.scrollTop = 0;
+          element.dispatchEvent(new Event('scroll'));
+        });
+        await settled(page);
+      }
+      expect(seen.size).toBe(count);
       // The production build of React names the error by its number only.
       expect((errorsOf.get(page) ?? []).filter((text) => /Maximum update depth|react\.dev\/errors\/185/.test(text))).toEqual([]);
       await expectAppStays(page);

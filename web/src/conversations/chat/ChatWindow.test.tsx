@@ -246,12 +246,19 @@ describe('ChatWindow', () => {
   it('enters multi-selection from the menu and caps it at 100', () => {
     const many = Array.from({ length: 101 }, (_, i) => message(`m${i + 1}`));
     mount(storeValue(many));
-    fireEvent.contextMenu(document.querySelector('[data-mid="m1"]')!, { clientX: 1, clientY: 1 });
+    fireEvent.contextMenu(document.querySelector('[data-mid="m101"]')!, { clientX: 1, clientY: 1 });
     fireEvent.click(screen.getByText('多选'));
+    // The older rows are drawn once the reader scrolls up to them.
+    const area = document.querySelector<HTMLElement>('.msg-scroll')!;
+    Object.defineProperty(area, 'clientHeight', { configurable: true, value: 400 });
+    Object.defineProperty(area, 'scrollHeight', { configurable: true, value: 4000 });
+    area.scrollTop = 0;
+    fireEvent.scroll(area);
     const rows = document.querySelectorAll('.msg-select-row');
-    for (let i = 1; i < 100; i += 1) fireEvent.click(rows[i]!);
+    expect(rows).toHaveLength(101);
+    for (let i = 0; i < 99; i += 1) fireEvent.click(rows[i]!);
     expect(screen.getByText('已选 100 条')).toBeTruthy();
-    fireEvent.click(rows[100]!);
+    fireEvent.click(rows[99]!);
     expect(screen.getByText('已选 100 条')).toBeTruthy();
     expect(document.querySelector('.msg-notice-pill')?.textContent).toBe('最多选择 100 条消息');
     fireEvent.click(screen.getByText('取消'));

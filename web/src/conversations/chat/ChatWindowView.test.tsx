@@ -1,6 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ChatWindowView, type ChatWindowViewProps } from './ChatWindowView';
+import { MAX_ROWS, STEP_ROWS } from './rowWindow';
 import { GROUP_CHAT, P2P_CHAT, view } from './viewFixtures.test-support';
 
 // The panels have tests of their own; here only which one is open matters.
@@ -161,6 +162,83 @@ describe('ChatWindowView timeline', () => {
     rerender(<ChatWindowView {...base} jumpSignal={{ nonce: 2, messageId: 'gone"]' }} />);
     expect(onJumpDone).toHaveBeenCalledTimes(2);
     expect(document.querySelector('.jump-flash')).toBeNull();
+  });
+});
+
+describe('ChatWindowView drawing a long timeline', () => {
+  // A small layout: every row is 50 px high, stacked in the order drawn.
+  const ROW_PX = 50;
+  const drawnRows = () => [...document.querySelectorAll<HTMLElement>('.msg-scroll [data-mid]')];
+  const drawnIds = () => drawnRows().map((row) => row.dataset.mid);
+  beforeEach(() => {
+    Object.defineProperty(HTMLElement.prototype, 'scrollHeight', {
+      configurable: true,
+      get(this: HTMLElement) {
+        return this.classList.contains('msg-scroll') ? drawnRows().length * ROW_PX : 0;
+      },
+    });
+    vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockImplementation(function (this: HTMLElement) {
+      const index = drawnRows().indexOf(this);
+      const top = index < 0 ? 0 : index * ROW_PX - scrollArea().scrollTop;
+      const height = index < 0 ? layout.visible : ROW_PX;
+      return { top, bottom: top + height, height, left: 0, right: 0, width: 0, x: 0, y: top, toJSON: () => ({}) } as DOMRect;
+    });
+  });
+  afterEach(() => vi.restoreAllMocks());
+
+  const many = (from: number, to: number) =>
+    Array.from({ length: to - from + 1 }, (_, i) => view(`m${from + i}`, { replyTo: undefined }));
+  const TEN_THOUSAND = many(1, 10_000);
+
+  it('draws a bounded run of the newest rows of 10,000, without the older link until the top is drawn', () => {
+    render(<ChatWindowView {...props({ messages: TEN_THOUSAND, hasMore: true })} />);
+    const ids = drawnIds();
+    expect(ids.length).toBeGreaterThan(0);
+    expect(ids.length).toBeLessThanOrEqual(MAX_ROWS);
+    expect(ids.at(-1)).toBe('m10000');
+    expect(screen.queryByText('查看更早消息')).toBeNull();
+  });
+
+  it('draws the rows above on scrolling near the top, the row on screen standing still', () => {
+    render(<ChatWindowView {...props({ messages: TEN_THOUSAND })} />);
+    const first = drawnIds()[0]!;
+    scrollTo(ROW_PX * 2);
+    const row = drawnRows().find((element) => element.dataset.mid === first)!;
+    expect(drawnIds().indexOf(first)).toBe(STEP_ROWS);
+    expect(row.getBoundingClientRect().top).toBe(-ROW_PX * 2);
+  });
+
+  it.each([
+    ['a quote', (target: string) => fireEvent.click(document.querySelector(`[data-mid="m10000"] .msg-reply`)!) && target],
+    ['a jump', (target: string) => target],
+  ])('finds an undrawn loaded message by %s: draws it, centres and flashes it', (how, trigger) => {
+    const target = 'm20';
+    const messages = [...TEN_THOUSAND.slice(0, -1), view('m10000', { replyTo: { id: target, senderId: 'u2', text: 'x' } as never })];
+    const onJumpDone = vi.fn();
+    const base = props({ messages, onJumpDone });
+    const { rerender } = render(<ChatWindowView {...base} />);
+    expect(drawnIds()).not.toContain(target);
+    trigger(target);
+    if (how === 'a jump') rerender(<ChatWindowView {...base} jumpSignal={{ nonce: 1, messageId: target }} />);
+    const row = document.querySelector(`[data-mid="${target}"]`)!;
+    expect(row.classList.contains('jump-flash')).toBe(true);
+    expect(row.scrollIntoView).toHaveBeenCalledWith({ block: 'center', behavior: 'smooth' });
+    expect(drawnIds().length).toBeLessThanOrEqual(MAX_ROWS);
+  });
+
+  it('draws an older page put in front of a full drawing and holds the row on screen', () => {
+    const held = many(1, MAX_ROWS);
+    const base = props({ messages: held, hasMore: true });
+    const { rerender } = render(<ChatWindowView {...base} />);
+    // Up to the top, where the link is.
+    while (!screen.queryByText('查看更早消息')) scrollTo(0);
+    scrollTo(ROW_PX * 3);
+    const onScreen = drawnRows()[3]!;
+    rerender(<ChatWindowView {...base} messages={[...many(-29, 0), ...held]} />);
+    expect(drawnIds()[0]).toBe('m-29');
+    expect(drawnIds().length).toBeLessThanOrEqual(MAX_ROWS);
+    expect(onScreen.getBoundingClientRect().top).toBe(0);
+    expect(scrollArea().scrollTop).toBe(ROW_PX * 33);
   });
 });
 

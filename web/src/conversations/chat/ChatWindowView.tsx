@@ -103,6 +103,9 @@ export function ChatWindowView(props: ChatWindowViewProps) {
     [id, type, name, avatarColor, avatarEmoji, peerId],
   );
   const isGroup = chat.type === 'group';
+  // Only the drawn rows are in the page; the history links stand at the ends of the loaded list.
+  const { drawn } = timeline;
+  const drawnMessages = useMemo(() => messages.slice(drawn.start, drawn.end), [messages, drawn.start, drawn.end]);
   const pills = pillsShown({ hasMoreAfter: props.hasMoreAfter, newBelow: timeline.newBelow, hasNotice: !!notice });
   const bottom = bottomArea(props);
   const mergeReason = mergeRefusal(props.mergeDisabledReason, props.selectedIds.length);
@@ -182,13 +185,13 @@ export function ChatWindowView(props: ChatWindowViewProps) {
             </div>
           ) : (
             <>
-              {props.hasMore && (
+              {props.hasMore && drawn.start === 0 && (
                 <button type="button" className="kit-link-btn msg-load-older" onClick={props.onLoadOlder}>
                   查看更早消息
                 </button>
               )}
               <TimelineRows
-                messages={messages}
+                messages={drawnMessages}
                 chat={rowChat}
                 meId={meId}
                 startCall={startCall}
@@ -196,7 +199,7 @@ export function ChatWindowView(props: ChatWindowViewProps) {
                 onToggleSelect={props.onToggleSelect}
                 actions={rowActions}
               />
-              {props.hasMoreAfter && (
+              {props.hasMoreAfter && drawn.end === messages.length && (
                 <button type="button" className="kit-link-btn msg-load-older" onClick={props.onLoadNewer}>
                   查看更新的消息
                 </button>

@@ -18,6 +18,8 @@ const SHOWN: TimelineMemory = {
   historyOpen: false,
   jumpNonce: 3,
   atBottom: true,
+  drawnFirstId: 'm1',
+  anchor: null,
 };
 
 function snapshot(extra: Partial<TimelineSnapshot> = {}): TimelineSnapshot {
@@ -31,6 +33,8 @@ function snapshot(extra: Partial<TimelineSnapshot> = {}): TimelineSnapshot {
     lastIsMine: false,
     lastIsMyPending: false,
     contentHeight: 1000,
+    drawnFirstId: 'm1',
+    anchorShift: null,
     ...extra,
   };
 }
@@ -66,8 +70,25 @@ describe('timeline placement', () => {
     ['the newest page cuts the front while I am at the bottom', NINETY, newestPage, { kind: 'settleAtBottom' }],
     ['the newest page cuts the front while I read above the cut', { ...NINETY, scrollTop: 3500, atBottom: false }, newestPage, { kind: 'holdPosition', top: 521 }],
     ['the newest page cuts away the rows I read', { ...NINETY, scrollTop: 1000, atBottom: false }, newestPage, { kind: 'holdPosition', top: 0 }],
+    // Drawn rows only: the older page joins at the top and as many rows are let go at the bottom,
+    // so the content hardly grows; the row on screen moved down by the page's height.
+    [
+      'an older page drawn in front while rows are let go below',
+      { ...THIRTY, scrollTop: 300, atBottom: false },
+      { ...olderPage, contentHeight: 1600, drawnFirstId: 'm31', anchorShift: 1514 },
+      { kind: 'holdPosition', top: 1814 },
+    ],
   ])('first message changed, last did not: %s', (_name, memory, now, placement) => {
     expect(decidePlacement(memory, now)).toEqual(placement);
+  });
+
+  it.each<[string, TimelineSnapshot, ReturnType<typeof decidePlacement>]>([
+    ['rows drawn above the screen hold it', snapshot({ drawnFirstId: 'm0', anchorShift: 2400 }), { kind: 'holdPosition', top: 3000 }],
+    ['rows let go above the screen hold it', snapshot({ drawnFirstId: 'm3', anchorShift: -150 }), { kind: 'holdPosition', top: 450 }],
+    ['a drawing moved away from the screen leaves it', snapshot({ drawnFirstId: 'm3', anchorShift: null }), { kind: 'none' }],
+    ['rows drawn below move nothing', snapshot({ anchorShift: 0 }), { kind: 'none' }],
+  ])('the list unchanged, the drawing moved: %s', (_name, now, placement) => {
+    expect(decidePlacement(SHOWN, now)).toEqual(placement);
   });
 
   it('starts at the bottom before anything was shown', () => {

@@ -15,6 +15,10 @@ export interface TimelineMemory {
   historyOpen: boolean;
   jumpNonce: number | null;
   atBottom: boolean;
+  /** The first row drawn, which moves when the drawing grows or is let go at its start. */
+  drawnFirstId: string | null;
+  /** A row on screen and its position in the content, to hold the rows on screen by. */
+  anchor: { id: string; top: number } | null;
 }
 
 export interface TimelineSnapshot {
@@ -27,6 +31,9 @@ export interface TimelineSnapshot {
   lastIsMine: boolean;
   lastIsMyPending: boolean;
   contentHeight: number;
+  drawnFirstId: string | null;
+  /** How far the anchor row moved in the content since it was taken; null when it is not drawn. */
+  anchorShift: number | null;
 }
 
 export type Placement =
@@ -50,6 +57,8 @@ export const INITIAL_MEMORY: TimelineMemory = {
   historyOpen: false,
   jumpNonce: null,
   atBottom: true,
+  drawnFirstId: null,
+  anchor: null,
 };
 
 export function decidePlacement(memory: TimelineMemory, now: TimelineSnapshot): Placement {
@@ -64,18 +73,23 @@ export function decidePlacement(memory: TimelineMemory, now: TimelineSnapshot): 
     if (now.historyOpen || memory.historyOpen) return now.lastIsMyPending ? { kind: 'scrollToBottom' } : { kind: 'none' };
     return now.lastIsMine || memory.atBottom ? { kind: 'settleAtBottom' } : { kind: 'showNewBelow' };
   }
+  // Only the drawing moved (rows drawn or let go at its start): the rows on screen stay.
+  if (now.drawnFirstId !== memory.drawnFirstId && now.anchorShift !== null) {
+    return { kind: 'holdPosition', top: Math.max(0, memory.scrollTop + now.anchorShift) };
+  }
   return { kind: 'none' };
 }
 
 /**
  * The first message changed and the last did not: an older page was prepended, or the newest page
  * replaced a longer list from its front. The rows on screen move by the change of the content
- * above them. The offset is taken from before the change: by the time this runs the browser may
+ * above them: as far as a row on screen moved, or, with none of them drawn any more, as the
+ * content grew (rows let go below the screen move nothing on it). The offset is taken from before the change: by the time this runs the browser may
  * already have moved it (its own scroll anchoring, or lowering an offset past a shrunk end).
  * A reader at the bottom of a list that shrank stays at the bottom.
  */
 function holdRowsInPlace(memory: TimelineMemory, now: TimelineSnapshot): Placement {
-  const growth = now.contentHeight - memory.contentHeight;
+  const growth = now.anchorShift ?? now.contentHeight - memory.contentHeight;
   if (growth < 0 && memory.atBottom) return { kind: 'settleAtBottom' };
   return { kind: 'holdPosition', top: Math.max(0, memory.scrollTop + growth) };
 }
