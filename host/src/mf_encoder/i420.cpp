@@ -40,21 +40,22 @@ void bgra_to_i420_rows_scalar(std::span<const std::uint8_t> bgra, std::uint32_t 
 }
 
 void bgra_to_i420_rows(std::span<const std::uint8_t> bgra, std::uint32_t width, RowBand band, std::span<std::uint8_t> y,
-                       std::span<std::uint8_t> u, std::span<std::uint8_t> v) {
+                       std::span<std::uint8_t> u, std::span<std::uint8_t> v, row_kernels::KernelSet kernels) {
   using namespace row_kernels;
-  if (avx512_available()) {
-    convert_band(i420_row_pair_avx512, luma_row_avx2, bgra, width, band, y, u, v);
-  } else if (avx_vnni_available()) {
-    convert_band(i420_row_pair_avx_vnni, luma_row_avx2, bgra, width, band, y, u, v);
-  } else if (avx2_available()) {
-    convert_band(i420_row_pair_avx2, luma_row_avx2, bgra, width, band, y, u, v);
-  } else {
-    bgra_to_i420_rows_scalar(bgra, width, band, y, u, v);
+  switch (runnable(kernels)) {
+    case KernelSet::avx512:
+      return convert_band(i420_row_pair_avx512, luma_row_avx2, bgra, width, band, y, u, v);
+    case KernelSet::avx_vnni:
+      return convert_band(i420_row_pair_avx_vnni, luma_row_avx2, bgra, width, band, y, u, v);
+    case KernelSet::avx2:
+      return convert_band(i420_row_pair_avx2, luma_row_avx2, bgra, width, band, y, u, v);
+    case KernelSet::scalar:
+      return bgra_to_i420_rows_scalar(bgra, width, band, y, u, v);
   }
 }
 
 Result<Unit> bgra_to_i420(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> bgra,
-                          RowWorkerPool& pool, std::vector<std::uint8_t>& i420) {
+                          RowWorkerPool& pool, std::vector<std::uint8_t>& i420, row_kernels::KernelSet kernels) {
   if (auto packed = check_packed_bgra(width, height, bgra.size()); !packed) return packed;
   const std::size_t luma_size = std::size_t{width} * height;
   const std::size_t chroma_size = luma_size / 4;
@@ -68,7 +69,7 @@ Result<Unit> bgra_to_i420(std::uint32_t width, std::uint32_t height, std::span<c
     const std::size_t chroma_bytes = std::size_t{band.rows / 2} * chroma_width;
     bgra_to_i420_rows(bgra, width, band,
                       y_plane.subspan(std::size_t{band.first_row} * width, std::size_t{band.rows} * width),
-                      u_plane.subspan(chroma_first, chroma_bytes), v_plane.subspan(chroma_first, chroma_bytes));
+                      u_plane.subspan(chroma_first, chroma_bytes), v_plane.subspan(chroma_first, chroma_bytes), kernels);
   });
   return Unit{};
 }

@@ -5,15 +5,17 @@
 #include <vector>
 
 #include "framework/result.hpp"
+#include "mf_encoder/row_kernels.hpp"
 #include "mf_encoder/row_worker_pool.hpp"
 
 namespace nuvik {
 
 // Converts the rows of one band (its first row even). `y` is the band's slice of the Y
 // plane, `u` and `v` its slices of the U and V planes (width / 2 bytes per pair of rows);
-// `bgra` is the whole packed source picture.
+// `bgra` is the whole packed source picture. `kernels` is capped at what the CPU runs.
 void bgra_to_i420_rows(std::span<const std::uint8_t> bgra, std::uint32_t width, RowBand band, std::span<std::uint8_t> y,
-                       std::span<std::uint8_t> u, std::span<std::uint8_t> v);
+                       std::span<std::uint8_t> u, std::span<std::uint8_t> v,
+                       row_kernels::KernelSet kernels = row_kernels::widest_kernel_set());
 // The same with plain scalar code only: the reference the vector code must equal.
 void bgra_to_i420_rows_scalar(std::span<const std::uint8_t> bgra, std::uint32_t width, RowBand band,
                               std::span<std::uint8_t> y, std::span<std::uint8_t> u, std::span<std::uint8_t> v);
@@ -25,6 +27,7 @@ void bgra_to_i420_rows_scalar(std::span<const std::uint8_t> bgra, std::uint32_t 
 // previous frame is reused as it is. Any other frame than packed BGRA of even size is
 // refused (check_packed_bgra) and `i420` is left as it was.
 Result<Unit> bgra_to_i420(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> bgra, RowWorkerPool& pool,
-                          std::vector<std::uint8_t>& i420);
+                          std::vector<std::uint8_t>& i420,
+                          row_kernels::KernelSet kernels = row_kernels::widest_kernel_set());
 
 }  // namespace nuvik

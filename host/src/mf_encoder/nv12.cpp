@@ -29,8 +29,8 @@ void bgra_to_nv12_rows_scalar(std::span<const std::uint8_t> bgra, std::uint32_t 
 }
 
 void bgra_to_nv12_rows(std::span<const std::uint8_t> bgra, std::uint32_t width, RowBand band,
-                       std::span<std::uint8_t> y, std::span<std::uint8_t> uv) {
-  if (row_kernels::avx2_available()) {
+                       std::span<std::uint8_t> y, std::span<std::uint8_t> uv, row_kernels::KernelSet kernels) {
+  if (row_kernels::runnable(kernels) >= row_kernels::KernelSet::avx2) {
     convert_band(row_kernels::luma_row_avx2, row_kernels::nv12_chroma_row_avx2, bgra, width, band, y, uv);
   } else {
     bgra_to_nv12_rows_scalar(bgra, width, band, y, uv);
@@ -38,7 +38,7 @@ void bgra_to_nv12_rows(std::span<const std::uint8_t> bgra, std::uint32_t width, 
 }
 
 Result<Unit> bgra_to_nv12(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> bgra,
-                          RowWorkerPool& pool, std::vector<std::uint8_t>& nv12) {
+                          RowWorkerPool& pool, std::vector<std::uint8_t>& nv12, row_kernels::KernelSet kernels) {
   if (auto packed = check_packed_bgra(width, height, bgra.size()); !packed) return packed;
   const std::size_t luma_size = std::size_t{width} * height;
   nv12.resize(luma_size + luma_size / 2);
@@ -47,7 +47,8 @@ Result<Unit> bgra_to_nv12(std::uint32_t width, std::uint32_t height, std::span<c
   convert_in_bands(pool, height, [&](RowBand band) {
     bgra_to_nv12_rows(bgra, width, band,
                       y_plane.subspan(std::size_t{band.first_row} * width, std::size_t{band.rows} * width),
-                      uv_plane.subspan(std::size_t{band.first_row / 2} * width, std::size_t{band.rows / 2} * width));
+                      uv_plane.subspan(std::size_t{band.first_row / 2} * width, std::size_t{band.rows / 2} * width),
+                      kernels);
   });
   return Unit{};
 }

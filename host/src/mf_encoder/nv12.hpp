@@ -5,14 +5,17 @@
 #include <vector>
 
 #include "framework/result.hpp"
+#include "mf_encoder/row_kernels.hpp"
 #include "mf_encoder/row_worker_pool.hpp"
 
 namespace nuvik {
 
 // Converts the rows of one band. `y` is the band's slice of the Y plane, `uv` its slice
-// of the interleaved UV plane; `bgra` is the whole packed source picture.
+// of the interleaved UV plane; `bgra` is the whole packed source picture. `kernels` is
+// capped at what the CPU runs.
 void bgra_to_nv12_rows(std::span<const std::uint8_t> bgra, std::uint32_t width, RowBand band,
-                       std::span<std::uint8_t> y, std::span<std::uint8_t> uv);
+                       std::span<std::uint8_t> y, std::span<std::uint8_t> uv,
+                       row_kernels::KernelSet kernels = row_kernels::widest_kernel_set());
 // The same with plain scalar code only: the reference the vector code must equal.
 void bgra_to_nv12_rows_scalar(std::span<const std::uint8_t> bgra, std::uint32_t width, RowBand band,
                               std::span<std::uint8_t> y, std::span<std::uint8_t> uv);
@@ -22,6 +25,7 @@ void bgra_to_nv12_rows_scalar(std::span<const std::uint8_t> bgra, std::uint32_t 
 // from the previous frame is reused as it is. Any other frame is refused (check_packed_bgra)
 // and `nv12` is left as it was.
 Result<Unit> bgra_to_nv12(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> bgra, RowWorkerPool& pool,
-                  std::vector<std::uint8_t>& nv12);
+                          std::vector<std::uint8_t>& nv12,
+                          row_kernels::KernelSet kernels = row_kernels::widest_kernel_set());
 
 }  // namespace nuvik

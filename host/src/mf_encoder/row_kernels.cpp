@@ -2,6 +2,8 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+
 namespace nuvik::row_kernels {
 
 void luma_row_scalar(const LumaMatrix& matrix, const std::uint8_t* bgra, std::size_t width, std::uint8_t* y) {
@@ -46,6 +48,8 @@ void i420_row_pair_scalar(const std::uint8_t* top, const std::uint8_t* bottom, s
 
 bool avx2_available() { return __builtin_cpu_supports("avx2"); }
 
+bool avx_vnni_available() { return avx2_available() && __builtin_cpu_supports("avxvnni"); }
+
 namespace {
 
 // maddubs multiplies unsigned bytes by signed ones. With the weights (up to 255) as the
@@ -68,26 +72,30 @@ __attribute__((target("avx2"))) Pixels32 load_pixels32(const std::uint8_t* bgra)
            _mm256_loadu_si256(source + 3)}};
 }
 
-// sum' >> 8 of 32 pixels as two sets of 16-bit lanes, in the lane order of hadd.
+// sum' >> 8 of 32 pixels as two sets of 16-bit lanes: madd adds each pixel's two halves
+// into 32 bits, and the signed packs (exact, as sum' fits 16 bits) leave the pixels of
+// each 128-bit lane in the order 0-3 8-11 | 4-7 12-15, then 16-19 24-27 | 20-23 28-31.
 __attribute__((target("avx2"))) Halves shifted_luma32(__m256i weights, const Pixels32& pixels) {
   const __m256i sign = _mm256_set1_epi8(static_cast<char>(0x80));
+  const __m256i ones = _mm256_set1_epi16(1);
   const auto sums = [&](int i) __attribute__((target("avx2"))) {
-    return _mm256_maddubs_epi16(weights, _mm256_xor_si256(pixels.part[i], sign));
+    return _mm256_madd_epi16(_mm256_maddubs_epi16(weights, _mm256_xor_si256(pixels.part[i], sign)), ones);
   };
-  return {_mm256_srai_epi16(_mm256_hadd_epi16(sums(0), sums(1)), 8),
-          _mm256_srai_epi16(_mm256_hadd_epi16(sums(2), sums(3)), 8)};
+  return {_mm256_srai_epi16(_mm256_packs_epi32(sums(0), sums(1)), 8),
+          _mm256_srai_epi16(_mm256_packs_epi32(sums(2), sums(3)), 8)};
 }
 
-// hadd and the packs work within 128-bit lanes; the permute restores pixel order.
+// The last pack leaves 0-3 8-11 16-19 24-27 | 4-7 12-15 20-23 28-31; the permute restores
+// pixel order.
 __attribute__((target("avx2"))) void store_in_order(std::uint8_t* y, __m256i packed) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(y),
                       _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
 }
 
-// ((sum >> 8) × scale >> 8) + 16 as 16-bit lanes; the product stays below 65536.
+// (sum >> 8) × scale >> 8 as 16-bit lanes: sum >> 8 lies within 0..255, and the high half
+// of its product with scale × 256 (below 65536 for a scale below 256) is the result.
 __attribute__((target("avx2"))) __m256i scaled(__m256i shifted, __m256i offset, __m256i scale) {
-  const __m256i product = _mm256_mullo_epi16(_mm256_add_epi16(shifted, offset), scale);
-  return _mm256_add_epi16(_mm256_srli_epi16(product, 8), _mm256_set1_epi16(16));
+  return _mm256_mulhi_epu16(_mm256_add_epi16(shifted, offset), scale);
 }
 
 // Unscaled: both offsets after the signed pack, which is exact for -128..127; the byte
@@ -118,135 +126,78 @@ __attribute__((target("avx2"))) void luma_row_avx2(const LumaMatrix& matrix, con
     for (; x + 32 <= width; x += 32) store_luma32(weights, bias, load_pixels32(bgra + x * 4), y + x);
   } else {
     const __m256i offset16 = _mm256_set1_epi16(static_cast<short>((m.r + m.g + m.b) / 2));
-    const __m256i scale = _mm256_set1_epi16(static_cast<short>(m.scale));
+    const __m256i scale = _mm256_set1_epi16(static_cast<short>(m.scale << 8));
+    // The scaled values stay below 256 - 16, so the 16 is added after the pack.
+    const __m256i sixteen = _mm256_set1_epi8(16);
     for (; x + 32 <= width; x += 32) {
       const Halves h = shifted_luma32(weights, load_pixels32(bgra + x * 4));
-      store_in_order(y + x, _mm256_packus_epi16(scaled(h.first, offset16, scale), scaled(h.second, offset16, scale)));
+      const __m256i packed = _mm256_packus_epi16(scaled(h.first, offset16, scale), scaled(h.second, offset16, scale));
+      store_in_order(y + x, _mm256_add_epi8(packed, sixteen));
     }
   }
   luma_row_scalar(m, bgra + x * 4, width - x, y + x);
 }
 
+// 16 block corners (the even pixels) per step. maddubs weighs each corner's (B, G) and
+// (R, A) with the signed weights, within -32385..32385, and madd adds the two halves with
+// the weight 256, so the high 16 bits of each result are the value >> 8, within
+// -127..126. Blending the U results shifted down with the V results in place gives the
+// U, V pairs of NV12 as 16-bit lanes.
 __attribute__((target("avx2"))) void nv12_chroma_row_avx2(const std::uint8_t* bgra, std::size_t width,
                                                           std::uint8_t* uv) {
   const __m256i weights_u = _mm256_set1_epi32(static_cast<int>(0x00D5AC7Fu));  // 127, -84, -43, 0
   const __m256i weights_v = _mm256_set1_epi32(static_cast<int>(0x007F96EBu));  // -21, -106, 127, 0
-  const __m256i interleave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15,  //
-                                              0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+  const __m256i halves = _mm256_set1_epi16(256);
+  const auto pairs = [&](__m256i corners) __attribute__((target("avx2"))) {
+    const __m256i u = _mm256_madd_epi16(_mm256_maddubs_epi16(corners, weights_u), halves);
+    const __m256i v = _mm256_madd_epi16(_mm256_maddubs_epi16(corners, weights_v), halves);
+    return _mm256_blend_epi16(_mm256_srli_epi32(u, 16), v, 0xAA);
+  };
+  const auto corners = [&](const std::uint8_t* pixels) __attribute__((target("avx2"))) {
+    const auto* source = reinterpret_cast<const __m256i*>(pixels);
+    return _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(_mm256_loadu_si256(source)),
+                                                 _mm256_castsi256_ps(_mm256_loadu_si256(source + 1)), 0x88));
+  };
   std::size_t x = 0;
-  for (; x + 16 <= width; x += 16) {
-    const auto* source = reinterpret_cast<const __m256i*>(bgra + x * 4);
-    const __m256 a = _mm256_castsi256_ps(_mm256_loadu_si256(source));
-    const __m256 b = _mm256_castsi256_ps(_mm256_loadu_si256(source + 1));
-    // The even pixels (block top-left corners): lanes hold pixels 0,2,8,10 | 4,6,12,14.
-    const __m256i corners = _mm256_castps_si256(_mm256_shuffle_ps(a, b, 0x88));
-    // Every pair sum and the final sums stay within -32385..32385, so nothing saturates.
-    const __m256i sums = _mm256_hadd_epi16(_mm256_maddubs_epi16(corners, weights_u),
-                                           _mm256_maddubs_epi16(corners, weights_v));
-    const __m256i values = _mm256_add_epi16(_mm256_srai_epi16(sums, 8), _mm256_set1_epi16(128));
-    // Bytes per lane: U of four pixels then V of the same four; interleave to U,V pairs.
-    const __m256i pairs = _mm256_shuffle_epi8(_mm256_packus_epi16(values, values), interleave);
-    const __m256i ordered = _mm256_permutevar8x32_epi32(pairs, _mm256_setr_epi32(0, 4, 1, 5, 0, 0, 0, 0));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(uv + x), _mm256_castsi256_si128(ordered));
+  for (; x + 32 <= width; x += 32) {
+    // Corners 0 2 8 10 | 4 6 12 14 in the first register, 16 more in the second; the
+    // signed pack is exact and flipping the top bit adds the 128.
+    const __m256i first = pairs(corners(bgra + x * 4));
+    const __m256i second = pairs(corners(bgra + x * 4 + 64));
+    const __m256i bytes = _mm256_xor_si256(_mm256_packs_epi16(first, second), _mm256_set1_epi8(static_cast<char>(0x80)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(uv + x),
+                        _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
   }
   nv12_chroma_row_scalar(bgra + x * 4, width - x, uv + x);
 }
 
-namespace {
-
-// Half the weights fit signed bytes, so maddubs weighs each pixel's (B, G) and (R, A) with
-// unsigned pixels, and the halves keep the doubled sums of a column of two pixels within
-// -28560..28560, 16 bits. Halving is exact: every weight is even, and (2W + 131072) >> 10
-// is (W >> 9) + 128.
-__attribute__((target("avx2"))) __m256i column_pairs(__m256i weights, __m256i top, __m256i bottom) {
-  return _mm256_add_epi16(_mm256_maddubs_epi16(top, weights), _mm256_maddubs_epi16(bottom, weights));
+KernelSet widest_kernel_set() {
+  if (avx512_available()) return KernelSet::avx512;
+  if (avx_vnni_available()) return KernelSet::avx_vnni;
+  if (avx2_available()) return KernelSet::avx2;
+  return KernelSet::scalar;
 }
 
-// W >> 9 of the eight blocks of the 16 pixels in `top` and `bottom` (two registers each)
-// as 32-bit lanes: hadd sums each column, madd each block's two columns (the block sums
-// need 17 bits); blocks 0 1 4 5 | 2 3 6 7.
-__attribute__((target("avx2"))) __m256i block_chroma8(__m256i weights, const __m256i* top, const __m256i* bottom) {
-  const __m256i columns =
-      _mm256_hadd_epi16(column_pairs(weights, top[0], bottom[0]), column_pairs(weights, top[1], bottom[1]));
-  return _mm256_srai_epi32(_mm256_madd_epi16(columns, _mm256_set1_epi16(1)), 9);
+// AVX-512 implies neither AVX-VNNI nor the reverse, but the wide kernels need only what
+// avx512_available() checks, so the order holds for every set up to the widest.
+KernelSet runnable(KernelSet wanted) {
+  const KernelSet widest = widest_kernel_set();
+  if (wanted == KernelSet::avx_vnni && widest == KernelSet::avx512 && !avx_vnni_available()) return KernelSet::avx2;
+  return std::min(wanted, widest);
 }
 
-// Each result is (value - 128) within -112..112, so the signed packs are exact and
-// flipping the top bit adds the 128. `us` and `vs` hold blocks 0 1 4 5 8 9 12 13 | 2 3 6 7
-// 10 11 14 15 as 16-bit lanes.
-__attribute__((target("avx2"))) void store_chroma16(__m256i us, __m256i vs, std::uint8_t* u, std::uint8_t* v) {
-  const __m256i in_order = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,  //
-                                            0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
-  const __m256i bytes = _mm256_xor_si256(_mm256_packs_epi16(us, vs), _mm256_set1_epi8(static_cast<char>(0x80)));
-  // The U halves of both lanes to the low lane, the V halves to the high one, then each
-  // lane in block order.
-  const __m256i ordered = _mm256_shuffle_epi8(_mm256_permute4x64_epi64(bytes, 0xD8), in_order);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(u), _mm256_castsi256_si128(ordered));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(v), _mm256_extracti128_si256(ordered, 1));
-}
-
-// 32 pixels of both rows per step, with `block` giving (value - 128) of eight blocks as
-// block_chroma8 does; inlined into each kernel, which sets the instruction set.
-template <auto block>
-__attribute__((target("avx2"), always_inline)) inline void i420_row_pair(__m256i weights_u, __m256i weights_v,
-                                                                         const std::uint8_t* top,
-                                                                         const std::uint8_t* bottom, std::size_t width,
-                                                                         std::uint8_t* y_top, std::uint8_t* y_bottom,
-                                                                         std::uint8_t* u, std::uint8_t* v) {
-  const __m256i weights = luma_weights(kI420Luma);
-  const __m256i bias = luma_bias(kI420Luma);
-  std::size_t x = 0;
-  for (; x + 32 <= width; x += 32) {
-    const Pixels32 t = load_pixels32(top + x * 4);
-    const Pixels32 b = load_pixels32(bottom + x * 4);
-    store_luma32(weights, bias, t, y_top + x);
-    store_luma32(weights, bias, b, y_bottom + x);
-    const auto blocks16 = [&](__m256i w) __attribute__((target("avx2"), always_inline)) {
-      return _mm256_packs_epi32(block(w, t.part, b.part), block(w, t.part + 2, b.part + 2));
-    };
-    store_chroma16(blocks16(weights_u), blocks16(weights_v), u + x / 2, v + x / 2);
+std::string_view kernel_set_name(KernelSet set) {
+  switch (set) {
+    case KernelSet::scalar:
+      return "scalar";
+    case KernelSet::avx2:
+      return "avx2";
+    case KernelSet::avx_vnni:
+      return "avx_vnni";
+    case KernelSet::avx512:
+      return "avx512";
   }
-  i420_row_pair_scalar(top + x * 4, bottom + x * 4, width - x, y_top + x, y_bottom + x, u + x / 2, v + x / 2);
-}
-
-}  // namespace
-
-__attribute__((target("avx2"))) void i420_row_pair_avx2(const std::uint8_t* top, const std::uint8_t* bottom,
-                                                        std::size_t width, std::uint8_t* y_top,
-                                                        std::uint8_t* y_bottom, std::uint8_t* u, std::uint8_t* v) {
-  const __m256i weights_u = _mm256_set1_epi32(static_cast<int>(0x00EDDB38u));  // 56, -37, -19, 0
-  const __m256i weights_v = _mm256_set1_epi32(static_cast<int>(0x0038D1F7u));  // -9, -47, 56, 0
-  i420_row_pair<block_chroma8>(weights_u, weights_v, top, bottom, width, y_top, y_bottom, u, v);
-}
-
-bool avx_vnni_available() { return avx2_available() && __builtin_cpu_supports("avxvnni"); }
-
-namespace {
-
-// dpbusd weighs the four bytes of each pixel and adds them to the sum in one step, so the
-// full weights apply and a column of two pixels needs two steps; hadd adds the columns
-// of each block. Blocks 0 1 4 5 | 2 3 6 7, as block_chroma8.
-__attribute__((target("avx2,avxvnni"))) __m256i block_chroma8_vnni(__m256i weights, const __m256i* top,
-                                                                   const __m256i* bottom) {
-  const auto column = [&](int i) __attribute__((target("avx2,avxvnni"))) {
-    return _mm256_dpbusd_avx_epi32(_mm256_dpbusd_avx_epi32(_mm256_setzero_si256(), top[i], weights), bottom[i],
-                                   weights);
-  };
-  return _mm256_srai_epi32(_mm256_hadd_epi32(column(0), column(1)), 10);
-}
-
-}  // namespace
-
-// Flattened: the compiler would not inline the blocks into the shared loop, whose
-// instruction set is a subset of theirs.
-__attribute__((target("avx2,avxvnni"), flatten)) void i420_row_pair_avx_vnni(const std::uint8_t* top,
-                                                                             const std::uint8_t* bottom,
-                                                                             std::size_t width, std::uint8_t* y_top,
-                                                                             std::uint8_t* y_bottom, std::uint8_t* u,
-                                                                             std::uint8_t* v) {
-  const __m256i weights_u = _mm256_set1_epi32(static_cast<int>(0x00DAB670u));  // 112, -74, -38, 0
-  const __m256i weights_v = _mm256_set1_epi32(static_cast<int>(0x0070A2EEu));  // -18, -94, 112, 0
-  i420_row_pair<block_chroma8_vnni>(weights_u, weights_v, top, bottom, width, y_top, y_bottom, u, v);
+  return "scalar";
 }
 
 }  // namespace nuvik::row_kernels

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // Row kernels of the two colour conversions, each in plain scalar code (the reference)
 // and in AVX2 (I420 also in AVX-512), which must give the same bytes. A row holds `width`
@@ -38,18 +39,20 @@ void i420_row_pair_scalar(const std::uint8_t* top, const std::uint8_t* bottom, s
                           std::uint8_t* y_top, std::uint8_t* y_bottom, std::uint8_t* u, std::uint8_t* v);
 
 bool avx2_available();
-// Vector forms, callable only where avx2_available(): 32 luma values or 8 NV12 chroma
+// Vector forms, callable only where avx2_available(): 32 luma values or 16 NV12 chroma
 // pairs per step, the rest of the row scalar.
 void luma_row_avx2(const LumaMatrix& matrix, const std::uint8_t* bgra, std::size_t width, std::uint8_t* y);
 void nv12_chroma_row_avx2(const std::uint8_t* bgra, std::size_t width, std::uint8_t* uv);
 // i420_row_pair_scalar while both source rows are in registers, each pixel loaded once for
-// its luma and its block's chroma: 32 pixels per step, the rest of the row scalar.
+// its luma and its block's chroma: 32 pixels of both rows per step, the rest of the row
+// scalar. The block sums are exact in 16 bits, shared by U and V.
 void i420_row_pair_avx2(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t width,
                         std::uint8_t* y_top, std::uint8_t* y_bottom, std::uint8_t* u, std::uint8_t* v);
 
 // AVX2 with the VEX dot-product extension, which folds weighing and summing into one step.
 bool avx_vnni_available();
-// Same steps as i420_row_pair_avx2, callable only where avx_vnni_available().
+// The steps of i420_row_pair_avx2 with the luma and the block sums each taken in one dot
+// product, callable only where avx_vnni_available().
 void i420_row_pair_avx_vnni(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t width,
                             std::uint8_t* y_top, std::uint8_t* y_bottom, std::uint8_t* u, std::uint8_t* v);
 
@@ -59,5 +62,13 @@ bool avx512_available();
 // avx512_available().
 void i420_row_pair_avx512(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t width,
                           std::uint8_t* y_top, std::uint8_t* y_bottom, std::uint8_t* u, std::uint8_t* v);
+
+// The kernel sets of the conversions, each needing the CPU features of the one before it
+// and more. A conversion asked for a set the CPU lacks runs the widest one it has, so
+// benchmarks and tests can pin a narrower set on a wider CPU.
+enum class KernelSet { scalar, avx2, avx_vnni, avx512 };
+KernelSet widest_kernel_set();
+KernelSet runnable(KernelSet wanted);
+std::string_view kernel_set_name(KernelSet set);
 
 }  // namespace nuvik::row_kernels

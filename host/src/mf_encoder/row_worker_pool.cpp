@@ -1,6 +1,9 @@
 #include "mf_encoder/row_worker_pool.hpp"
 
 #include <algorithm>
+#include <chrono>
+
+#include <immintrin.h>
 
 namespace nuvik {
 
@@ -26,7 +29,7 @@ void RowWorkerPool::take_tasks(std::unique_lock<std::mutex>& lock) {
     lock.unlock();
     (*task)(index);
     lock.lock();
-    if (--unfinished_ == 0) done_.notify_all();
+    if (unfinished_.fetch_sub(1, std::memory_order_release) == 1) done_.notify_all();
   }
 }
 
@@ -47,11 +50,20 @@ void RowWorkerPool::run(std::size_t tasks, const std::function<void(std::size_t)
   task_ = &task;
   next_task_ = 0;
   task_count_ = tasks;
-  unfinished_ = tasks;
+  unfinished_.store(tasks, std::memory_order_relaxed);
   ++generation_;
+  // Woken outside the lock, so the workers do not wake only to wait for it.
+  lock.unlock();
   if (tasks > 1) wake_.notify_all();
+  lock.lock();
   take_tasks(lock);
-  done_.wait(lock, [&] { return unfinished_ == 0; });
+  lock.unlock();
+  // The other bands end within about a band's time of this thread's own: waiting for them
+  // awake costs less than being woken, which on a busy machine can take a time slice.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+  while (unfinished_.load(std::memory_order_acquire) != 0 && std::chrono::steady_clock::now() < give_up) _mm_pause();
+  lock.lock();
+  done_.wait(lock, [&] { return unfinished_.load(std::memory_order_acquire) == 0; });
   task_ = nullptr;
 }
 

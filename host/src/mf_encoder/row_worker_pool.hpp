@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -34,7 +35,8 @@ class RowWorkerPool {
   const std::function<void(std::size_t)>* task_ = nullptr;
   std::size_t next_task_ = 0;
   std::size_t task_count_ = 0;
-  std::size_t unfinished_ = 0;
+  // Written under the mutex; read without it by the caller's wait for the last tasks.
+  std::atomic<std::size_t> unfinished_ = 0;
   std::size_t generation_ = 0;
   bool quitting_ = false;
   std::vector<std::thread> threads_;

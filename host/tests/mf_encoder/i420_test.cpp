@@ -38,11 +38,22 @@ std::vector<std::uint8_t> float_reference(std::uint32_t width, std::uint32_t hei
 }
 
 std::vector<std::uint8_t> converted(std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& bgra,
-                                    unsigned workers = 1) {
+                                    unsigned workers = 1,
+                                    row_kernels::KernelSet kernels = row_kernels::widest_kernel_set()) {
   RowWorkerPool pool(workers);
   std::vector<std::uint8_t> i420;
-  EXPECT_TRUE(bgra_to_i420(width, height, bgra, pool, i420));
+  EXPECT_TRUE(bgra_to_i420(width, height, bgra, pool, i420, kernels));
   return i420;
+}
+
+// Every kernel set that this CPU runs, so a wider CPU checks the narrower kernels too.
+std::vector<row_kernels::KernelSet> runnable_kernel_sets() {
+  using row_kernels::KernelSet;
+  std::vector<KernelSet> sets;
+  for (const KernelSet set : {KernelSet::scalar, KernelSet::avx2, KernelSet::avx_vnni, KernelSet::avx512}) {
+    if (row_kernels::runnable(set) == set) sets.push_back(set);
+  }
+  return sets;
 }
 
 std::vector<std::uint8_t> scalar_reference(std::uint32_t width, std::uint32_t height,
@@ -55,18 +66,21 @@ std::vector<std::uint8_t> scalar_reference(std::uint32_t width, std::uint32_t he
   return i420;
 }
 
-TEST(I420, MatchesTheFloatFormulaExactly) {
-  std::mt19937 random(3);
+TEST(I420, EveryKernelSetMatchesTheFloatFormulaExactly) {
   // 66 and 1602 wide leave rows that the vector steps do not fill.
-  for (const auto& [width, height] :
-       {std::pair{2u, 2u}, std::pair{18u, 6u}, std::pair{66u, 4u}, std::pair{256u, 256u}, std::pair{1602u, 4u}}) {
-    std::vector<std::uint8_t> bgra(width * height * 4);
-    for (auto& byte : bgra) byte = static_cast<std::uint8_t>(random());
-    EXPECT_EQ(converted(width, height, bgra), float_reference(width, height, bgra)) << width;
-  }
-  std::vector<std::uint8_t> extremes(4 * 4 * 4);
+  const std::pair<std::uint32_t, std::uint32_t> sizes[] = {{2, 2}, {18, 6}, {66, 4}, {256, 256}, {1602, 4}, {1920, 8}};
+  std::vector<std::uint8_t> extremes(64 * 4 * 4);
   for (std::size_t i = 0; i < extremes.size(); ++i) extremes[i] = (i / 3) % 2 ? 255 : 0;
-  EXPECT_EQ(converted(4, 4, extremes), float_reference(4, 4, extremes));
+  for (const row_kernels::KernelSet kernels : runnable_kernel_sets()) {
+    const auto name = row_kernels::kernel_set_name(kernels);
+    std::mt19937 random(3);
+    for (const auto& [width, height] : sizes) {
+      std::vector<std::uint8_t> bgra(std::size_t{width} * height * 4);
+      for (auto& byte : bgra) byte = static_cast<std::uint8_t>(random());
+      EXPECT_EQ(converted(width, height, bgra, 1, kernels), float_reference(width, height, bgra)) << name << " " << width;
+    }
+    EXPECT_EQ(converted(64, 4, extremes, 1, kernels), float_reference(64, 4, extremes)) << name;
+  }
 }
 
 TEST(I420, BlackIsStudioBlack) {
@@ -76,8 +90,11 @@ TEST(I420, BlackIsStudioBlack) {
 
 TEST(I420, PoolConversionEqualsOneScalarBand) {
   const auto bgra = testing::random_bgra(1602, 902, 5);
-  for (const unsigned workers : {1u, 3u, 8u}) {
-    EXPECT_EQ(converted(1602, 902, bgra, workers), scalar_reference(1602, 902, bgra)) << workers;
+  for (const row_kernels::KernelSet kernels : runnable_kernel_sets()) {
+    for (const unsigned workers : {1u, 3u, 8u}) {
+      EXPECT_EQ(converted(1602, 902, bgra, workers, kernels), scalar_reference(1602, 902, bgra))
+          << row_kernels::kernel_set_name(kernels) << " " << workers;
+    }
   }
   // A kept buffer takes the next frame whatever it held, also a smaller one.
   RowWorkerPool pool(8);

@@ -10,14 +10,16 @@ namespace {
 using testing::random_bgra;
 using testing::solid_bgra;
 
-std::vector<std::uint8_t> convert_with(bool scalar, std::uint32_t width, std::uint32_t height,
+using row_kernels::KernelSet;
+
+std::vector<std::uint8_t> convert_with(KernelSet kernels, std::uint32_t width, std::uint32_t height,
                                        const std::vector<std::uint8_t>& bgra) {
   const std::size_t luma = std::size_t{width} * height;
   std::vector<std::uint8_t> nv12(luma + luma / 2);
   const RowBand band{0, height};
   const std::span<std::uint8_t> y(nv12.data(), luma);
   const std::span<std::uint8_t> uv(nv12.data() + luma, luma / 2);
-  scalar ? bgra_to_nv12_rows_scalar(bgra, width, band, y, uv) : bgra_to_nv12_rows(bgra, width, band, y, uv);
+  bgra_to_nv12_rows(bgra, width, band, y, uv, kernels);
   return nv12;
 }
 
@@ -46,9 +48,10 @@ TEST(Nv12, ReferenceColours) {
 
 TEST(Nv12, VectorCodeEqualsScalarCode) {
   if (!row_kernels::avx2_available()) GTEST_SKIP() << "no AVX2 on this CPU: the conversion runs the scalar code only";
-  for (const std::uint32_t width : {2u, 18u, 34u, 1602u}) {
+  // Widths with no vector step, one step and a tail, many steps and a tail.
+  for (const std::uint32_t width : {2u, 18u, 34u, 66u, 1602u, 1920u}) {
     const auto bgra = random_bgra(width, 6, width);
-    EXPECT_EQ(convert_with(false, width, 6, bgra), convert_with(true, width, 6, bgra)) << width;
+    EXPECT_EQ(convert_with(KernelSet::avx2, width, 6, bgra), convert_with(KernelSet::scalar, width, 6, bgra)) << width;
   }
   // Every byte value through the vector path: 256 x 256 pixels covering all B, G, R.
   std::vector<std::uint8_t> sweep(256 * 256 * 4);
@@ -57,7 +60,7 @@ TEST(Nv12, VectorCodeEqualsScalarCode) {
     sweep[i * 4 + 1] = static_cast<std::uint8_t>(i >> 8);
     sweep[i * 4 + 2] = static_cast<std::uint8_t>(255 - (i & 255));
   }
-  EXPECT_EQ(convert_with(false, 256, 256, sweep), convert_with(true, 256, 256, sweep));
+  EXPECT_EQ(convert_with(KernelSet::avx2, 256, 256, sweep), convert_with(KernelSet::scalar, 256, 256, sweep));
 }
 
 TEST(Nv12, OnlyTheTopLeftPixelOfABlockGivesItsChroma) {
@@ -107,13 +110,13 @@ TEST(Nv12, PoolConversionEqualsOneBand) {
   RowWorkerPool pool(8);
   std::vector<std::uint8_t> pooled;
   ASSERT_TRUE(bgra_to_nv12(1602, 902, bgra, pool, pooled));
-  EXPECT_EQ(pooled, convert_with(true, 1602, 902, bgra));
+  EXPECT_EQ(pooled, convert_with(KernelSet::scalar, 1602, 902, bgra));
   // Pool and buffer are reused frame after frame; a smaller frame shrinks the buffer.
   const auto other = random_bgra(1602, 902, 8);
   ASSERT_TRUE(bgra_to_nv12(1602, 902, other, pool, pooled));
-  EXPECT_EQ(pooled, convert_with(true, 1602, 902, other));
+  EXPECT_EQ(pooled, convert_with(KernelSet::scalar, 1602, 902, other));
   ASSERT_TRUE(bgra_to_nv12(2, 2, std::span(other).first(16), pool, pooled));
-  EXPECT_EQ(pooled, convert_with(true, 2, 2, std::vector<std::uint8_t>(other.begin(), other.begin() + 16)));
+  EXPECT_EQ(pooled, convert_with(KernelSet::scalar, 2, 2, std::vector<std::uint8_t>(other.begin(), other.begin() + 16)));
 }
 
 }  // namespace
