@@ -41,6 +41,9 @@ if ! read -r display_number <"$runtime_dir/display"; then
 fi
 export DISPLAY=:$display_number
 unset XAUTHORITY
+# Services the session bus starts on demand (the accessibility bus among them) get this
+# session's display and runtime folder, so they never share sockets with another session's.
+dbus-update-activation-environment DISPLAY XDG_RUNTIME_DIR
 # A fresh login keyring for this session only, kept under the runtime folder: the daemon
 # creates no login keyring for an empty password, and one in the home folder would outlive
 # the session with whatever password made it. The daemon stays this script's child, to be

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace nuvik::framework {
 
@@ -13,6 +14,12 @@ namespace nuvik::framework {
 // suggestion that leaves no name (empty, ".", "..", "a/") proposes DEFAULT_SAVE_NAME.
 inline constexpr std::string_view DEFAULT_SAVE_NAME = "未命名";
 std::string suggested_file_name(std::string_view suggestion);
+
+// The user's folder a save dialog opens in: pictures when what is saved is a picture (every
+// extension of the page's filters is a picture's; with no filter, the proposed name's
+// extension), downloads for anything else. Extensions compare without case.
+enum class SaveFolder { pictures, downloads };
+SaveFolder save_folder_for(std::string_view proposed_name, const std::vector<std::string>& filter_extensions);
 
 // The paths that the host's own save dialog answered in this run: the only files the page
 // may have the host write. Any thread.

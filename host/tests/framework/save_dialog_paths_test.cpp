@@ -35,5 +35,27 @@ TEST(SuggestedFileName, OnlyTheNameReachesTheDialog) {
   for (const Case& c : cases) EXPECT_EQ(suggested_file_name(c.suggestion), c.proposed) << c.suggestion;
 }
 
+TEST(SaveFolderFor, PicturesOpenInPicturesAnythingElseInDownloads) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> extensions;
+    SaveFolder folder;
+  };
+  const Case cases[] = {
+      {"名片.png", {"png"}, SaveFolder::pictures},
+      {"未命名", {"png"}, SaveFolder::pictures},
+      {"photo", {"JPG", "jpeg", "webp"}, SaveFolder::pictures},
+      {"a.png", {"png", "zip"}, SaveFolder::downloads},
+      {"report.png", {"pdf"}, SaveFolder::downloads},
+      {"名片.PNG", {}, SaveFolder::pictures},
+      {"archive.tar.gz", {}, SaveFolder::downloads},
+      {"notes", {}, SaveFolder::downloads},
+      {".png", {}, SaveFolder::downloads},
+      {"png", {}, SaveFolder::downloads},
+      {"card.png.exe", {}, SaveFolder::downloads},
+  };
+  for (const Case& c : cases) EXPECT_EQ(save_folder_for(c.name, c.extensions), c.folder) << c.name;
+}
+
 }  // namespace
 }  // namespace nuvik::framework

@@ -9,26 +9,26 @@ import { type CdpPage, launchHost, type HostProcess } from './hostProcess';
 // that the host's own save dialog answered in this run, as the QR card's save does; a path
 // the page makes up, or a named pipe with no reader (which once held the main thread for
 // good), is refused at once and the host keeps answering. The page only suggests a file
-// name: the dialog proposes its last part, in the host's working folder.
+// name: the dialog proposes its last part, in the user's pictures folder for a picture.
 
 const PRESS_RETURN = join(resolve(import.meta.dirname, '../../..'), 'build/host/press_return');
 const NOT_ANSWERED = '不允许的路径: 不是保存对话框选择的文件';
 
 let host: HostProcess;
 let folder: string;
-let workingFolder: string;
+let config: string;
 
-// The host starts in the test's folder, where its dialog then opens.
+// The test's folder is the user's pictures folder, where the dialog then opens for the card.
 test.beforeEach(() => {
   folder = mkdtempSync(join(tmpdir(), 'nuvik-save-'));
-  workingFolder = process.cwd();
-  process.chdir(folder);
+  config = mkdtempSync(join(tmpdir(), 'nuvik-config-'));
+  writeFileSync(join(config, 'user-dirs.dirs'), `XDG_PICTURES_DIR="${folder}"\n`);
 });
 
 test.afterEach(() => {
   host?.kill();
-  process.chdir(workingFolder);
   rmSync(folder, { recursive: true, force: true });
+  rmSync(config, { recursive: true, force: true });
 });
 
 /** Saves to `pipe` and answers the reply; a host held on the pipe is let go after 5 s, so
@@ -42,7 +42,7 @@ async function saveToPipe(page: CdpPage, pipe: string): Promise<unknown> {
 }
 
 test('the file picked in the save dialog is written; a pipe put in its place is refused at once', async () => {
-  host = await launchHost();
+  host = await launchHost({ env: { XDG_CONFIG_HOME: config } });
   const page = await host.page();
   const card = join(folder, 'card.png');
   // A title of its own (in ASCII, as the window name is read), so that only this test's dialog
@@ -66,7 +66,7 @@ test('the file picked in the save dialog is written; a pipe put in its place is 
 });
 
 test('a path the save dialog did not answer is refused at once, a pipe included', async () => {
-  host = await launchHost();
+  host = await launchHost({ env: { XDG_CONFIG_HOME: config } });
   const page = await host.page();
   const pipe = join(folder, 'pipe');
   execFileSync('mkfifo', [pipe]);

@@ -3,6 +3,7 @@
 #include "framework/qt/asset_scheme.hpp"
 #include "framework/qt/core_plugins.hpp"
 #include "framework/qt/document.hpp"
+#include "framework/qt/translations.hpp"
 #include "framework/qt/webview_window.hpp"
 #include "framework/page_message.hpp"
 
@@ -73,6 +74,7 @@ Result<Unit> Runtime::start_toolkit() {
   // keeps the host's own lines. QT_LOGGING_RULES still turns it back on.
   QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
   application_ = std::make_unique<QApplication>(argc, argv);
+  install_toolkit_translations(*application_);
   QApplication::setApplicationName(QString::fromStdString(context_.package.name));
   QApplication::setApplicationVersion(QString::fromStdString(context_.package.version));
   QApplication::setDesktopFileName(QString::fromStdString(context_.package.identifier));

@@ -2,6 +2,7 @@
 
 #include "framework/qt/bridge.hpp"
 #include "framework/qt/document.hpp"
+#include "framework/qt/file_picker.hpp"
 #include "framework/qt/runtime.hpp"
 #include "framework/qt/url_origin.hpp"
 
@@ -59,9 +60,14 @@ class AppPage : public QWebEnginePage {
     return true;
   }
   QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+  QStringList chooseFiles(FileSelectionMode mode, const QStringList& old_files,
+                          const QStringList& accepted_types) override {
+    return choose_files(QWebEngineView::forPage(this), mode, old_files, accepted_types, last_picked_folder_);
+  }
 
  private:
   std::function<void()> on_leaving_document_;
+  QString last_picked_folder_;
 };
 
 WebviewWindow::WebviewWindow(Runtime& runtime, QWebEngineProfile& profile, const WindowOptions& requested)
