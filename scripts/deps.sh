@@ -14,7 +14,7 @@ DEBIAN_PACKAGES=(
   libcurl4-openssl-dev libbrotli-dev nlohmann-json3-dev libicu-dev
   # capture and encoding
   libopenh264-dev libturbojpeg0-dev libva-dev libavcodec-dev libavutil-dev libyuv-dev
-  libx11-dev libxrandr-dev libxext-dev libxfixes-dev libxcomposite-dev
+  libx11-dev libxrandr-dev libxext-dev libxfixes-dev libxcomposite-dev libxdamage-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth x11-utils dbus dbus-x11 gnome-keyring libsecret-tools libglib2.0-bin

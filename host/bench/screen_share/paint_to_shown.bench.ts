@@ -1,5 +1,3 @@
-import { execFileSync } from 'node:child_process';
-import { readdirSync, readFileSync } from 'node:fs';
 import { chromium, expect, test, type Browser, type Page } from '@playwright/test';
 import { CHROMIUM_PATH, chromiumArgs } from '../../../web/e2e/harness/chromium';
 import { devserverControl } from '../../../web/e2e/harness/control';
@@ -21,6 +19,8 @@ import {
   waitUntil,
 } from '../../../web/e2e/host/shareRoom';
 import { CHEN, LIN, sessionOf } from '../../../web/e2e/page/messenger-steps';
+import { LOOPBACK_PEER_ARGS, loopbackHost } from './loopback';
+import { PALETTE, samples, treeCpuSeconds, watched, type Case } from './sampling';
 
 // Screen sharing as the other member feels it (a benchmark, not a test): the real host and a
 // headless Chromium page in one room on a virtual display of their own; the host shares a
@@ -33,166 +33,9 @@ import { CHEN, LIN, sessionOf } from '../../../web/e2e/page/messenger-steps';
 // NUVIK_HOST_BINARY and NUVIK_PAINT_WINDOW name others):
 //   scripts/desktop-session.sh npx playwright test -c host/bench/screen_share/playwright.config.ts
 
-const SAMPLES = Number(process.env.NUVIK_BENCH_SAMPLES ?? 100);
 const IDLE_SECONDS = 10;
-const SAMPLE_TIMEOUT_MS = 5_000;
-// Saturated colours, each far from every other in at least one channel.
-const PALETTE: Rgb[] = [
-  [255, 0, 0],
-  [0, 255, 0],
-  [0, 0, 255],
-  [255, 255, 0],
-  [255, 0, 255],
-  [0, 255, 255],
-];
 // Painted before each loop of samples, whose first sample paints others.
 const FIRST: [Rgb, Rgb] = [PALETTE[5]!, PALETTE[2]!];
-const CLOCK_TICKS = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
-
-/** CPU seconds (user and system) of `pid` and all its live descendants, from /proc. */
-function treeCpuSeconds(pid: number): number {
-  const stats = new Map<number, { parent: number; ticks: number }>();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      stats.set(Number(entry), { parent: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]) });
-    } catch {
-      // gone meanwhile
-    }
-  }
-  const tree = [pid];
-  for (let i = 0; i < tree.length; i++) for (const [child, { parent }] of stats) if (parent === tree[i]) tree.push(child);
-  return tree.reduce((sum, member) => sum + (stats.get(member)?.ticks ?? 0), 0) / CLOCK_TICKS;
-}
-
-const now = () => performance.timeOrigin + performance.now();
-
-/**
- * Installs the watcher in a page: `__nvArm(selector, points, colours, timeoutMs)` checks the
- * video's frames and `__nvSeen` resolves with the page's
- * clock when one shows the colours, or with null after the timeout.
- */
-const WATCHER = `(() => {
-  const canvas = document.createElement('canvas');
-  const context = canvas.getContext('2d', { willReadFrequently: true });
-  window.__nvArm = (selector, points, colours, timeoutMs) => {
-    window.__nvSeen = new Promise((done) => {
-      let over = false;
-      let watching = false;
-      let frames = false;
-      const timer = setTimeout(() => { over = true; done(null); }, timeoutMs);
-      // Every new frame where the engine reports them, else every few milliseconds (checking
-      // that often beside frame callbacks starves the host page's own decoding).
-      const check = () => {
-        const video = document.querySelector(selector);
-        if (over || !video) return;
-        if (!watching) {
-          watching = true;
-          video.requestVideoFrameCallback(onFrame);
-        }
-        const width = video.videoWidth;
-        const height = video.videoHeight;
-        if (!width || !height) return;
-        if (canvas.width !== width || canvas.height !== height) {
-          canvas.width = width;
-          canvas.height = height;
-        }
-        context.drawImage(video, 0, 0, width, height);
-        const matches = points.every(([fx, fy], index) => {
-          const pixel = context.getImageData(Math.floor(fx * width), Math.floor(fy * height), 1, 1).data;
-          return colours[index].every((value, channel) => Math.abs(pixel[channel] - value) <= 64);
-        });
-        if (matches) {
-          over = true;
-          clearTimeout(timer);
-          done(performance.timeOrigin + performance.now());
-        }
-      };
-      const onFrame = () => {
-        frames = true;
-        check();
-        if (!over) document.querySelector(selector)?.requestVideoFrameCallback(onFrame);
-      };
-      const onTick = () => {
-        check();
-        if (!over && !frames) setTimeout(onTick, 4);
-      };
-      onTick();
-    });
-    return true;
-  };
-  return true;
-})()`;
-
-interface Watched {
-  evaluate: (expression: string) => Promise<unknown>;
-  selector: string;
-  /** The page's clock minus this process's, from the quickest of a few round trips. */
-  offset: number;
-}
-
-async function watched(evaluate: (expression: string) => Promise<unknown>, selector: string): Promise<Watched> {
-  await evaluate(WATCHER);
-  let best = { trip: Infinity, offset: 0 };
-  for (let i = 0; i < 20; i++) {
-    const sent = now();
-    const theirs = (await evaluate('performance.timeOrigin + performance.now()')) as number;
-    const back = now();
-    if (back - sent < best.trip) best = { trip: back - sent, offset: theirs - (sent + back) / 2 };
-  }
-  return { evaluate, selector, offset: best.offset };
-}
-
-const percentile = (values: number[], p: number) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.max(0, Math.ceil(p * sorted.length) - 1)] ?? NaN;
-};
-
-interface Case {
-  what: string;
-  /** The host process, whose tree's CPU is counted. */
-  hostPid: number;
-  window: PaintWindow;
-  points: [number, number][];
-  /** The colours painted before the share starts and before each loop of samples. */
-  first: [Rgb, Rgb];
-}
-
-/**
- * Paints new colours SAMPLES times and times each until the watched video shows them; host
- * CPU seconds per second over the loop as well.
- */
-async function samples(shared: Case, side: Watched): Promise<{ line: string; cpuPerSecond: number }> {
-  await shared.window.paintHalves(...shared.first);
-  await side.evaluate(`window.__nvArm(${JSON.stringify(side.selector)}, ${JSON.stringify(shared.points)}, ${JSON.stringify(shared.first)}, 45000)`);
-  if ((await side.evaluate('window.__nvSeen')) === null) throw new Error(`${shared.what}: ${side.selector} never showed the share`);
-  const shown: number[] = [];
-  let missed = 0;
-  const cpuBefore = treeCpuSeconds(shared.hostPid);
-  const started = now();
-  for (let sample = 0; sample < SAMPLES && missed < 3; sample++) {
-    const colours = shared.points.map((_, half) => PALETTE[(sample + half * 3) % PALETTE.length]!);
-    await side.evaluate(
-      `window.__nvArm(${JSON.stringify(side.selector)}, ${JSON.stringify(shared.points)}, ${JSON.stringify(colours)}, ${SAMPLE_TIMEOUT_MS})`,
-    );
-    const painted = now();
-    await shared.window.paintHalves(colours[0]!, colours[1]!);
-    const seen = (await side.evaluate('window.__nvSeen')) as number | null;
-    if (seen === null) missed++;
-    else shown.push(seen - side.offset - painted);
-    // A pause of random length, so that paints fall at every phase of the capture's frame clock.
-    await new Promise((r) => setTimeout(r, Math.random() * 100));
-  }
-  const seconds = (now() - started) / 1000;
-  const cpuPerSecond = (treeCpuSeconds(shared.hostPid) - cpuBefore) / seconds;
-  const line =
-    `p50 ${percentile(shown, 0.5).toFixed(0)} ms, p95 ${percentile(shown, 0.95).toFixed(0)} ms ` +
-    `(n=${shown.length}, ${(shown.length / seconds).toFixed(1)} paints/s${missed ? `, ${missed} not shown within ${SAMPLE_TIMEOUT_MS} ms` : ''})`;
-  return { line, cpuPerSecond };
-}
-
 /**
  * Times the other member's tile, with host CPU over that loop, then the sharer's own tile in a
  * loop of its own (its sampling runs in the host, so it stays out of the CPU figure).
@@ -254,7 +97,7 @@ async function shareAndMeasure(
   windows.push(window);
   await window.paintHalves(...FIRST);
   await pick(hostPage, `窗口 · ${title}`, { points: halves, colours: FIRST });
-  report.push(...(await measure(hostPage, member, { what: 'window 1280x720', hostPid, window, points: halves, first: FIRST }, idle)));
+  report.push(...(await measure(hostPage, member, { what: 'window 1280x720', pid: hostPid, window, points: halves, first: FIRST }, idle)));
   await stopSharing(hostPage, member);
   window.end();
 
@@ -267,7 +110,7 @@ async function shareAndMeasure(
   ];
   await screen.paintHalves(...FIRST);
   await pick(hostPage, await screenSourceName(hostPage), { points: low, colours: FIRST });
-  report.push(...(await measure(hostPage, member, { what: 'screen 1920x1080', hostPid, window: screen, points: low, first: FIRST }, idle)));
+  report.push(...(await measure(hostPage, member, { what: 'screen 1920x1080', pid: hostPid, window: screen, points: low, first: FIRST }, idle)));
   await stopSharing(hostPage, member);
 
   return report;
@@ -276,8 +119,12 @@ async function shareAndMeasure(
 test('paint to shown at the other member, and host CPU, for a shared window and screen', async () => {
   const [devserver, pageServer] = await Promise.all([startDevServer(), startPageServer()]);
   const display = await startOwnDisplay();
-  const host = await launchHost({ env: { DISPLAY: display.display } });
-  const browser = await chromium.launch({ executablePath: CHROMIUM_PATH, headless: true, args: chromiumArgs(MEMBER_ARGS) });
+  const host = await launchHost(loopbackHost(display.display));
+  const browser = await chromium.launch({
+    executablePath: CHROMIUM_PATH,
+    headless: true,
+    args: chromiumArgs([...MEMBER_ARGS, ...LOOPBACK_PEER_ARGS]),
+  });
   const windows: PaintWindow[] = [];
   try {
     console.log((await shareAndMeasure(devserver, pageServer.url, host, browser, display, windows)).join('\n'));

@@ -14,6 +14,7 @@
 #include <optional>
 #include <thread>
 
+#include "screen_capture/x11_change_watch.hpp"
 #include "screen_capture/x11_connection.hpp"
 
 namespace nuvik::x11 {
@@ -185,12 +186,24 @@ class X11CaptureStream final : public CaptureStream {
     return Unit{};
   }
 
-  void start() override { next_frame_at_ = Clock::now(); }
+  void start() override {
+    next_frame_at_ = Clock::now();
+    watch_ = std::make_unique<ChangeWatch>(display_.get(), window_, has_cursor_image_);
+  }
 
+  // At most one frame per interval, and of a picture that has not changed ten a second: the
+  // page's decoding and its peers' encoders show nothing from a trickle of single frames, so a
+  // still source is refreshed at that low rate; a change is grabbed at once.
   Result<DeliveredFrame> next_frame(const std::atomic<bool>& cancel) override {
     while (true) {
       if (!sleep_until(next_frame_at_, cancel)) return error("捕获已取消");
+      while (!watch_->wait_for_change(std::chrono::duration_cast<std::chrono::milliseconds>(interval_))) {
+        if (cancel.load()) return error("捕获已取消");
+        if (Clock::now() - last_grab_at_ >= kStillRefresh) break;
+      }
+      watch_->rearm();
       const auto now = Clock::now();
+      last_grab_at_ = now;
       next_frame_at_ = std::max(next_frame_at_ + interval_, now);
       auto grabbed = grab();
       if (!grabbed) return error(grabbed.error());
@@ -199,6 +212,7 @@ class X11CaptureStream final : public CaptureStream {
   }
 
   void stop() override {
+    watch_.reset();
     image_.release();
     if (composited_) XCompositeUnredirectWindow(display_.get(), window_, CompositeRedirectAutomatic);
     composited_ = false;
@@ -293,7 +307,10 @@ class X11CaptureStream final : public CaptureStream {
   bool draw_cursor_;
   bool has_cursor_image_ = false;
   bool composited_ = false;
+  static constexpr std::chrono::milliseconds kStillRefresh{100};
   Clock::time_point next_frame_at_{};
+  Clock::time_point last_grab_at_{};
+  std::unique_ptr<ChangeWatch> watch_;
   ShmImage image_;
 };
 

@@ -3,11 +3,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
+#include <vector>
 
 #include "screen_capture/capture_commands.hpp"
 #include "screen_capture/thumbnail.hpp"
 #include "screen_capture/x11_capture_facility.hpp"
+#include "screen_capture/x11_change_watch.hpp"
+#include "screen_capture/x11_connection.hpp"
 #include "test_decoding.hpp"
 #include "x11_test_window.hpp"
 
@@ -132,11 +136,53 @@ TEST_F(X11Capture, StreamsFramesThatDecodeToThePaintedWindow) {
   stop_screen_capture(state);
 }
 
+// The live capture grabs only when this says so: after the first frame a still window is
+// never grabbed again, and a change of any kind that shows in the frames is.
+TEST_F(X11Capture, TheChangeWatchReportsOnlyWhatChangesTheFrames) {
+  struct Case {
+    const char* what;
+    bool follow_cursor;
+    std::function<void(testing::X11TestWindow&)> act;
+    bool changed;
+  };
+  const auto warp_pointer = [](testing::X11TestWindow& w, int x) {
+    XWarpPointer(w.display(), None, DefaultRootWindow(w.display()), 0, 0, 0, 0, x, 100);
+    XSync(w.display(), False);
+  };
+  const std::vector<Case> cases = {
+      {"nothing happens", true, [](testing::X11TestWindow&) {}, false},
+      {"the window is repainted", false, [](testing::X11TestWindow& w) { w.paint_halves(0x00FF00, 0xFF0000); }, true},
+      {"the pointer moves, drawn into the frames", true, [&](testing::X11TestWindow& w) { warp_pointer(w, 200); }, true},
+      {"the pointer moves, not drawn", false, [&](testing::X11TestWindow& w) { warp_pointer(w, 300); }, false},
+      {"the window closes", false, [](testing::X11TestWindow& w) { w.destroy(); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::X11TestWindow watched{160, 120, "Nuvik 变化测试"};
+    ASSERT_TRUE(watched.open());
+    watched.paint_halves(0xFF0000, 0x0000FF);
+    auto display = x11::open_display();
+    ASSERT_TRUE(display);
+    x11::ChangeWatch watch(display.value().get(), watched.id(), c.follow_cursor);
+    ASSERT_TRUE(watch.tracks_damage());
+    EXPECT_TRUE(watch.changed()) << "the first frame is always due";
+    watch.rearm();
+    EXPECT_FALSE(watch.changed());
+    c.act(watched);
+    EXPECT_EQ(watch.changed(), c.changed);
+    watch.rearm();
+    EXPECT_FALSE(watch.changed()) << "each change is reported once";
+  }
+}
+
 TEST_F(X11Capture, ClosingTheCapturedWindowEndsTheStreamQuietly) {
   CaptureState state;
   auto shared_channel = std::make_shared<DecodingChannel>();
   DecodingChannel& channel = *shared_channel;
   ASSERT_TRUE(start_screen_capture(state, window_source(), channel.sink()));
+  // A still window sends one frame; a change sends the next.
+  ASSERT_TRUE(channel.wait_until([&] { return !channel.messages.empty(); }));
+  window.paint_halves(0x00FF00, 0xFF0000);
   ASSERT_TRUE(channel.wait_until([&] { return channel.messages.size() >= 2; }));
   window.destroy();
   std::this_thread::sleep_for(500ms);

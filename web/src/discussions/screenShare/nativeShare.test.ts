@@ -1,7 +1,12 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { DecoderLike } from './framePipeline';
 import type { ChunkInit } from './frameData';
-import { NATIVE_CAPTURE_UNSUPPORTED, SOURCE_CHECK_MS, startNativeScreenShare, type NativeShareRuntime } from './nativeShare';
+import {
+  NATIVE_CAPTURE_UNSUPPORTED,
+  SOURCE_CHECK_MS,
+  startNativeScreenShare,
+  type NativeShareRuntime,
+} from './nativeShare';
 import type { TrackSink } from './types';
 
 // The decoder pipeline behind a native share, against a fake decoder, sink, channel and host.
@@ -114,6 +119,13 @@ const delta = (t: number, d = 'AAAAAUE=') => ({ k: false, t, d });
 const decodedOf = (decoder: FakeDecoder | undefined) => decoder?.decoded.map((chunk) => `${chunk.type}@${chunk.timestamp}`);
 
 describe('startNativeScreenShare', () => {
+  it('marks the track as screen content', async () => {
+    const { runtime, sink } = setup();
+    Object.assign(sink.track, { contentHint: '' });
+    await startNativeScreenShare('display:1', runtime);
+    expect(sink.track.contentHint).toBe('detail');
+  });
+
   it('drops delta frames until the first key frame, then decodes in order with the host timestamps', async () => {
     const { runtime, decoders, channel } = setup();
     const share = await startNativeScreenShare('display:1', runtime);

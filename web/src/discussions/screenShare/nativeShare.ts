@@ -9,10 +9,22 @@ import type { NativeShare, TrackSink } from './types';
 // page decodes them into a generated video track.
 
 export const NATIVE_CAPTURE_UNSUPPORTED = '此运行时不支持 WebCodecs 屏幕捕获';
-// The host streams 30 frames a second, also of a still picture; when none came for this long,
-// the page asks the host whether the source still exists. A closed window ends the host's
-// capture without a word on the channel.
+// The host sends a frame only when the picture changed; when none came for this long, the page
+// asks the host whether the source still exists. A closed window ends the host's capture
+// without a word on the channel.
 export const SOURCE_CHECK_MS = 1000;
+
+// The track carries a screen: WebRTC then keeps its detail and lowers the frame rate under
+// load rather than the resolution, as for the browser's own display capture.
+export const SCREEN_CONTENT_HINT = 'detail';
+
+function markScreenContent(track: MediaStreamTrack): void {
+  try {
+    track.contentHint = SCREEN_CONTENT_HINT;
+  } catch {
+    // A track without content hints is sent as it is.
+  }
+}
 
 export interface FrameChannel {
   close(): void;
@@ -72,6 +84,7 @@ export async function startNativeScreenShare(
   if (!runtime.supported || !createDecoder) throw new Error(NATIVE_CAPTURE_UNSUPPORTED);
 
   const sink = runtime.createTrackSink();
+  markScreenContent(sink.track);
   const pipeline = createFramePipeline({ createDecoder, createChunk: runtime.createChunk, sink, log: runtime.log });
   let channel: FrameChannel | null = null;
   let stopped = false;

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { TrackGeneratorConstructor, TrackGeneratorLike } from './captureSupport';
-import { createTrackSink } from './trackSink';
+import { createTrackSink, sentFrameSize } from './trackSink';
 
 function fakeFrame(displayWidth = 1280, displayHeight = 720) {
   return { displayWidth, displayHeight, close: vi.fn() };
@@ -35,11 +35,43 @@ function fakeGenerator(options: { withTrackProperty: boolean; failWrites?: boole
 const noCanvas = () => {
   throw new Error('the canvas is not used with a generator');
 };
+const noResize = (): VideoFrame => {
+  throw new Error('a frame that fits is sent as it is');
+};
+
+describe('sentFrameSize', () => {
+  it.each([
+    [1280, 720, null],
+    [640, 360, null],
+    [1600, 900, { width: 1280, height: 720 }],
+    [1920, 1080, { width: 1280, height: 720 }],
+    [1600, 1200, { width: 960, height: 720 }],
+    [1280, 722, { width: 1276, height: 720 }],
+    [4000, 2, { width: 1280, height: 2 }],
+  ])('%i x %i is sent as %o', (width, height, expected) => {
+    expect(sentFrameSize(width, height)).toEqual(expected);
+  });
+});
+
+describe('createTrackSink sending a large screen', () => {
+  it('writes a frame larger than the box shown smaller, and closes the decoded one', () => {
+    const generator = fakeGenerator({ withTrackProperty: true });
+    const smaller = fakeFrame(1280, 720);
+    const resize = vi.fn(() => asFrame(smaller));
+    const sink = createTrackSink({ TrackGenerator: generator.Generator, createCanvas: noCanvas, resize });
+    const decoded = fakeFrame(1600, 900);
+    sink.push(asFrame(decoded));
+    expect(resize).toHaveBeenCalledWith(decoded, 1280, 720);
+    expect(decoded.close).toHaveBeenCalled();
+    expect(generator.written).toEqual([smaller]);
+    expect(smaller.close).not.toHaveBeenCalled();
+  });
+});
 
 describe('createTrackSink with a track generator', () => {
   it.each([true, false])('writes each frame once (track property %s) and ends the track on close', async (withTrackProperty) => {
     const generator = fakeGenerator({ withTrackProperty });
-    const sink = createTrackSink({ TrackGenerator: generator.Generator, createCanvas: noCanvas });
+    const sink = createTrackSink({ TrackGenerator: generator.Generator, createCanvas: noCanvas, resize: noResize });
     expect(sink.track).toBe(withTrackProperty ? generator.track : generator.instance());
     const frame = fakeFrame();
     sink.push(asFrame(frame));
@@ -55,7 +87,7 @@ describe('createTrackSink with a track generator', () => {
 
   it('closes a frame whose write fails, and every frame pushed after close', async () => {
     const generator = fakeGenerator({ withTrackProperty: true, failWrites: true });
-    const sink = createTrackSink({ TrackGenerator: generator.Generator, createCanvas: noCanvas });
+    const sink = createTrackSink({ TrackGenerator: generator.Generator, createCanvas: noCanvas, resize: noResize });
     const failed = fakeFrame();
     sink.push(asFrame(failed));
     await vi.waitFor(() => expect(failed.close).toHaveBeenCalledTimes(1));
@@ -86,7 +118,7 @@ describe('createTrackSink on a canvas', () => {
 
   it('captures at 30 frames a second from a desynchronized context, sized to each frame', () => {
     const fake = fakeCanvas();
-    const sink = createTrackSink({ createCanvas: fake.create });
+    const sink = createTrackSink({ createCanvas: fake.create, resize: noResize });
     expect(fake.canvas.getContext).toHaveBeenCalledWith('2d', { desynchronized: true });
     expect(fake.canvas.captureStream).toHaveBeenCalledWith(30);
     expect(sink.track).toBe(fake.track);
@@ -105,7 +137,7 @@ describe('createTrackSink on a canvas', () => {
 
   it('closes a frame it cannot draw and keeps going', () => {
     const fake = fakeCanvas({ drawThrows: true });
-    const sink = createTrackSink({ createCanvas: fake.create });
+    const sink = createTrackSink({ createCanvas: fake.create, resize: noResize });
     const frame = fakeFrame();
     expect(() => sink.push(asFrame(frame))).not.toThrow();
     expect(frame.close).toHaveBeenCalledTimes(1);

@@ -7,9 +7,22 @@ import type { TrackSink } from './types';
 export interface TrackSinkEnvironment {
   TrackGenerator?: TrackGeneratorConstructor;
   createCanvas(): HTMLCanvasElement;
+  /** The same picture shown at another size (nothing is copied or scaled here). */
+  resize(frame: VideoFrame, width: number, height: number): VideoFrame;
 }
 
 const CANVAS_FRAME_RATE = 30;
+// A shared screen is sent no larger than the browser's own display capture sends one: each
+// peer's encoder then scales it down once instead of encoding half again as many pixels.
+export const SENT_SCREEN_BOX = { width: 1280, height: 720 };
+
+/** The size a frame is shown at in the track: within the box, aspect kept, even; null when it fits. */
+export function sentFrameSize(width: number, height: number): { width: number; height: number } | null {
+  if (width <= SENT_SCREEN_BOX.width && height <= SENT_SCREEN_BOX.height) return null;
+  const scale = Math.min(SENT_SCREEN_BOX.width / width, SENT_SCREEN_BOX.height / height);
+  const even = (value: number) => Math.max(2, Math.floor((value * scale) / 2) * 2);
+  return { width: even(width), height: even(height) };
+}
 
 function closeQuietly(frame: VideoFrame) {
   try {
@@ -19,7 +32,7 @@ function closeQuietly(frame: VideoFrame) {
   }
 }
 
-function generatorSink(TrackGenerator: TrackGeneratorConstructor): TrackSink {
+function generatorSink(TrackGenerator: TrackGeneratorConstructor, resize: TrackSinkEnvironment['resize']): TrackSink {
   const generator = new TrackGenerator({ kind: 'video' });
   // MediaStreamTrackGenerator is the track itself; VideoTrackGenerator carries one.
   const track = generator.track ?? (generator as unknown as MediaStreamTrack);
@@ -32,9 +45,16 @@ function generatorSink(TrackGenerator: TrackGeneratorConstructor): TrackSink {
         closeQuietly(frame);
         return;
       }
+      let sent = frame;
       try {
-        writer.write(frame).catch(() => closeQuietly(frame));
+        const size = sentFrameSize(frame.displayWidth, frame.displayHeight);
+        if (size) {
+          sent = resize(frame, size.width, size.height);
+          closeQuietly(frame);
+        }
+        writer.write(sent).catch(() => closeQuietly(sent));
       } catch {
+        closeQuietly(sent);
         closeQuietly(frame);
       }
     },
@@ -82,10 +102,11 @@ function canvasSink(canvas: HTMLCanvasElement): TrackSink {
 const browserEnvironment = (): TrackSinkEnvironment => ({
   TrackGenerator: trackGeneratorOf(),
   createCanvas: () => document.createElement('canvas'),
+  resize: (frame, displayWidth, displayHeight) => new VideoFrame(frame, { displayWidth, displayHeight }),
 });
 
 /** A track generator's sink where the web view has one, else a canvas's capture stream. */
 export function createTrackSink(environment: TrackSinkEnvironment = browserEnvironment()): TrackSink {
-  if (environment.TrackGenerator) return generatorSink(environment.TrackGenerator);
+  if (environment.TrackGenerator) return generatorSink(environment.TrackGenerator, environment.resize);
   return canvasSink(environment.createCanvas());
 }

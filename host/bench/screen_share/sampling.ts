@@ -1,0 +1,223 @@
+import { execFileSync } from 'node:child_process';
+import { readdirSync, readFileSync } from 'node:fs';
+import type { PaintWindow, Rgb } from '../../../web/e2e/host/paintWindow';
+
+// What the screen sharing benchmarks measure: CPU of a process tree from /proc, and the time
+// from a paint until a watched video shows it, on the page's own clock.
+
+// Saturated colours, each far from every other in at least one channel.
+export const PALETTE: Rgb[] = [
+  [255, 0, 0],
+  [0, 255, 0],
+  [0, 0, 255],
+  [255, 255, 0],
+  [255, 0, 255],
+  [0, 255, 255],
+];
+
+const CLOCK_TICKS = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
+
+/** CPU seconds (user and system) of `pid` and all its live descendants, from /proc. */
+export function treeCpuSeconds(pid: number): number {
+  const stats = new Map<number, { parent: number; ticks: number }>();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      stats.set(Number(entry), { parent: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]) });
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const tree = [pid];
+  for (let i = 0; i < tree.length; i++) for (const [child, { parent }] of stats) if (parent === tree[i]) tree.push(child);
+  return tree.reduce((sum, member) => sum + (stats.get(member)?.ticks ?? 0), 0) / CLOCK_TICKS;
+}
+
+/** CPU seconds of each thread of `pid`'s tree, summed by process and thread name. */
+export function threadCpuSeconds(pid: number): Map<string, number> {
+  const parents = new Map<number, number>();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const tree = [pid];
+  for (let i = 0; i < tree.length; i++) for (const [child, parent] of parents) if (parent === tree[i]) tree.push(child);
+  const seconds = new Map<string, number>();
+  for (const member of tree) {
+    try {
+      const process = readFileSync(`/proc/${member}/comm`, 'utf8').trim();
+      for (const task of readdirSync(`/proc/${member}/task`)) {
+        const stat = readFileSync(`/proc/${member}/task/${task}/stat`, 'utf8');
+        const name = `${process}/${stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'))}`;
+        const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+        seconds.set(name, (seconds.get(name) ?? 0) + (Number(fields[11]) + Number(fields[12])) / CLOCK_TICKS);
+      }
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return seconds;
+}
+
+/** The threads that took most CPU between two readings, in seconds per second. */
+function busiestThreads(before: Map<string, number>, after: Map<string, number>, seconds: number): string {
+  return [...after]
+    .map(([name, total]) => [name, (total - (before.get(name) ?? 0)) / seconds] as const)
+    .filter(([, perSecond]) => perSecond >= 0.01)
+    .sort((a, b) => b[1] - a[1])
+    .slice(0, 12)
+    .map(([name, perSecond]) => `${name} ${perSecond.toFixed(2)}`)
+    .join(', ');
+}
+
+export const now = () => performance.timeOrigin + performance.now();
+
+/**
+ * Installs the watcher in a page: `__nvArm(selector, points, colours, timeoutMs)` checks the
+ * video's frames and `__nvSeen` resolves with the page's
+ * clock when one shows the colours, or with null after the timeout.
+ */
+export const WATCHER = `(() => {
+  const canvas = document.createElement('canvas');
+  const context = canvas.getContext('2d', { willReadFrequently: true });
+  window.__nvArm = (selector, points, colours, timeoutMs) => {
+    window.__nvSeen = new Promise((done) => {
+      let over = false;
+      let watching = false;
+      let frames = false;
+      const timer = setTimeout(() => { over = true; done(null); }, timeoutMs);
+      // Every new frame where the engine reports them, else every few milliseconds (checking
+      // that often beside frame callbacks starves the host page's own decoding).
+      const check = () => {
+        const video = document.querySelector(selector);
+        if (over || !video) return;
+        if (!watching) {
+          watching = true;
+          video.requestVideoFrameCallback(onFrame);
+        }
+        const width = video.videoWidth;
+        const height = video.videoHeight;
+        if (!width || !height) return;
+        if (canvas.width !== width || canvas.height !== height) {
+          canvas.width = width;
+          canvas.height = height;
+        }
+        context.drawImage(video, 0, 0, width, height);
+        const matches = points.every(([fx, fy], index) => {
+          const pixel = context.getImageData(Math.floor(fx * width), Math.floor(fy * height), 1, 1).data;
+          return colours[index].every((value, channel) => Math.abs(pixel[channel] - value) <= 64);
+        });
+        if (matches) {
+          over = true;
+          clearTimeout(timer);
+          done(performance.timeOrigin + performance.now());
+        }
+      };
+      const onFrame = () => {
+        frames = true;
+        check();
+        if (!over) document.querySelector(selector)?.requestVideoFrameCallback(onFrame);
+      };
+      const onTick = () => {
+        check();
+        if (!over && !frames) setTimeout(onTick, 4);
+      };
+      onTick();
+    });
+    return true;
+  };
+  return true;
+})()`;
+
+export interface Watched {
+  evaluate: (expression: string) => Promise<unknown>;
+  selector: string;
+  /** The page's clock minus this process's, from the quickest of a few round trips. */
+  offset: number;
+}
+
+export async function watched(evaluate: (expression: string) => Promise<unknown>, selector: string): Promise<Watched> {
+  await evaluate(WATCHER);
+  let best = { trip: Infinity, offset: 0 };
+  for (let i = 0; i < 20; i++) {
+    const sent = now();
+    const theirs = (await evaluate('performance.timeOrigin + performance.now()')) as number;
+    const back = now();
+    if (back - sent < best.trip) best = { trip: back - sent, offset: theirs - (sent + back) / 2 };
+  }
+  return { evaluate, selector, offset: best.offset };
+}
+
+export const percentile = (values: number[], p: number) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.max(0, Math.ceil(p * sorted.length) - 1)] ?? NaN;
+};
+
+const SAMPLES = Number(process.env.NUVIK_BENCH_SAMPLES ?? 100);
+const SAMPLE_TIMEOUT_MS = 5_000;
+
+export interface Sampled {
+  line: string;
+  cpuPerSecond: number;
+  p50: number;
+  p95: number;
+  /** Where the CPU went: the busiest threads, in seconds per second. */
+  threads: string;
+}
+
+export interface Case {
+  what: string;
+  /** The sharing process, whose tree's CPU is counted. */
+  pid: number;
+  window: PaintWindow;
+  points: [number, number][];
+  /** The colours painted before the share starts and before each loop of samples. */
+  first: [Rgb, Rgb];
+}
+
+/**
+ * Paints new colours SAMPLES times and times each until the watched video shows them; the
+ * sharer's CPU seconds per second over the loop as well.
+ */
+export async function samples(shared: Case, side: Watched): Promise<Sampled> {
+  await shared.window.paintHalves(...shared.first);
+  await side.evaluate(`window.__nvArm(${JSON.stringify(side.selector)}, ${JSON.stringify(shared.points)}, ${JSON.stringify(shared.first)}, 45000)`);
+  if ((await side.evaluate('window.__nvSeen')) === null) throw new Error(`${shared.what}: ${side.selector} never showed the share`);
+  const shown: number[] = [];
+  let missed = 0;
+  const cpuBefore = treeCpuSeconds(shared.pid);
+  const threadsBefore = threadCpuSeconds(shared.pid);
+  const started = now();
+  for (let sample = 0; sample < SAMPLES && missed < 3; sample++) {
+    const colours = shared.points.map((_, half) => PALETTE[(sample + half * 3) % PALETTE.length]!);
+    await side.evaluate(
+      `window.__nvArm(${JSON.stringify(side.selector)}, ${JSON.stringify(shared.points)}, ${JSON.stringify(colours)}, ${SAMPLE_TIMEOUT_MS})`,
+    );
+    const painted = now();
+    await shared.window.paintHalves(colours[0]!, colours[1]!);
+    const seen = (await side.evaluate('window.__nvSeen')) as number | null;
+    if (seen === null) missed++;
+    else shown.push(seen - side.offset - painted);
+    // A pause of random length, so that paints fall at every phase of the capture's frame clock.
+    await new Promise((r) => setTimeout(r, Math.random() * 100));
+  }
+  const seconds = (now() - started) / 1000;
+  const cpuPerSecond = (treeCpuSeconds(shared.pid) - cpuBefore) / seconds;
+  const threads = busiestThreads(threadsBefore, threadCpuSeconds(shared.pid), seconds);
+  const size = await side.evaluate(
+    `(() => { const video = document.querySelector(${JSON.stringify(side.selector)}); return video ? video.videoWidth + 'x' + video.videoHeight : 'none'; })()`,
+  );
+  const p50 = percentile(shown, 0.5);
+  const p95 = percentile(shown, 0.95);
+  const line =
+    `p50 ${p50.toFixed(0)} ms, p95 ${p95.toFixed(0)} ms ` +
+    `(n=${shown.length}, ${(shown.length / seconds).toFixed(1)} paints/s, received ${String(size)}${missed ? `, ${missed} not shown within ${SAMPLE_TIMEOUT_MS} ms` : ''})`;
+  return { line, cpuPerSecond, p50, p95, threads };
+}
