@@ -20,6 +20,8 @@ import {
   type CallView,
   type CallViewAction,
 } from './callRules';
+import { ConnectDeadline } from './connectDeadline';
+import { restartIceWith } from './iceRenewal';
 import type { IceServer } from './iceServers';
 import { capSenderBitrate } from './senderBitrate';
 import { offerOrAnswerOf, candidateOf } from './signals';
@@ -77,17 +79,18 @@ export class CallSession {
   private negotiationStarted = false;
   /** The callee has sent its answer: a later offer renegotiates (an ICE restart). */
   private answered = false;
-  /** The media connection has been up; a failure now is an interruption, not a failed start. */
-  private everConnected = false;
   /** Renewed servers came while the caller's offer awaited its answer: offer again after it. */
   private reofferPending = false;
-  private connectTimer: ReturnType<typeof setTimeout> | null = null;
   private readonly elements = new Map<MediaSlot, HTMLMediaElement>();
 
   private toastTimer: ReturnType<typeof setTimeout> | null = null;
   private tickTimer: ReturnType<typeof setInterval> | null = null;
 
-  constructor(private readonly deps: CallSessionDeps) {}
+  private readonly connection: ConnectDeadline;
+
+  constructor(private readonly deps: CallSessionDeps) {
+    this.connection = new ConnectDeadline(deps.connectDeadlineMs);
+  }
 
   // --- rendered state ---
 
@@ -346,19 +349,16 @@ export class CallSession {
     }
   }
 
-  /** Once per call: a connection that is not up by then will not come up by itself. */
   /** The other side gave up on a media connection that never came up here either: both read the same. */
   private endTextFor(reason: unknown, role: ActiveCall['role']): string | null {
-    if (reason === 'failed' && this.pc !== null && !this.everConnected) return CALL_TEXTS.connectFailed;
+    if (reason === 'failed' && this.pc !== null && !this.connection.everUp) return CALL_TEXTS.connectFailed;
     return callEndText(reason, role);
   }
 
   private startConnectDeadline(call: ActiveCall, pc: RTCPeerConnection): void {
-    if (this.connectTimer !== null || this.everConnected) return;
-    this.connectTimer = setTimeout(() => {
-      this.connectTimer = null;
-      if (this.isCurrent(call) && !this.everConnected && pc.connectionState !== 'connected') this.failToConnect();
-    }, this.deps.connectDeadlineMs);
+    this.connection.start(() => {
+      if (this.isCurrent(call) && pc.connectionState !== 'connected') this.failToConnect();
+    });
   }
 
   /**
@@ -367,15 +367,7 @@ export class CallSession {
    * gathers with them when that offer comes.
    */
   private takeFreshServers(call: ActiveCall, pc: RTCPeerConnection, servers: IceServer[]): void {
-    if (!this.isCurrent(call) || this.everConnected) return;
-    const configuration = pc.getConfiguration();
-    if (JSON.stringify(configuration.iceServers ?? []) === JSON.stringify(servers)) return;
-    try {
-      pc.setConfiguration({ ...configuration, iceServers: servers });
-      pc.restartIce();
-    } catch {
-      return;
-    }
+    if (!this.isCurrent(call) || this.connection.everUp || !restartIceWith(pc, servers)) return;
     if (call.role !== 'caller' || !pc.localDescription) return;
     if (pc.signalingState === 'stable') void this.reoffer(call, pc);
     else this.reofferPending = true;
@@ -428,10 +420,9 @@ export class CallSession {
     pc.onconnectionstatechange = () => {
       if (!this.isCurrent(call)) return;
       if (pc.connectionState === 'connected') {
-        this.everConnected = true;
-        this.clearConnectTimer();
+        this.connection.markUp();
       } else if (pc.connectionState === 'failed') {
-        if (this.everConnected) this.fail(CALL_TEXTS.interrupted);
+        if (this.connection.everUp) this.fail(CALL_TEXTS.interrupted);
         else this.failToConnect();
       }
     };
@@ -496,11 +487,6 @@ export class CallSession {
     this.end(CALL_TEXTS.connectFailed);
   }
 
-  private clearConnectTimer(): void {
-    if (this.connectTimer !== null) clearTimeout(this.connectTimer);
-    this.connectTimer = null;
-  }
-
   private end(text: string | null): void {
     this.active = null;
     this.teardown();
@@ -525,8 +511,7 @@ export class CallSession {
     this.pendingCandidates = [];
     this.negotiationStarted = false;
     this.answered = false;
-    this.everConnected = false;
     this.reofferPending = false;
-    this.clearConnectTimer();
+    this.connection.reset();
   }
 }
