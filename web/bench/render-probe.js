@@ -25,18 +25,25 @@
     held.selfMs += fiber.selfBaseDuration ?? 0;
     work.set(name, held);
   };
+  // Per commit, the components where its work began (drew while their parent did not).
+  window.__nvCommitRoots = [];
   const countRedrawn = (top) => {
-    const stack = [top];
+    const roots = [];
+    const stack = [[top, false]];
     while (stack.length > 0) {
-      const fiber = stack.pop();
+      const [fiber, parentRedrawn] = stack.pop();
       const previous = fiber.alternate;
       const kind = ROWS[nameOf(fiber)];
       const redrawn = previous === null || (fiber.flags & PERFORMED_WORK) !== 0;
       if (redrawn) noteWork(fiber);
+      const named = nameOf(fiber) !== undefined;
+      if (redrawn && named && !parentRedrawn) roots.push(nameOf(fiber));
       if (kind && redrawn) counts[kind] += 1;
       const descend = previous === null || fiber.child !== previous.child || (fiber.flags & PERFORMED_WORK) !== 0;
-      if (descend) for (let child = fiber.child; child; child = child.sibling) stack.push(child);
+      const below = named ? redrawn : parentRedrawn || redrawn;
+      if (descend) for (let child = fiber.child; child; child = child.sibling) stack.push([child, below]);
     }
+    window.__nvCommitRoots.push(roots);
   };
   let nextRendererId = 1;
   window.__REACT_DEVTOOLS_GLOBAL_HOOK__ = {
@@ -61,5 +68,6 @@
     counts.timeline = 0;
     work.clear();
     window.__nvProfilerCommits.length = 0;
+    window.__nvCommitRoots.length = 0;
   };
 })();

@@ -18,7 +18,6 @@ import {
   selfMuteRemainingMs,
 } from './chatWindowData';
 import { ChatWindowView, type ChatNotice } from './ChatWindowView';
-import { createDayDividers } from './dayDividersOf';
 import { createNamesLookup } from './namesLookup';
 import { isSelectable } from './windowRules';
 
@@ -125,12 +124,10 @@ function ChatWindowConnected({ conversationId, composer, forwarding }: ChatWindo
     [conversationId, convType, peerLastReadSeq],
   );
   const buildViews = useMemo(createMessageViewBuilder, []);
-  const dividersOf = useMemo(createDayDividers, []);
   const views = useMemo(() => {
     if (!viewConversation || !viewChat) return [];
-    const messages = list.toArray();
-    return buildViews(messages, { conversation: viewConversation, chat: viewChat, meId, getUser, dividers: dividersOf(messages) });
-  }, [buildViews, dividersOf, list, viewConversation, viewChat, meId, getUser]);
+    return buildViews(list.toArray(), { conversation: viewConversation, chat: viewChat, meId, getUser });
+  }, [buildViews, list, viewConversation, viewChat, meId, getUser]);
 
   const remainingMute = conversation ? selfMuteRemainingMs(conversation, Date.now()) : 0;
   useEffect(() => {

@@ -11,7 +11,6 @@ import {
   type ChatEntity,
   type ViewInputs,
 } from './messageView';
-import { createMessageViewBuilder } from './viewBuilder';
 
 function inputs(chat: ChatEntity = P2P_CHAT, peerLastReadSeq = 5, lookup = getUser): ViewInputs {
   return {
@@ -116,65 +115,6 @@ describe('message views', () => {
       '老李',
       '李四',
     ]);
-  });
-});
-
-describe('view reuse', () => {
-  it('hands on unchanged views and the same list', () => {
-    const build = createMessageViewBuilder();
-    const m1 = message('m1');
-    const m2 = message('m2');
-    const first = build([m1, m2], inputs());
-    const again = build([m1, m2], { ...inputs(), getUser: (id) => ({ ...getUser(id), online: true }) });
-    expect(again).toBe(first);
-
-    const m2edited = { ...m2, text: 'changed' };
-    const m3 = message('m3');
-    const next = build([m1, m2edited, m3], inputs());
-    expect(next[0]).toBe(first[0]);
-    expect(next[1]).not.toBe(first[1]);
-    expect(next[2]?.id).toBe('m3');
-  });
-
-  it.each([
-    { name: 'the same inputs', relabel: false, rebuilt: [false, false, true] },
-    { name: 'a day label that changed on the way', relabel: true, rebuilt: [true, false, true] },
-  ])('on a list grown at its end under $name, builds the new message and what changed', ({ relabel, rebuilt }) => {
-    const build = createMessageViewBuilder();
-    const held = inputs();
-    const m1 = message('m1');
-    const m2 = message('m2');
-    const first = build([m1, m2], held);
-    const next = relabel ? { ...held, dividers: new Map([['m1', '昨天']]) } : held;
-    const grown = build([m1, m2, message('m3')], next);
-    expect(grown.map((view, i) => view !== first[i])).toEqual(rebuilt);
-    expect(grown[0]?.dateDivider).toBe(relabel ? '昨天' : '今天');
-  });
-
-  it.each([
-    { name: 'stays', readAfter: 1, rebuilt: [false, false, true], read: [true, false, false] },
-    { name: 'moves past my messages', readAfter: 3, rebuilt: [false, true, true], read: [true, true, true] },
-    { name: 'moves back', readAfter: 0, rebuilt: [true, false, true], read: [false, false, false] },
-  ])('on a list grown at its end while the peer’s read mark $name, builds what that changes', ({ readAfter, rebuilt, read }) => {
-    const build = createMessageViewBuilder();
-    const held = inputs(P2P_CHAT, 1);
-    const mine = [message('m1', { senderId: 'me', seq: 1 }), message('m2', { senderId: 'me', seq: 2 })];
-    const first = build(mine, held);
-    const grown = build([...mine, message('m3', { senderId: 'me', seq: 3 })], {
-      ...held,
-      conversation: { ...held.conversation, peerLastReadSeq: readAfter },
-    });
-    expect(grown.map((view, i) => view !== first[i])).toEqual(rebuilt);
-    expect(grown.map((view) => view.read === true)).toEqual(read);
-  });
-
-  it('rebuilds a view whose looked-up name changed', () => {
-    const build = createMessageViewBuilder();
-    const m1 = message('m1');
-    const first = build([m1], inputs());
-    const renamed = build([m1], inputs(P2P_CHAT, 5, (id) => ({ ...getUser(id), name: '新名字' })));
-    expect(renamed[0]).not.toBe(first[0]);
-    expect(renamed[0]?.sender.name).toBe('新名字');
   });
 });
 

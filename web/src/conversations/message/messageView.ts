@@ -78,7 +78,15 @@ export interface ViewInputs {
   meId: string | null;
   getUser: (userId: string) => UserView;
   /** Message id -> day label, for the first message of each calendar day. */
-  dividers: ReadonlyMap<string, string>;
+  dividers: DayLabels;
+}
+
+/** What views take from the open chat, whatever list they are of. */
+export type ChatViewInputs = Omit<ViewInputs, 'dividers'>;
+
+/** The day labels of a list by message id; a Map is one. */
+export interface DayLabels {
+  get(messageId: string): string | undefined;
 }
 
 const NEUTRAL_COLOR = 'var(--avatar-neutral)';
@@ -222,7 +230,7 @@ export interface CachedView {
 }
 
 /** True when both inputs draw the same chat for the same reader; the user lookup aside. */
-export function sameChatInputs(a: ViewInputs, b: ViewInputs): boolean {
+export function sameChatInputs(a: ChatViewInputs, b: ChatViewInputs): boolean {
   const chatA = a.chat;
   const chatB = b.chat;
   return (
@@ -242,20 +250,19 @@ export function looksAlike(a: UserView, b: UserView): boolean {
   return a.name === b.name && a.realName === b.realName && a.avatarColor === b.avatarColor;
 }
 
-/** The users whose names a view of the message shows. */
-function usersShownBy(message: Message): string[] {
-  const ids = message.senderId.startsWith('c_') ? [] : [message.senderId];
-  ids.push(...mentionedUsersDrawn(message));
-  for (const reaction of message.reactions ?? []) for (const id of reaction.userIds) ids.push(id);
-  if (message.replyTo) ids.push(message.replyTo.senderId);
-  return ids;
+/** Whether every user whose name a view of the message shows passes the test. */
+function everyUserShown(message: Message, test: (userId: string) => boolean): boolean {
+  if (!message.senderId.startsWith('c_') && !test(message.senderId)) return false;
+  if (message.mentions && message.mentions.length > 0 && !mentionedUsersDrawn(message).every(test)) return false;
+  for (const reaction of message.reactions ?? []) for (const id of reaction.userIds) if (!test(id)) return false;
+  return !message.replyTo || test(message.replyTo.senderId);
 }
 
 /**
  * Whether a view of a message still shows its users as before: presence news changes the
  * lookup but none of the names and colours a view draws.
  */
-export function createLooksKept(before: ViewInputs, after: ViewInputs): (message: Message) => boolean {
+export function createLooksKept(before: ChatViewInputs, after: ChatViewInputs): (message: Message) => boolean {
   if (!sameChatInputs(before, after)) return () => false;
   if (before.getUser === after.getUser) return () => true;
   const known = new Map<string, boolean>();
@@ -267,7 +274,7 @@ export function createLooksKept(before: ViewInputs, after: ViewInputs): (message
     }
     return kept;
   };
-  return (message) => usersShownBy(message).every(looksKept);
+  return (message) => everyUserShown(message, looksKept);
 }
 
 /**

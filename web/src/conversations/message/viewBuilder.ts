@@ -1,13 +1,18 @@
 // The views of the open conversation's timeline, built again only where their inputs changed.
+// A change of the list costs what changed in it: the common start and end of the last list and
+// the new one keep their views, and only the messages between them are built. Day labels are
+// worked out here too, per message from its neighbour, so no change walks the whole list for them.
 
 import type { Message } from '../../messaging';
-import { startsWithAll } from './grownList';
+import { dayDividers } from '../../theme/format';
 import {
   buildMessageView,
   createLooksKept,
   extrasSignature,
   reusableView,
+  sameChatInputs,
   type CachedView,
+  type ChatViewInputs,
   type MessageView,
   type ViewInputs,
 } from './messageView';
@@ -21,78 +26,110 @@ function entryOf(kept: CachedView | undefined, message: Message, inputs: ViewInp
   return kept && kept.message === message && kept.signature === signature ? kept : { message, signature, view: fresh };
 }
 
-/**
- * Whether the views already built still hold under `after`, but for read marks: the same chat,
- * reader, lookup and day labels.
- */
-function keepsBuiltViews(before: ViewInputs, after: ViewInputs): boolean {
-  return (
-    before.conversation.id === after.conversation.id &&
-    before.conversation.type === after.conversation.type &&
-    before.chat === after.chat &&
-    before.meId === after.meId &&
-    before.getUser === after.getUser &&
-    [...before.dividers].every(([id, label]) => after.dividers.get(id) === label)
-  );
+const dayKeyOfDate = (date: Date) => `${date.getFullYear()}-${date.getMonth()}-${date.getDate()}`;
+
+interface Built {
+  messages: readonly Message[];
+  entries: CachedView[];
+  views: MessageView[];
+  inputs: ChatViewInputs;
+  /** The day the labels were made on: "今天" and "昨天" move with it. */
+  today: string;
+}
+
+/** Whether views built under `before` can be kept under `after`, names and read marks aside. */
+function keepsChat(before: ChatViewInputs, after: ChatViewInputs): boolean {
+  return before.conversation.id === after.conversation.id && sameChatInputs(before, after);
+}
+
+/** The length of the common start of both lists, and of their common end after it. */
+function commonEnds<T>(before: readonly T[], after: readonly T[]): { start: number; end: number } {
+  const most = Math.min(before.length, after.length);
+  let start = 0;
+  while (start < most && before[start] === after[start]) start += 1;
+  let end = 0;
+  while (end < most - start && before[before.length - 1 - end] === after[after.length - 1 - end]) end += 1;
+  return { start, end };
 }
 
 /**
  * Builds the views of a list in seq order, handing on the previous view object of every message
  * whose record and looked-up extras did not change; returns the previous array when nothing
- * did. A list that only grew at its end under the same inputs costs its new messages, and those
- * the peer's moved read mark passed over.
+ * did. `clock` gives the day the labels are relative to.
  */
-export function createMessageViewBuilder(): (messages: readonly Message[], inputs: ViewInputs) => MessageView[] {
-  let cache = new Map<string, CachedView>();
-  let lastViews: MessageView[] = [];
-  let lastMessages: readonly Message[] = [];
-  let lastInputs: ViewInputs | null = null;
-
-  const appended = (messages: readonly Message[], inputs: ViewInputs, lastRead: number): MessageView[] => {
-    const views = lastViews.slice();
-    let changed = messages.length !== lastMessages.length;
-    // Only messages past the lower of both read marks can change their read flag; in seq
-    // order they are the last ones.
-    const low = Math.min(lastRead, inputs.conversation.peerLastReadSeq);
-    if (lastRead !== inputs.conversation.peerLastReadSeq) {
-      for (let i = lastMessages.length - 1; i >= 0 && lastMessages[i]!.seq > low; i -= 1) {
-        const message = lastMessages[i]!;
-        const entry = entryOf(cache.get(message.id), message, inputs, true);
-        cache.set(message.id, entry);
-        if (entry.view !== views[i]) changed = true;
-        views[i] = entry.view;
-      }
+export function createMessageViewBuilder(
+  clock: () => Date = () => new Date(),
+): (messages: readonly Message[], inputs: ChatViewInputs) => MessageView[] {
+  const dayKeys = new WeakMap<Message, string>();
+  const dayKeyOf = (message: Message) => {
+    let key = dayKeys.get(message);
+    if (key === undefined) {
+      key = dayKeyOfDate(new Date(message.createdAt));
+      dayKeys.set(message, key);
     }
-    for (const message of messages.slice(lastMessages.length)) {
-      const entry = entryOf(cache.get(message.id), message, inputs, false);
-      cache.set(message.id, entry);
-      views.push(entry.view);
-    }
-    return changed ? views : lastViews;
+    return key;
   };
-
-  const rebuilt = (messages: readonly Message[], inputs: ViewInputs): MessageView[] => {
-    const looksKept = lastInputs === null ? () => false : createLooksKept(lastInputs, inputs);
-    const next = new Map<string, CachedView>();
-    const views: MessageView[] = [];
-    let changed = false;
-    for (const message of messages) {
-      const kept = cache.get(message.id);
-      const entry = entryOf(kept, message, inputs, kept !== undefined && looksKept(message));
-      if (lastViews[views.length] !== entry.view) changed = true;
-      next.set(message.id, entry);
-      views.push(entry.view);
-    }
-    cache = next;
-    return !changed && views.length === lastViews.length ? lastViews : views;
-  };
+  let last: Built | null = null;
 
   return (messages, inputs) => {
-    const last = lastInputs;
-    const grown = last !== null && keepsBuiltViews(last, inputs) && startsWithAll(lastMessages, messages);
-    lastViews = grown ? appended(messages, inputs, last.conversation.peerLastReadSeq) : rebuilt(messages, inputs);
-    lastMessages = messages;
-    lastInputs = inputs;
-    return lastViews;
+    const now = clock();
+    const today = dayKeyOfDate(now);
+    // The label of the one message being built: the first of its day gets one.
+    const label = { id: '', text: undefined as string | undefined };
+    const viewInputs: ViewInputs = { ...inputs, dividers: { get: (id) => (id === label.id ? label.text : undefined) } };
+    const entryAt = (i: number, kept: CachedView | undefined, lookupsKept: boolean): CachedView => {
+      const message = messages[i]!;
+      const first = i === 0 || dayKeyOf(message) !== dayKeyOf(messages[i - 1]!);
+      label.id = message.id;
+      label.text = first ? dayDividers([message], now).get(message.id) : undefined;
+      return entryOf(kept, message, viewInputs, lookupsKept);
+    };
+
+    const before = last;
+    if (before === null || before.today !== today || !keepsChat(before.inputs, inputs)) {
+      const held = new Map(before?.entries.map((entry) => [entry.message.id, entry]));
+      const entries = messages.map((message, i) => entryAt(i, held.get(message.id), false));
+      const views = entries.map((entry) => entry.view);
+      const same = before !== null && views.length === before.views.length && views.every((view, i) => view === before.views[i]);
+      last = { messages, entries, views: same ? before.views : views, inputs, today };
+      return last.views;
+    }
+
+    const old = before.messages;
+    const { start, end } = commonEnds(old, messages);
+    const sameLength = old.length === messages.length;
+    let changed = !sameLength;
+    const entries = before.entries.slice(0, start).concat(new Array<CachedView>(messages.length - start - end), before.entries.slice(old.length - end));
+    const views = before.views.slice(0, start).concat(new Array<MessageView>(messages.length - start - end), before.views.slice(old.length - end));
+    const put = (i: number, entry: CachedView) => {
+      entries[i] = entry;
+      views[i] = entry.view;
+      if (sameLength && entry.view !== before.views[i]) changed = true;
+    };
+
+    // The messages between the common ends: a held view of the same record is handed on.
+    const between = new Map<string, CachedView>();
+    for (let i = start; i < old.length - end; i += 1) between.set(before.entries[i]!.message.id, before.entries[i]!);
+    for (let i = start; i < messages.length - end; i += 1) put(i, entryAt(i, between.get(messages[i]!.id), false));
+
+    const looksKept = inputs.getUser === before.inputs.getUser ? null : createLooksKept(before.inputs, inputs);
+    const recheck = (i: number) => put(i, entryAt(i, entries[i], looksKept === null || looksKept(messages[i]!)));
+    // The first kept message after a change may have a new neighbour before it, so a new label.
+    if (end > 0) recheck(messages.length - end);
+    if (looksKept !== null) {
+      for (let i = 0; i < start; i += 1) if (!looksKept(messages[i]!)) recheck(i);
+      for (let i = messages.length - end; i < messages.length; i += 1) if (!looksKept(messages[i]!)) recheck(i);
+    }
+    // Only messages past the lower of both read marks can change their read flag; in seq order
+    // they are the last ones.
+    const readBefore = before.inputs.conversation.peerLastReadSeq;
+    const readAfter = inputs.conversation.peerLastReadSeq;
+    if (readBefore !== readAfter) {
+      const low = Math.min(readBefore, readAfter);
+      for (let i = messages.length - 1; i >= 0 && messages[i]!.seq > low; i -= 1) recheck(i);
+    }
+
+    last = { messages, entries, views: changed ? views : before.views, inputs, today };
+    return last.views;
   };
 }

@@ -3,6 +3,7 @@ import type { WsEvent } from '../../events';
 import { at, conv, msg, plainState, request, user } from '../fixtures.test-support';
 import { messagesOf, type ChatState } from '../state';
 import { flush, group, signedInContacts, useContactFakes } from './contactFakes.test-support';
+import { TYPING_CLEAR_MS } from './runtime';
 
 useContactFakes();
 
@@ -262,6 +263,19 @@ describe('live events wait for the next frame', () => {
     expect(told).toHaveBeenCalledTimes(1);
     expect(s.state()).toBe(now);
     expect(s.runFrame()).toBe(0);
+  });
+
+  it('typing that ends together in many conversations ends in one change, told at the next frame', async () => {
+    const s = await loaded();
+    for (const conversationId of ['c1', 'g1', 'c1', 'g1']) s.socket().emit({ type: 'typing', conversationId, userId: 'u2' });
+    s.runFrame();
+    const told = vi.fn();
+    s.store.subscribe(told);
+    await vi.advanceTimersByTimeAsync(TYPING_CLEAR_MS);
+    expect(s.state().typing).toEqual({});
+    expect(told).not.toHaveBeenCalled();
+    expect(s.runFrame()).toBe(1);
+    expect(told).toHaveBeenCalledTimes(1);
   });
 
   it('reaches the listeners at once', async () => {

@@ -3,7 +3,7 @@
 // are told once per frame: the events of a frame are staged into one change, each against the
 // state the earlier ones left, so a burst of any size costs one redraw per frame. The requests
 // they call for (read marks, reloads) go out at that frame, one per conversation however many
-// of its events came. A reopen and an expired session, which come once, end the frame and act
+// of its events came. The end of typing, when its timer runs out, is told at a frame too. A reopen and an expired session, which come once, end the frame and act
 // at once.
 
 import { apiMarkRead } from '../../api';
@@ -55,7 +55,9 @@ export function createLiveEvents(runtime: StoreRuntime, hooks: LiveEventHooks) {
       convId,
       setTimeout(() => {
         run.typingTimers.delete(convId);
-        store.dispatch({ type: 'TYPING_CLEAR', convId });
+        // Typing that ended together (a burst over many conversations) ends in one change.
+        openFrame(run);
+        store.stage((ending) => ending.apply({ type: 'TYPING_CLEAR', convId }));
       }, TYPING_CLEAR_MS),
     );
   }
@@ -155,10 +157,13 @@ export function createLiveEvents(runtime: StoreRuntime, hooks: LiveEventHooks) {
     if (!run.cancelled) followUp(after);
   }
 
-  function stage(run: Run, event: WsEvent): void {
+  function openFrame(run: Run): OpenFrame {
     if (frame !== null && frame.run !== run) endFrame();
-    frame ??= { run, after: noFollowUps(), cancel: runtime.deps.nextFrame(endFrame) };
-    const { after } = frame;
+    return (frame ??= { run, after: noFollowUps(), cancel: runtime.deps.nextFrame(endFrame) });
+  }
+
+  function stage(run: Run, event: WsEvent): void {
+    const { after } = openFrame(run);
     store.stage((batch) => {
       // A malformed event costs the others of its frame nothing.
       try {
