@@ -5,6 +5,24 @@ import { devserverControl, type Control } from '../harness/control';
 import { devSettingsOf } from '../harness/fixtures';
 import { trackRequests } from '../harness/settled';
 import { startDevServer, startPageServer, type DevServerHandle, type PageServerHandle } from '../harness/servers';
+import {
+  badgeFaults,
+  badgePartsOf,
+  baselinesOf,
+  boxesOf,
+  FILE_NAME_PARTS,
+  fileNameFaults,
+  friendsTableFaults,
+  friendsTableOf,
+  inPage,
+  PILL_PARTS,
+  pillFaults,
+  qrCardFaults,
+  qrCardFitOf,
+  sideEntriesFaults,
+  sideEntriesOf,
+  type Box,
+} from '../harness/layoutGeometry';
 import { DEMO } from '../page/account-steps';
 import {
   boxDifferences,
@@ -314,3 +332,110 @@ test('a conversation that held more than a page when opened stands at its newest
   expect(fromBottom).toEqual({ host: 0, chromium: 0 });
 });
 
+
+/** One of the first screens' layout rows: how both engines reach it and what it must show. */
+interface LayoutRow {
+  name: string;
+  reach: (engine: Engine) => Promise<void>;
+  meanwhile?: () => Promise<void>;
+  ready: string;
+  /** The faults found on the settled screen. */
+  faults: (engine: Engine) => Promise<string[]>;
+}
+
+const QR_DIALOG = '[role="dialog"][aria-label="我的二维码"]';
+const BADGES = badgePartsOf('u_lin', 'u_zhou');
+
+const LAYOUT_ROWS: readonly LayoutRow[] = [
+  {
+    name: 'file card',
+    reach: SCREENS[1]!.reach,
+    ready: q('.msg-file .msg-file-name .msg-file-ext'),
+    faults: async (engine) => fileNameFaults(await engine.evaluate(inPage(baselinesOf, FILE_NAME_PARTS))),
+  },
+  {
+    name: '"新消息" pill',
+    reach: SCREENS[2]!.reach,
+    meanwhile: SCREENS[2]!.meanwhile,
+    ready: q('.msg-new-pill'),
+    faults: async (engine) => pillFaults(await engine.evaluate(inPage(boxesOf, PILL_PARTS))),
+  },
+  {
+    name: 'contacts with the profile drawer open',
+    reach: SCREENS[3]!.reach,
+    ready: `${SCREENS[3]!.ready} && ${q('.ct-side .ct-group-row')}`,
+    faults: async (engine) => [
+      ...friendsTableFaults(await engine.evaluate(inPage(friendsTableOf, 'u_chen'))),
+      ...sideEntriesFaults(await engine.evaluate(inPage(sideEntriesOf, undefined))),
+    ],
+  },
+  {
+    name: 'QR card',
+    reach: async (engine) => {
+      await engine.evaluate(click('.nav-avatar'));
+      await waitUntil(engine, q('[role="menu"][aria-label="账号"]'), 'the account menu');
+      await engine.evaluate(clickText('[role="menu"][aria-label="账号"] [role="menuitem"]', '我的二维码'));
+    },
+    ready: q(`${QR_DIALOG} .qrc-card`),
+    faults: async (engine) => {
+      const faults: string[] = [];
+      for (const layout of ['居中', '横向', '色带']) {
+        await engine.evaluate(clickText(`${QR_DIALOG} .qrc-chip`, layout));
+        await engine.settled();
+        faults.push(...qrCardFaults(layout, await engine.evaluate(inPage(qrCardFitOf, undefined)), DEMO.email));
+      }
+      await engine.evaluate(click(`${QR_DIALOG} [aria-label="关闭"]`));
+      await waitUntil(engine, `!${q(QR_DIALOG)}`, 'the QR dialog closed');
+      return faults;
+    },
+  },
+  {
+    name: 'group members',
+    reach: async (engine) => {
+      await engine.evaluate(click('.nav-btn[data-module="messenger"]'));
+      await waitUntil(engine, q(`.msg-chat-item[data-chat-id="${GROUP_CHAT}"]`), 'the conversation list');
+      await engine.evaluate(click(`.msg-chat-item[data-chat-id="${GROUP_CHAT}"]`));
+      await waitUntil(engine, q('.msg-window [title="群聊设置"]'), 'the group chat');
+      await engine.evaluate(click('.msg-window [title="群聊设置"]'));
+    },
+    ready: `${q(BADGES.owner)} && ${q(BADGES.admin)} && ${q(BADGES.more)}`,
+    faults: async (engine) => {
+      await engine.moveMouse(0, 0);
+      await engine.settled();
+      const badges = await engine.evaluate<(Box | null)[]>(inPage(boxesOf, [BADGES.owner, BADGES.admin]));
+      const row = (await engine.evaluate<(Box | null)[]>(inPage(boxesOf, [BADGES.adminRow])))[0]!;
+      await engine.moveMouse(row.x + row.width / 2, row.y + row.height / 2);
+      await engine.settled();
+      return badgeFaults(badges, await engine.evaluate(inPage(boxesOf, [BADGES.admin, BADGES.more])));
+    },
+  },
+];
+
+test('the first screens keep their layout geometry in the host engine as in headless Chromium', async () => {
+  test.setTimeout(180_000);
+  await control('POST', 'reset');
+  await readConversation();
+  const [hostSide, browserSide] = await Promise.all([openHost(), openBrowser()]);
+  const engines = [hostSide, browserSide.engine];
+  await Promise.all(engines.map((engine) => waitUntil(engine, SCREENS[0]!.ready, 'the login page')));
+  const faults: string[] = [];
+
+  for (const row of LAYOUT_ROWS) {
+    await test.step(row.name, async () => {
+      await Promise.all(engines.map((engine) => row.reach(engine)));
+      await row.meanwhile?.();
+      await Promise.all(engines.map((engine) => waitUntil(engine, row.ready, row.name)));
+      // The window takes the main size once signed in.
+      await browserSide.page.setViewportSize(await settledSize(hostSide));
+      const found = await Promise.all(
+        engines.map(async (engine) => {
+          await engine.settled();
+          await engine.evaluate(SETTLED);
+          return (await row.faults(engine)).map((fault) => `${engine.name}: ${row.name}: ${fault}`);
+        }),
+      );
+      faults.push(...found.flat());
+    });
+  }
+  expect(faults).toEqual([]);
+});

@@ -12,6 +12,8 @@ export interface Engine {
   /** Types text into the focused field as a keyboard does. */
   insertText(text: string): Promise<void>;
   screenshot(): Promise<Buffer>;
+  /** Moves the mouse to a point of the page, as a user's pointer does. */
+  moveMouse(x: number, y: number): Promise<void>;
   /** Waits for a settled page: no motion that will end, no request in flight. */
   settled(): Promise<void>;
 }
@@ -27,6 +29,7 @@ export function hostEngine(page: CdpPage): Engine {
       if (data === undefined) throw new Error(`the host took no screenshot: ${JSON.stringify(reply.error)}`);
       return Buffer.from(data, 'base64');
     },
+    moveMouse: async (x, y) => void (await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y })),
     settled: () => page.settled(),
   };
 }
@@ -37,6 +40,7 @@ export function browserEngine(page: Page): Engine {
     evaluate: (expression) => page.evaluate(expression),
     insertText: (text) => page.keyboard.insertText(text),
     screenshot: () => page.screenshot({ caret: 'hide' }),
+    moveMouse: (x, y) => page.mouse.move(x, y),
     settled: () => settled(page),
   };
 }

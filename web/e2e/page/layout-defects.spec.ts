@@ -1,5 +1,6 @@
 import type { Locator, Page } from '@playwright/test';
 import { expect, settled, test } from '../harness/fixtures';
+import { baselinesOf, FILE_NAME_PARTS, friendsTableOf, qrCardFitOf, sideEntriesOf } from '../harness/layoutGeometry';
 import { DEMO } from './account-steps';
 import { CHEN, LIN, openSignedIn, row, sessionOf, SETTLE } from './messenger-steps';
 
@@ -22,24 +23,6 @@ async function boxOf(locator: Locator): Promise<Box> {
   return box;
 }
 
-/** The baseline of the first line of each element: the bottom of an empty inline block put
- * at its start sits on it. The probes are taken out again before the check goes on. */
-async function baselinesOf(page: Page, selectors: string[]): Promise<number[]> {
-  return page.evaluate((list) => {
-    const probes = list.map((selector) => {
-      const element = document.querySelector(selector);
-      if (element === null) throw new Error(`nothing matches ${selector}`);
-      const probe = document.createElement('span');
-      probe.style.cssText = 'display:inline-block;width:0;height:0;vertical-align:baseline';
-      element.prepend(probe);
-      return probe;
-    });
-    const lines = probes.map((probe) => probe.getBoundingClientRect().bottom);
-    for (const probe of probes) probe.remove();
-    return lines;
-  }, selectors);
-}
-
 async function openChat(page: Page, chatId: string) {
   await row(page, chatId).click();
   await expect(page.locator('.msg-window .msg-input-textarea')).toBeEnabled(SETTLE);
@@ -58,7 +41,7 @@ test.describe('layout of the first screens', () => {
     await expect(name).toBeVisible(SETTLE);
     await expect(name.locator('.msg-file-ext')).toHaveText('.txt');
     await settled(page);
-    const [stem, ext] = await baselinesOf(page, ['.msg-file-name .msg-file-stem', '.msg-file-name .msg-file-ext']);
+    const [stem, ext] = await page.evaluate(baselinesOf, FILE_NAME_PARTS);
     expect(Math.abs(stem! - ext!), `stem baseline ${stem}, extension baseline ${ext}`).toBeLessThanOrEqual(1);
   });
 
@@ -110,25 +93,20 @@ test.describe('layout of the first screens', () => {
     await expect(contacts.locator('.ct-drawer')).toHaveClass(/is-open/);
     await settled(page);
 
-    const scroller = contacts.locator('.ct-table-scroll');
-    const { scrollWidth, clientWidth } = await scroller.evaluate((element) => ({
-      scrollWidth: element.scrollWidth,
-      clientWidth: element.clientWidth,
-    }));
+    const { scrollWidth, clientWidth, area, heads, cells } = await page.evaluate(friendsTableOf, CHEN);
     expect(scrollWidth, 'the table is wider than its area').toBeLessThanOrEqual(clientWidth);
-    const area = await boxOf(scroller);
     const headCells = contacts.locator('.ct-table-head > *');
     const rowCells = contacts.locator(`.ct-friend-row[data-friend-id="${CHEN}"] > *`);
     await expect(rowCells).toHaveCount(await headCells.count());
-    for (let i = 0; i < (await headCells.count()); i += 1) {
-      const head = await boxOf(headCells.nth(i));
-      const cell = await boxOf(rowCells.nth(i));
+    expect(heads).toHaveLength(await headCells.count());
+    heads.forEach((head, i) => {
+      const cell = cells[i]!;
       expect(head.x + head.width, `column ${i} ends past the table's area`).toBeLessThanOrEqual(area.x + area.width + 1);
       expect(Math.abs(head.x - cell.x)).toBeLessThanOrEqual(1);
       expect(Math.abs(head.width - cell.width)).toBeLessThanOrEqual(1);
-    }
+    });
     // The names stay readable: the name column keeps its smallest width.
-    expect((await boxOf(headCells.first())).width).toBeGreaterThanOrEqual(200);
+    expect(heads[0]!.width).toBeGreaterThanOrEqual(200);
   });
 
   test('every entry of the contacts side list starts its text at the same place, after an icon', async ({
@@ -142,25 +120,7 @@ test.describe('layout of the first screens', () => {
     await expect(side.locator('.ct-group-row').first()).toBeVisible(SETTLE);
     await settled(page);
 
-    const entries = await side.locator('.ct-side-item').evaluateAll((items) =>
-      items.map((item) => {
-        const name = item.querySelector('.ct-side-item-name') as HTMLElement;
-        const glyph = item.querySelector('.ct-group-icon');
-        const itemLeft = item.getBoundingClientRect().left;
-        if (glyph !== null) {
-          const box = glyph.getBoundingClientRect();
-          return { text: name.textContent, nameLeft: name.getBoundingClientRect().left, icon: { left: box.left - itemLeft, width: box.width } };
-        }
-        // An icon drawn by the style sheet: a box before the text with a picture in it.
-        const drawn = getComputedStyle(item, '::before');
-        const pictured = drawn.content !== 'none' && drawn.getPropertyValue('-webkit-mask-image').startsWith('url(');
-        return {
-          text: name.textContent,
-          nameLeft: name.getBoundingClientRect().left,
-          icon: pictured ? { left: parseFloat(getComputedStyle(item).paddingLeft), width: parseFloat(drawn.width) } : null,
-        };
-      }),
-    );
+    const entries = await page.evaluate(sideEntriesOf);
     expect(entries.map((entry) => entry.text)).toEqual(expect.arrayContaining(['新的好友', '我的好友', '我的群聊']));
     const [first] = entries;
     for (const entry of entries) {
@@ -217,25 +177,14 @@ test.describe('layout of the first screens', () => {
     for (const label of ['居中', '横向', '色带']) {
       await dialog.getByRole('button', { name: label, exact: true }).click();
       await settled(page);
-      const stage = await boxOf(dialog.locator('.qrc-stage'));
-      const box = await boxOf(card);
-      const margins = {
-        left: box.x - stage.x,
-        right: stage.x + stage.width - (box.x + box.width),
-        top: box.y - stage.y,
-        bottom: stage.y + stage.height - (box.y + box.height),
-      };
+      const { margins, email: emailFit } = await page.evaluate(qrCardFitOf);
       for (const [side, margin] of Object.entries(margins)) {
         expect.soft(margin, `${label}: ${side} margin ${margin}`).toBeGreaterThanOrEqual(16);
       }
       expect.soft(Math.abs(margins.left - margins.right), `${label}: centred`).toBeLessThanOrEqual(1);
       const email = card.locator('.qrc-email');
       await expect(email).toHaveText(DEMO.email);
-      const { scrollWidth, clientWidth } = await email.evaluate((element) => ({
-        scrollWidth: element.scrollWidth,
-        clientWidth: element.clientWidth,
-      }));
-      expect.soft(scrollWidth, `${label}: the e-mail is cut off`).toBeLessThanOrEqual(clientWidth);
+      expect.soft(emailFit.scrollWidth, `${label}: the e-mail is cut off`).toBeLessThanOrEqual(emailFit.clientWidth);
     }
   });
 });
