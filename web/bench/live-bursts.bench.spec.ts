@@ -1,7 +1,6 @@
 import { test, type Page } from '@playwright/test';
 import { devserverControl, type Control } from '../e2e/harness/control';
-import { startDevServer, startPageServer, type DevServerHandle, type PageServerHandle } from '../e2e/harness/servers';
-import { BIG_CHAT, CHEN, LIN, frames, openConversation, signedInPage, timelineShows } from './timeline-bench';
+import { benchServers, BIG_CHAT, CHEN, frames, LIN, openConversation, signedInPage, timelineShows } from './timeline-bench';
 
 // Bursts of presence and typing as a real user meets them, with the open conversation holding
 // a few thousand messages and a list of 500 conversations, each beside anchors of the same run
@@ -17,20 +16,7 @@ const BURST = 100;
 const USERS = 100;
 const TYPING_CONVERSATIONS = 20;
 
-test.describe.configure({ mode: 'serial' });
-
-let devserver: DevServerHandle;
-let pageServer: PageServerHandle;
-
-test.beforeAll(async () => {
-  devserver = await startDevServer('demo');
-  pageServer = await startPageServer();
-});
-
-test.afterAll(async () => {
-  await pageServer?.stop();
-  await devserver?.stop();
-});
+const servers = benchServers();
 
 interface Burst {
   renderMs: number;
@@ -105,14 +91,14 @@ async function burst(page: Page, control: Control, events: unknown[]): Promise<B
 
 test('bursts of presence from many users and of typing over many conversations', async ({ page }) => {
   test.setTimeout(600_000);
-  const bootstrap = devserverControl(devserver.messagingUrl);
+  const bootstrap = devserverControl(servers.devserver.messagingUrl);
   await bootstrap('POST', 'seed-conversations', { userId: LIN, memberId: CHEN, count: CONVERSATIONS, label: '突发群' });
   const { token } = (await bootstrap('POST', 'sessions', { userId: LIN })) as { token: string };
-  const listed = await fetch(`${devserver.messagingUrl}/api/conversations`, { headers: { authorization: `Bearer ${token}` } });
+  const listed = await fetch(`${servers.devserver.messagingUrl}/api/conversations`, { headers: { authorization: `Bearer ${token}` } });
   const { conversations } = (await listed.json()) as { conversations: Array<{ id: string; type: string }> };
   const seeded = conversations.filter((conversation) => conversation.type === 'group' && conversation.id !== BIG_CHAT);
   await bootstrap('POST', 'history', { conversationId: BIG_CHAT, senderId: CHEN, count: STORED, label: '存档' });
-  const control = await signedInPage(page, devserver, pageServer);
+  const control = await signedInPage(page, servers.devserver, servers.pageServer);
   await openConversation(page, BIG_CHAT);
   await frames(page, 10);
 

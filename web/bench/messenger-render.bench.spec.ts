@@ -2,12 +2,12 @@ import path from 'node:path';
 import { test, type Page } from '@playwright/test';
 import { devserverControl } from '../e2e/harness/control';
 import { devSettingsOf } from '../e2e/harness/fixtures';
-import { REPO_ROOT, startDevServer, startPageServer, type DevServerHandle, type PageServerHandle } from '../e2e/harness/servers';
-import { toBottom } from './timeline-bench';
+import { REPO_ROOT } from '../e2e/harness/servers';
+import { benchServers, toBottom } from './timeline-bench';
 
 // How much of the messenger React redraws, and how fast, with 500 conversations and a
 // 2,000-message conversation: the profiling build (bench/vite.profile.config.ts) in headless
-// Chromium against the devserver. Prints a table and the costliest components of each event,
+// Chromium against the servers.devserver. Prints a table and the costliest components of each event,
 // and how long a flood of messages into the open conversation takes to show; asserts nothing.
 
 const PROBE = path.join(REPO_ROOT, 'web/bench/render-probe.js');
@@ -153,25 +153,11 @@ async function prependDrift(page: Page): Promise<number | null> {
   }, anchor);
 }
 
-test.describe.configure({ mode: 'serial' });
-
-let devserver: DevServerHandle;
-let pageServer: PageServerHandle;
-
-test.beforeAll(async () => {
-  devserver = await startDevServer('demo');
-  // The bench config points the page server at the profiling build.
-  pageServer = await startPageServer();
-});
-
-test.afterAll(async () => {
-  await pageServer?.stop();
-  await devserver?.stop();
-});
+const servers = benchServers();
 
 test('messenger rendering with 500 conversations and 2,000 messages', async ({ page }) => {
-  const control = devserverControl(devserver.messagingUrl);
-  const rest = restOf(devserver.messagingUrl);
+  const control = devserverControl(servers.devserver.messagingUrl);
+  const rest = restOf(servers.devserver.messagingUrl);
   const tokenOf = async (userId: string) => ((await control('POST', 'sessions', { userId })) as { token: string }).token;
   const lin = await tokenOf(LIN);
   const chen = await tokenOf(CHEN);
@@ -191,9 +177,9 @@ test('messenger rendering with 500 conversations and 2,000 messages', async ({ p
       sessionStorage.setItem('nv_bearer_token', bearer);
       sessionStorage.setItem('nv_session_active', '1');
     },
-    { bearer: lin, settings: devSettingsOf(devserver) },
+    { bearer: lin, settings: devSettingsOf(servers.devserver) },
   );
-  await page.goto(`${pageServer.url}/`);
+  await page.goto(`${servers.pageServer.url}/`);
   const bigRow = page.locator(`.msg-chat-item[data-chat-id="${BIG_CHAT}"]`);
   await bigRow.waitFor({ timeout: 30_000 });
   await settle(page, 1_000);

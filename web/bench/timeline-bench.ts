@@ -1,16 +1,45 @@
 // Steps shared by the timeline benchmarks: a signed-in page on the profiling build against a
 // devserver in test mode, and the timings they take in the page on its own clock.
 import path from 'node:path';
-import type { Page } from '@playwright/test';
+import { test, type Page } from '@playwright/test';
 import { devserverControl, type Control } from '../e2e/harness/control';
 import { devSettingsOf } from '../e2e/harness/fixtures';
-import { REPO_ROOT, type DevServerHandle, type PageServerHandle } from '../e2e/harness/servers';
+import { REPO_ROOT, startDevServer, startPageServer, type DevServerHandle, type PageServerHandle } from '../e2e/harness/servers';
 
 export const PROBE = path.join(REPO_ROOT, 'web/bench/render-probe.js');
 export const LIN = 'u_lin';
 export const CHEN = 'u_chen';
 export const BIG_CHAT = 'c_lin_chen';
 export const OTHER_CHAT = 'c_team';
+
+/**
+ * Runs the file's benchmarks one after another against one devserver (demo data, test mode)
+ * and one page server on the profiling build, started before the first and stopped after the
+ * last; the handles are read once they are up.
+ */
+export function benchServers(): { readonly devserver: DevServerHandle; readonly pageServer: PageServerHandle } {
+  let devserver: DevServerHandle | undefined;
+  let pageServer: PageServerHandle | undefined;
+  test.describe.configure({ mode: 'serial' });
+  test.beforeAll(async () => {
+    devserver = await startDevServer('demo');
+    pageServer = await startPageServer();
+  });
+  test.afterAll(async () => {
+    await pageServer?.stop();
+    await devserver?.stop();
+  });
+  return {
+    get devserver() {
+      if (!devserver) throw new Error('the devserver is not up yet');
+      return devserver;
+    },
+    get pageServer() {
+      if (!pageServer) throw new Error('the page server is not up yet');
+      return pageServer;
+    },
+  };
+}
 
 export async function signedInPage(page: Page, devserver: DevServerHandle, pageServer: PageServerHandle): Promise<Control> {
   const control = devserverControl(devserver.messagingUrl);

@@ -1,6 +1,5 @@
 import { test, type Page } from '@playwright/test';
-import { startDevServer, startPageServer, type DevServerHandle, type PageServerHandle } from '../e2e/harness/servers';
-import { BIG_CHAT, CHEN, frames, openConversation, ratio, signedInPage, timelineShows, toBottom } from './timeline-bench';
+import { benchServers, BIG_CHAT, CHEN, frames, openConversation, ratio, signedInPage, timelineShows, toBottom } from './timeline-bench';
 
 // What one older page of history costs with 10,000 and 100,000 messages already in the open
 // conversation, against the same page with only the first page in it, all in one run. The
@@ -12,20 +11,7 @@ const DEPTHS = (process.env.NUVIK_BENCH_DEPTHS ?? '10000,100000').split(',').map
 const STORED = 600;
 const SCROLL_UP_WAIT_MS = 600_000;
 
-test.describe.configure({ mode: 'serial' });
-
-let devserver: DevServerHandle;
-let pageServer: PageServerHandle;
-
-test.beforeAll(async () => {
-  devserver = await startDevServer('demo');
-  pageServer = await startPageServer();
-});
-
-test.afterAll(async () => {
-  await pageServer?.stop();
-  await devserver?.stop();
-});
+const servers = benchServers();
 
 /** Scrolls up until the link to the older page is drawn. */
 async function upToOlderLink(page: Page): Promise<void> {
@@ -75,7 +61,7 @@ async function olderPage(page: Page): Promise<OlderPage> {
 
 test('one older page at any depth of the open conversation', async ({ page }) => {
   test.setTimeout(1_800_000);
-  const control = await signedInPage(page, devserver, pageServer);
+  const control = await signedInPage(page, servers.devserver, servers.pageServer);
   await control('POST', 'history', { conversationId: BIG_CHAT, senderId: CHEN, count: STORED, label: '存档' });
   await openConversation(page, BIG_CHAT);
   const first = await olderPage(page);

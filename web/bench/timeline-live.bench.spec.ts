@@ -1,6 +1,5 @@
 import { test, type Page } from '@playwright/test';
-import { startDevServer, startPageServer, type DevServerHandle, type PageServerHandle } from '../e2e/harness/servers';
-import { BIG_CHAT, CHEN, frames, openConversation, OTHER_CHAT, ratio, signedInPage, timelineShows, toBottom } from './timeline-bench';
+import { benchServers, BIG_CHAT, CHEN, frames, openConversation, OTHER_CHAT, ratio, signedInPage, timelineShows, toBottom } from './timeline-bench';
 
 // Live messages at a real user's scale, each figure beside its anchor of the same run:
 // - opening a conversation that received 3,000 messages live while another was open, against
@@ -12,20 +11,7 @@ import { BIG_CHAT, CHEN, frames, openConversation, OTHER_CHAT, ratio, signedInPa
 const LIVE_MESSAGES = 3_000;
 const FLOOD_MESSAGES = 2_000;
 
-test.describe.configure({ mode: 'serial' });
-
-let devserver: DevServerHandle;
-let pageServer: PageServerHandle;
-
-test.beforeAll(async () => {
-  devserver = await startDevServer('demo');
-  pageServer = await startPageServer();
-});
-
-test.afterAll(async () => {
-  await pageServer?.stop();
-  await devserver?.stop();
-});
+const servers = benchServers();
 
 /** Counts frames and commits from now until `stop` is called in the page. */
 async function startCounting(page: Page): Promise<void> {
@@ -82,7 +68,7 @@ async function floodShown(page: Page, control: (m: string, p: string, b?: unknow
 
 test('live messages: opening after 3,000 and a flood of 2,000 into the open conversation', async ({ page }) => {
   test.setTimeout(900_000);
-  const control = await signedInPage(page, devserver, pageServer);
+  const control = await signedInPage(page, servers.devserver, servers.pageServer);
 
   await openConversation(page, BIG_CHAT);
   await openConversation(page, OTHER_CHAT);
