@@ -1,4 +1,5 @@
-import { z } from 'zod';
+// The schema library's light build, as for the account user (accountUser.ts says why).
+import { z } from 'zod/mini';
 import { AUTH_API_BASE } from './accountBase';
 import { accountHttp, replyJson, type AccountHttp, type AccountReply } from './accountHttp';
 import { readAccountUser, type AccountUser } from './accountUser';
@@ -37,8 +38,8 @@ export const bearer = (token: string) => ({ Authorization: `Bearer ${token}` });
 
 /** The members of a sign-in or verification reply besides its user; any of another type reads as absent. */
 const signInReplySchema = z.object({
-  token: z.string().catch(''),
-  twoFactorRedirect: z.boolean().catch(false),
+  token: z.catch(z.string(), ''),
+  twoFactorRedirect: z.catch(z.boolean(), false),
 });
 
 type SignInReply = z.output<typeof signInReplySchema>;

@@ -1,20 +1,24 @@
 // The account server's user as the page keeps it.
 
-import { z } from 'zod';
-import { id } from '../messaging/api/read/members';
+// The sign-in path runs before any signed-in module loads: the schema library's light build
+// keeps the first script small (its full build comes with the signed-in modules).
+import { z } from 'zod/mini';
+import { isPlainId } from '../messaging/api/read/reader';
+
+const id = z.string().check(z.refine(isPlainId, 'a plain id'));
 
 /** A member of another type reads as the empty text. */
-const textOrEmpty = z.string().catch('');
+const textOrEmpty = z.catch(z.string(), '');
 
 const accountUserSchema = z.object({
   // The server may give the id as a number; an id it cannot be reads as none.
-  id: z.union([id, z.number().transform(String)]).catch(''),
+  id: z.catch(z.union([id, z.pipe(z.number(), z.transform(String))]), ''),
   name: textOrEmpty,
   username: textOrEmpty,
   displayUsername: textOrEmpty,
   email: textOrEmpty,
   /** Address of the uploaded profile image; empty or null when there is none. */
-  image: z.string().nullable().catch(null),
+  image: z.catch(z.nullable(z.string()), null),
 });
 
 export type AccountUser = z.output<typeof accountUserSchema>;
