@@ -5,7 +5,8 @@ import { benchServers, BIG_CHAT, CHEN, frames, LIN, openConversation, signedInPa
 // Bursts of presence and typing as a real user meets them, with the open conversation holding
 // a few thousand messages and a list of 500 conversations, each beside anchors of the same run
 // (one message.new into the open conversation, and the old burst of one user flipping):
-// - 100 presence events from 100 different users known to the store (their records come first);
+// - 100 presence events from 100 different users, each a friend with a one-to-one conversation
+//   of their own near the top of the list, so the burst redraws the online dots of list rows;
 // - 100 typing events over 20 conversations, the open one among them.
 // The events of a burst are pushed at once. Prints render time, commits, the frames drawn while
 // they came and the most commits any one frame had; asserts nothing.
@@ -98,6 +99,10 @@ test('bursts of presence from many users and of typing over many conversations',
   const { conversations } = (await listed.json()) as { conversations: Array<{ id: string; type: string }> };
   const seeded = conversations.filter((conversation) => conversation.type === 'group' && conversation.id !== BIG_CHAT);
   await bootstrap('POST', 'history', { conversationId: BIG_CHAT, senderId: CHEN, count: STORED, label: '存档' });
+  // Their messages are the newest of the seeded ones: their rows stand at the top of the list.
+  const { peers } = (await bootstrap('POST', 'seed-peers', { userId: LIN, count: USERS, label: '突发用户' })) as {
+    peers: Array<{ userId: string; conversationId: string }>;
+  };
   const control = await signedInPage(page, servers.devserver, servers.pageServer);
   await openConversation(page, BIG_CHAT);
   await frames(page, 10);
@@ -115,18 +120,12 @@ test('bursts of presence from many users and of typing over many conversations',
     Array.from({ length: BURST }, (_, k) => ({ type: 'presence', userId: CHEN, online: k % 2 === 1 })),
   );
 
-  // The users come first as records the store holds, as friends and members do.
-  const userIds = Array.from({ length: USERS }, (_, k) => `u_burst_${k + 1}`);
-  const records = await burst(
-    page,
-    control,
-    userIds.map((id, k) => ({ type: 'user.updated', user: { id, username: id, name: `突发用户 ${k + 1}`, avatarColor: '#4f7cff', online: false } })),
-  );
   const manyUsers = await burst(
     page,
     control,
-    userIds.map((userId) => ({ type: 'presence', userId, online: true })),
+    peers.map(({ userId }) => ({ type: 'presence', userId, online: true })),
   );
+  const dotsOnline = await page.locator('.msg-chat-item .fs-avatar-dot.is-online').count();
 
   // The open conversation among them: its header shows the peer typing.
   const typingIn = [BIG_CHAT, ...seeded.slice(0, TYPING_CONVERSATIONS - 1).map((conversation) => conversation.id)];
@@ -145,11 +144,11 @@ test('bursts of presence from many users and of typing over many conversations',
       '|----------------------------------------------|-----------|---------|-------------------|----------------|',
       row('one message.new into the open chat (anchor)', oneMessage),
       row(`${BURST} presence events of one user (anchor)`, oneUser),
-      row(`${USERS} user.updated, the users' records`, records),
       row(`${BURST} presence events from ${USERS} users`, manyUsers),
       row(`${BURST} typing events over ${typingIn.length} conversations`, typing),
       'goal: ≤ 50 ms of render each burst, ≤ 1 commit per frame',
-      ...[oneMessage, oneUser, records, manyUsers, typing]
+      `after the burst from ${USERS} users: ${dotsOnline} list rows show an online dot`,
+      ...[oneMessage, oneUser, manyUsers, typing]
         .filter((b) => b.crowded !== '')
         .map((b) => `commits of one frame began at: ${b.crowded}`),
     ].join('\n'),

@@ -7,6 +7,7 @@ import { Notifier } from './events.js';
 import { parseFloodSpec, runFlood } from './flood.js';
 import { parseHistorySpec, seedHistory } from './history-seed.js';
 import { parseSeedConversationsSpec, seedConversations } from './seed-conversations.js';
+import { parseSeedPeersSpec, seedPeers } from './seed-peers.js';
 import type { MessagingWorld } from './world.js';
 
 const MAX_RING_MS = 10 * 60 * 1000;
@@ -21,6 +22,8 @@ export function addMessagingControls(router: Router, world: MessagingWorld, hub:
     const made = seedConversations(parseSeedConversationsSpec(ctx.body, world), world);
     return jsonReply(200, { created: made.length, firstId: made[0]?.id ?? null, lastId: made.at(-1)?.id ?? null });
   });
+
+  router.post('/__test/seed-peers', (ctx) => jsonReply(200, { peers: seedPeers(parseSeedPeersSpec(ctx.body, world), world) }));
 
   // Stays until reset, which puts the normal time-out back.
   router.post('/__test/call-ring-timeout', (ctx) => {

@@ -315,7 +315,14 @@ describe('ChatWindow', () => {
       socket().emit({ type: 'message.new', message: here, conversation: conv('c1', { peer, unread: 1 }) });
       runFrame();
     });
-    expect(commits).toHaveBeenCalled();
+    // Followed at the bottom with nothing selected: no flag or selection is set again after it.
+    expect(commits).toHaveBeenCalledTimes(1);
+    commits.mockClear();
+    act(() => {
+      socket().emit({ type: 'presence', userId: 'u2', online: true });
+      runFrame();
+    });
+    expect(commits).toHaveBeenCalledTimes(1);
   });
 
   it('shows nothing for a conversation that is not in the store', () => {

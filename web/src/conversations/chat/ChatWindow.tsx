@@ -156,15 +156,14 @@ function ChatWindowConnected({ conversationId, composer, forwarding }: ChatWindo
     [onSendError, conversationId, showNotice],
   );
 
+  // Set only when a chosen message went: setting the same list still costs a commit.
   useEffect(() => {
-    setSelectedIds((ids) => {
-      const kept = ids.filter((id) => {
-        const message = list.get(id);
-        return message !== undefined && isSelectable(message);
-      });
-      return kept.length === ids.length ? ids : kept;
+    const kept = selectedIds.filter((id) => {
+      const message = list.get(id);
+      return message !== undefined && isSelectable(message);
     });
-  }, [list]);
+    if (kept.length !== selectedIds.length) setSelectedIds(kept);
+  }, [list, selectedIds]);
 
   const inTimelineOrder = (ids: readonly string[]) => {
     const chosen = new Set(ids);

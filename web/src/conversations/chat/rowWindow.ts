@@ -7,6 +7,12 @@ export const OPEN_ROWS = 100;
 export const MAX_ROWS = 200;
 /** Rows added at an edge the reader scrolls near. */
 export const STEP_ROWS = 50;
+/**
+ * Rows drawn when at least this many join the followed end of a list longer than an opening in
+ * one change (a flood): only the newest, which land on screen, are mounted; the rest are drawn
+ * once the reader scrolls to them. A shorter list is drawn whole.
+ */
+export const FLOOD_ROWS = 40;
 
 /** Indexes into the list, `end` exclusive. */
 export interface RowRange {
@@ -64,6 +70,8 @@ function keptRange(held: RowWindow, { ids, follow }: WindowFacts): RowRange | nu
   const first = held.firstId === null ? -1 : ids.indexOf(held.firstId);
   const last = held.lastId === null ? -1 : ids.indexOf(held.lastId);
   if (first < 0 && last < 0) return null;
+  const joined = last < 0 ? 0 : count - (last + 1);
+  if (held.toEnd && follow && joined >= FLOOD_ROWS && count > OPEN_ROWS) return { start: count - FLOOD_ROWS, end: count };
   let start = held.toStart ? 0 : first;
   let end = held.toEnd && (follow || last < 0) ? count : last + 1;
   if (end <= 0) end = Math.min(count, Math.max(start, 0) + OPEN_ROWS);

@@ -74,7 +74,14 @@ export function useTimeline(inputs: TimelineInputs): Timeline {
   const scrollRef = useRef<HTMLDivElement | null>(null);
   const memory = useRef<TimelineMemory>(INITIAL_MEMORY);
   const flashTimer = useRef<FlashTimer>({ current: null }).current;
-  const [newBelow, setNewBelow] = useState(false);
+  const [newBelow, setNewBelowState] = useState(false);
+  // Set only when it changes: setting the same flag from an effect still costs a commit.
+  const newBelowNow = useRef(false);
+  const setNewBelow = useCallback((flag: boolean) => {
+    if (newBelowNow.current === flag) return;
+    newBelowNow.current = flag;
+    setNewBelowState(flag);
+  }, []);
   const held = useRef<RowWindow>(NO_WINDOW);
   // A drawing asked for by a scroll and not yet committed: the next scroll waits for it.
   const moving = useRef(false);
@@ -189,7 +196,7 @@ export function useTimeline(inputs: TimelineInputs): Timeline {
       drawnFirstId,
       anchor: anchorOf(area),
     };
-  }, [convId, firstId, last, messages, ids, drawn.start, drawn.end, drawnFirstId, hasMoreAfter, lastIsMine, lastIsMyPending, jumpSignal, scrollTo]);
+  }, [convId, firstId, last, messages, ids, drawn.start, drawn.end, drawnFirstId, hasMoreAfter, lastIsMine, lastIsMyPending, jumpSignal, scrollTo, setNewBelow]);
 
   useEffect(
     () => () => {
@@ -212,7 +219,7 @@ export function useTimeline(inputs: TimelineInputs): Timeline {
     if (!atBottom) return;
     setNewBelow(false);
     if (latest.current.inputs.hasMoreAfter) latest.current.inputs.onLoadNewer();
-  }, [moveTo]);
+  }, [moveTo, setNewBelow]);
 
   const goToBottom = useCallback(() => {
     const area = scrollRef.current;
@@ -221,7 +228,7 @@ export function useTimeline(inputs: TimelineInputs): Timeline {
     if (area) scrollToEnd(area);
     memory.current = { ...memory.current, atBottom: true };
     setNewBelow(false);
-  }, [moveTo]);
+  }, [moveTo, setNewBelow]);
 
   return { scrollRef, newBelow, onScroll, goToBottom, scrollTo, drawn };
 }
