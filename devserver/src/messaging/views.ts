@@ -97,10 +97,13 @@ export const RECALLED_PREVIEW = '撤回了一条消息';
 
 export function unreadOf(conversation: StoredConversation, viewerId: string): { unread: number; mentioned: boolean } {
   const readSeq = conversation.readSeq.get(viewerId) ?? 0;
+  const messages = conversation.messages;
   let unread = 0;
   let mentioned = false;
-  for (const message of conversation.messages) {
-    if (message.seq <= readSeq || message.senderId === viewerId || message.recalled) continue;
+  // Messages are held in seq order: only those after the read mark are looked at.
+  for (let i = messages.length - 1; i >= 0 && messages[i]!.seq > readSeq; i--) {
+    const message = messages[i]!;
+    if (message.senderId === viewerId || message.recalled) continue;
     unread++;
     if (message.mentions?.includes(viewerId)) mentioned = true;
   }
@@ -131,12 +134,14 @@ export function conversationView(
   const last = conversation.messages.at(-1);
   const peerId = conversation.type === 'p2p' ? conversation.memberIds.find((id) => id !== viewerId) : undefined;
   const peerReadSeq = peerId === undefined ? 0 : (conversation.readSeq.get(peerId) ?? 0);
+  // Plain stores, no spreads: a listing makes one view for each of many conversations.
   const view: Record<string, unknown> = {
     id: conversation.id,
     type: conversation.type,
     name: conversation.name,
     lastMessage: last === undefined ? null : { text: last.recalled ? RECALLED_PREVIEW : last.text, at: last.createdAt, senderId: last.senderId },
-    ...unread,
+    unread: unread.unread,
+    mentioned: unread.mentioned,
     myLastReadSeq: conversation.readSeq.get(viewerId) ?? 0,
     peerLastReadSeq: peerReadSeq,
     createdAt: conversation.createdAt,
@@ -149,18 +154,17 @@ export function conversationView(
   }
   const group = conversation.group;
   if (group !== undefined) {
-    Object.assign(view, {
-      memberCount: conversation.memberIds.length,
-      ownerId: group.ownerId,
-      avatarColor: group.avatarColor,
-      avatarUrl: group.avatarUrl,
-      nameCustomized: group.nameCustomized,
-      announcement: group.announcement,
-      joinCode: group.joinCode,
-      searchable: group.searchable,
-      muteAll: group.muteAll,
-      myMuteUntil: activeMuteUntil(conversation, viewerId, world.now()),
-    });
+    view.memberCount = conversation.memberIds.length;
+    view.ownerId = group.ownerId;
+    view.avatarColor = group.avatarColor;
+    view.avatarUrl = group.avatarUrl;
+    view.nameCustomized = group.nameCustomized;
+    view.announcement = group.announcement;
+    view.joinCode = group.joinCode;
+    view.searchable = group.searchable;
+    view.muteAll = group.muteAll;
+    // The clock is read only for a member who was ever muted: a long list asks for no time.
+    view.myMuteUntil = group.muteUntil.has(viewerId) ? activeMuteUntil(conversation, viewerId, world.now()) : null;
   }
   return view;
 }

@@ -15,10 +15,13 @@ export const addConversationRoutes: SectionRoutes = (router, messaging) => {
 
   router.get('/api/conversations', (ctx) => {
     const me = signedIn(messaging, ctx);
-    const conversations = [...world.conversations.values()]
-      .filter((conversation) => conversation.memberIds.includes(me.id))
-      .sort((a, b) => (lastActivity(a) < lastActivity(b) ? 1 : lastActivity(a) > lastActivity(b) ? -1 : 0))
-      .map((conversation) => conversationView(world, conversation, me.id));
+    // Each conversation's activity is read once, not again in every comparison of the sort.
+    const mine: { conversation: StoredConversation; activity: string }[] = [];
+    for (const conversation of world.conversations.values()) {
+      if (conversation.memberIds.includes(me.id)) mine.push({ conversation, activity: lastActivity(conversation) });
+    }
+    mine.sort((a, b) => (a.activity < b.activity ? 1 : a.activity > b.activity ? -1 : 0));
+    const conversations = mine.map(({ conversation }) => conversationView(world, conversation, me.id));
     return jsonReply(200, { conversations });
   });
 

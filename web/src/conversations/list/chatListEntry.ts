@@ -98,15 +98,3 @@ export function entrySignature(entry: ChatListEntry): string {
   return JSON.stringify(SIGNATURE_FIELDS.map((field) => entry[field] ?? null));
 }
 
-export interface CachedEntry {
-  entry: ChatListEntry;
-  signature: string;
-}
-
-export type EntryCache = ReadonlyMap<string, CachedEntry>;
-
-/** The held entry when the fresh one shows the same, else the fresh one. */
-export function keptOrFresh(kept: CachedEntry | undefined, fresh: ChatListEntry): CachedEntry {
-  const signature = entrySignature(fresh);
-  return kept && kept.signature === signature ? kept : { entry: fresh, signature };
-}

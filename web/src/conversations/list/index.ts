@@ -4,10 +4,7 @@ export { ConversationAvatar, NEUTRAL_AVATAR_COLOR } from './ConversationAvatar';
 export {
   chatListEntryOf,
   entrySignature,
-  keptOrFresh,
   type ChatListEntry,
-  type CachedEntry,
-  type EntryCache,
 } from './chatListEntry';
 export { useCollapseAnimation } from './useCollapseAnimation';
 export { PINNED_COLLAPSED_KEY } from './listRules';

@@ -1,16 +1,33 @@
 import { useMemo } from 'react';
 import type { Conversation } from '../../messaging';
 import type { UserView } from '../../messaging/store';
-import { chatListEntryOf, keptOrFresh, type CachedEntry, type ChatListEntry } from '../list/chatListEntry';
+import { chatListEntryOf, entrySignature, type ChatListEntry } from '../list/chatListEntry';
 
 type GetUser = (userId: string) => UserView;
 
-interface SourcedEntry extends CachedEntry {
+interface SourcedEntry {
+  entry: ChatListEntry;
+  /** Of the shown fields; written when first compared, so a first build of many writes none. */
+  signature: string | undefined;
   conversation: Conversation;
   /** The p2p peer's view the entry was built from. */
   peer: UserView | undefined;
   /** The day its time label was written on. */
   day: string;
+}
+
+/** The held entry, when the fresh one shows the same, with the sources it now stands for. */
+function sourced(
+  held: SourcedEntry | undefined,
+  fresh: ChatListEntry,
+  conversation: Conversation,
+  peer: UserView | undefined,
+  day: string,
+): SourcedEntry {
+  if (held === undefined) return { entry: fresh, signature: undefined, conversation, peer, day };
+  const signature = entrySignature(fresh);
+  held.signature ??= entrySignature(held.entry);
+  return { entry: held.signature === signature ? held.entry : fresh, signature, conversation, peer, day };
 }
 
 /**
@@ -30,7 +47,7 @@ export function createChatListEntries(): (conversations: readonly Conversation[]
       const peer = peerId === undefined ? undefined : getUser(peerId);
       const held = cache.get(conversation.id);
       const same = held && held.conversation === conversation && held.peer === peer && held.day === day;
-      const chosen = same ? held : { ...keptOrFresh(held, chatListEntryOf(conversation, getUser, now)), conversation, peer, day };
+      const chosen = same ? held : sourced(held, chatListEntryOf(conversation, getUser, now), conversation, peer, day);
       next.set(conversation.id, chosen);
       if (last[index] !== chosen.entry) changed = true;
       return chosen.entry;

@@ -37,10 +37,11 @@ export function useComposerState({ messages, read }: ComposerSource, openId: str
   const latest = useRef({ read, openId, state });
   latest.current = { read, openId, state };
 
+  // Set only when a reply target was recalled: even an update that keeps the state costs a commit.
   useEffect(() => {
-    setState((current) =>
-      withoutRecalledReplies(current, (convId, messageId) => messages.get(convId)?.get(messageId)?.recalled === true),
-    );
+    const recalled = (convId: string, messageId: string) => messages.get(convId)?.get(messageId)?.recalled === true;
+    const current = latest.current.state;
+    if (withoutRecalledReplies(current, recalled) !== current) setState((state) => withoutRecalledReplies(state, recalled));
   }, [messages]);
 
   // One set of functions for the page's life; each reads the newest store and open conversation.

@@ -1,7 +1,9 @@
 import { describe, expect, it } from 'vitest';
+import type { ChatAction } from './actions';
 import { createDerivations } from './derived';
 import { conv, user } from './fixtures.test-support';
 import { KeyedTable } from './keyedTable';
+import { chatReducer } from './reducer';
 import { initialChatState, type ChatState } from './state';
 
 const base: ChatState = {
@@ -47,9 +49,47 @@ describe('badge totals', () => {
     const state: ChatState = {
       ...base,
       conversations: KeyedTable.from(unread.map((count, k) => [`c${k}`, conv(`c${k}`, { unread: count as number })] as const)),
+      convOrder: unread.map((_, k) => `c${k}`),
       joinReqBadge: { g1: 1, g2: '5' as unknown as number, g3: 2 },
     };
     const derived = createDerivations()(state);
     expect([derived.totalUnread, derived.joinReqBadgeTotal]).toEqual([5, 3]);
+  });
+});
+
+describe('the unread total', () => {
+  const listed = [conv('a', { unread: 3 }), conv('b', { unread: 2, muted: true }), conv('c', { unread: 0, pinned: true })];
+  const first: ChatAction = {
+    type: 'BOOTSTRAP',
+    me: user('me'),
+    friends: [],
+    groups: [],
+    assignments: {},
+    convGroups: [],
+    convAssignments: {},
+    incoming: [],
+    outgoing: [],
+    conversations: [...listed, conv('a', { unread: 5 })],
+  };
+  it.each<[string, ChatAction[], number]>([
+    ['the first load, a later duplicate winning', [], 7],
+    ['a conversation comes', [{ type: 'CONV_UPSERT', conversation: conv('d', { unread: 4 }) }], 11],
+    ['a conversation changes its count', [{ type: 'CONV_UPSERT', conversation: conv('b', { unread: 9, muted: true }) }], 14],
+    ['one is read', [{ type: 'READ_LOCAL', convId: 'a', seq: 1 }], 2],
+    ['one goes', [{ type: 'CONV_REMOVED', convId: 'b' }], 5],
+    [
+      'a new one is given, read and taken again',
+      [
+        { type: 'CONV_UPSERT', conversation: conv('d', { unread: 4 }) },
+        { type: 'READ_LOCAL', convId: 'd', seq: 1 },
+        { type: 'CONV_UPSERT', conversation: conv('d', { unread: 1 }) },
+        { type: 'CONV_REMOVED', convId: 'a' },
+      ],
+      3,
+    ],
+  ])('is the sum over the whole conversation table after %s', (_, actions, expected) => {
+    const derive = createDerivations();
+    const state = actions.reduce(chatReducer, chatReducer(initialChatState, first));
+    expect(derive(state).totalUnread).toBe(expected);
   });
 });

@@ -1,10 +1,9 @@
 // Values the views read besides the state: each is rebuilt in one pass only when the tables it
 // comes from changed identity.
 
-import { sumCounts } from '../../kit/badgeCounts';
+import { countOf, sumCounts } from '../../kit/badgeCounts';
 import type { Conversation, ConversationGroup, User } from '../api';
 import type { KeyedTable } from './keyedTable';
-import { totalUnread } from './rules/reading';
 import type { ChatState } from './state';
 import type { Table } from './table';
 
@@ -67,6 +66,13 @@ function keepSameItems<A extends unknown[], T>(compute: (...args: A) => T[]): (.
   };
 }
 
+/** Muted conversations count too; a count that is not a number counts as 0. */
+export function sumUnread(conversations: readonly Conversation[]): number {
+  let total = 0;
+  for (const conversation of conversations) total += countOf(conversation.unread);
+  return total;
+}
+
 export function userViewOf(users: Table<User>, remarks: Table<string>, userId: string): UserView {
   const user = users[userId];
   if (!user) return { id: userId, name: UNKNOWN_USER_NAME, avatarColor: UNKNOWN_USER_COLOR };
@@ -111,10 +117,16 @@ export function createDerivations(): (state: ChatState) => DerivedValues {
   const convGroups = memo((meta: Table<ConversationGroup>, order: readonly string[]) =>
     order.flatMap((id) => (meta[id] ? [meta[id]] : [])),
   );
-  const conversations = memo((table: KeyedTable<Conversation>, order: readonly string[]) =>
-    order.flatMap((id) => table.get(id) ?? []),
-  );
-  const unread = memo(totalUnread);
+  const conversations = memo((table: KeyedTable<Conversation>, order: readonly string[]) => {
+    const list: Conversation[] = [];
+    for (const id of order) {
+      const conversation = table.get(id);
+      if (conversation) list.push(conversation);
+    }
+    return list;
+  });
+  // Summed over the list built above, which holds every conversation of the table.
+  const unread = memo(sumUnread);
   const badgeTotal = memo((badges: Table<number>) => sumCounts(Object.values(badges)));
   // A user's view is kept while their record and remark are, so what is built from it can
   // tell by identity that nothing it shows changed.
@@ -131,6 +143,7 @@ export function createDerivations(): (state: ChatState) => DerivedValues {
 
   return (state) => {
     const friendList = friends(state.users, state.friendIds);
+    const conversationList = conversations(state.conversations, state.convOrder);
     return {
       me: me(state.users, state.meId),
       friends: friendList,
@@ -138,8 +151,8 @@ export function createDerivations(): (state: ChatState) => DerivedValues {
       groupIdsOf: groupIdsOf(state.friendGroup),
       convGroups: convGroups(state.convGroupMeta, state.convGroupOrder),
       convGroupIdsOf: convGroupIdsOf(state.convGroupAssign),
-      conversations: conversations(state.conversations, state.convOrder),
-      totalUnread: unread(state.conversations),
+      conversations: conversationList,
+      totalUnread: unread(conversationList),
       pendingIncomingCount: state.incoming.length,
       joinReqBadgeTotal: badgeTotal(state.joinReqBadge),
       getUser: getUser(state.users, state.remarks),

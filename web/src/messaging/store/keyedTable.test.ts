@@ -77,6 +77,24 @@ describe('KeyedTable', () => {
     ]);
   });
 
+  it.each([
+    ['one key', ['a']],
+    ['keys with equal whole hashes beside others', ['k32728', 'x', 'k261234', 'y', 'k32728']],
+    ['many keys, duplicates and integer-like ids among them', Array.from({ length: 3_000 }, (_, i) => (i % 7 === 0 ? String(i % 400) : `c_${(i * 31) % 2_500}`))],
+  ])('built at once, holds what putting the entries one by one holds, in the same order (%s)', (_name, keys) => {
+    const entries = keys.map((key, i) => [key, i] as const);
+    const put = entries.reduce((table, [key, value]) => table.set(key, value), KeyedTable.empty<number>());
+    const built = KeyedTable.from(entries);
+    expect([...built.entries()]).toEqual([...put.entries()]);
+    expect(built.size).toBe(put.size);
+    // And it changes as that one does.
+    const taken = keys.filter((_, i) => i % 3 === 0);
+    const afterPut = taken.reduce((table, key) => table.remove(key), put.set('new', -1));
+    const afterBuilt = taken.reduce((table, key) => table.remove(key), built.set('new', -1));
+    expect([...afterBuilt.entries()]).toEqual([...afterPut.entries()]);
+    expect(afterBuilt.size).toBe(afterPut.size);
+  });
+
   it('empties to the empty table', () => {
     expect(KeyedTable.from([['a', 1]]).remove('a')).toBe(KeyedTable.empty());
   });

@@ -136,11 +136,56 @@ function take<T>(slot: Slot<T>, hash: number, key: string, shift: number, change
   return { kind: 'branch', bitmap: slot.bitmap, slots: replaced(slot.slots, index, next) };
 }
 
-function* leavesOf<T>(slot: Slot<T> | null): Generator<Leaf<T>> {
-  if (slot === null) return;
-  if (slot.kind === 'leaf') yield slot;
-  else if (slot.kind === 'bucket') yield* slot.leaves;
-  else for (const child of slot.slots) yield* leavesOf(child);
+/**
+ * The slot holding these leaves (at least one, in the order they were put), built at once: the
+ * same trie as putting them one by one, without copying a path per key. Equal keys meet in one
+ * bucket, where the later value takes the first one's place. `count` learns the distinct keys.
+ */
+function built<T>(leaves: readonly Leaf<T>[], shift: number, count: { keys: number }): Slot<T> {
+  if (leaves.length === 1) {
+    count.keys++;
+    return leaves[0]!;
+  }
+  // Keys whose whole hashes are equal share a bucket; past the last shift only such keys are left.
+  const hash = leaves[0]!.hash;
+  let shared = true;
+  for (let i = 1; shared && i < leaves.length; i++) shared = leaves[i]!.hash === hash;
+  if (shared) return bucketOf(leaves, hash, count);
+  // Every position held from the start: an array filled out of order would turn sparse and slow.
+  const groups = new Array<Leaf<T>[] | undefined>(1 << BITS).fill(undefined);
+  for (const leaf of leaves) (groups[position(leaf.hash, shift)] ??= []).push(leaf);
+  let bitmap = 0;
+  const slots: Slot<T>[] = [];
+  for (let at = 0; at < groups.length; at++) {
+    const group = groups[at];
+    if (group === undefined) continue;
+    bitmap |= 1 << at;
+    slots.push(built(group, shift + BITS, count));
+  }
+  return { kind: 'branch', bitmap, slots };
+}
+
+function bucketOf<T>(leaves: readonly Leaf<T>[], hash: number, count: { keys: number }): Leaf<T> | Bucket<T> {
+  const distinct: Leaf<T>[] = [];
+  for (const leaf of leaves) {
+    const at = distinct.findIndex((held) => held.key === leaf.key);
+    if (at < 0) distinct.push(leaf);
+    else distinct[at] = leaf;
+  }
+  count.keys += distinct.length;
+  return distinct.length === 1 ? distinct[0]! : { kind: 'bucket', hash, leaves: distinct };
+}
+
+/** Every leaf, in the trie's order, gathered without nested generators (a walk of thousands). */
+function leavesOf<T>(root: Slot<T> | null): Leaf<T>[] {
+  const leaves: Leaf<T>[] = [];
+  const gather = (slot: Slot<T>) => {
+    if (slot.kind === 'leaf') leaves.push(slot);
+    else if (slot.kind === 'bucket') leaves.push(...slot.leaves);
+    else for (const child of slot.slots) gather(child);
+  };
+  if (root !== null) gather(root);
+  return leaves;
 }
 
 export class KeyedTable<T> {
@@ -152,9 +197,12 @@ export class KeyedTable<T> {
 
   /** A later entry with the same key replaces the earlier one. */
   static from<T>(entries: Iterable<readonly [string, T]>): KeyedTable<T> {
-    let table = KeyedTable.empty<T>();
-    for (const [key, value] of entries) table = table.set(key, value);
-    return table;
+    const leaves: Leaf<T>[] = [];
+    for (const [key, value] of entries) leaves.push({ kind: 'leaf', hash: hashOf(key), key, value });
+    if (leaves.length === 0) return KeyedTable.empty();
+    const count = { keys: 0 };
+    const root = built(leaves, 0, count);
+    return new KeyedTable(root, count.keys);
   }
 
   private constructor(
@@ -163,7 +211,8 @@ export class KeyedTable<T> {
   ) {}
 
   get(key: string): T | undefined {
-    let slot = this.root;
+    if (this.root === null) return undefined;
+    let slot: Slot<T> | null = this.root;
     const hash = hashOf(key);
     for (let shift = 0; slot !== null; shift += BITS) {
       if (slot.kind === 'leaf') return slot.key === key ? slot.value : undefined;
@@ -203,19 +252,25 @@ export class KeyedTable<T> {
     return held === undefined ? this : this.set(key, change(held));
   }
 
-  *entries(): Generator<[string, T]> {
-    for (const leaf of leavesOf(this.root)) yield [leaf.key, leaf.value];
+  entries(): IterableIterator<[string, T]> {
+    return leavesOf(this.root)
+      .map((leaf): [string, T] => [leaf.key, leaf.value])
+      .values();
   }
 
-  *keys(): Generator<string> {
-    for (const leaf of leavesOf(this.root)) yield leaf.key;
+  keys(): IterableIterator<string> {
+    return leavesOf(this.root)
+      .map((leaf) => leaf.key)
+      .values();
   }
 
-  *values(): Generator<T> {
-    for (const leaf of leavesOf(this.root)) yield leaf.value;
+  values(): IterableIterator<T> {
+    return leavesOf(this.root)
+      .map((leaf) => leaf.value)
+      .values();
   }
 
-  [Symbol.iterator](): Generator<[string, T]> {
+  [Symbol.iterator](): IterableIterator<[string, T]> {
     return this.entries();
   }
 }

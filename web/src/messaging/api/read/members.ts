@@ -3,6 +3,7 @@
 // the entries that can be read.
 
 import { z } from 'zod';
+import { NOT_PLAIN, quickReaderOf } from './quick';
 import { isPlainId, readRecord } from './reader';
 
 export const text = z.string();
@@ -40,8 +41,10 @@ const entries = z.array(z.unknown());
 export function listOf<S extends z.ZodType>(kind: string, schema: S) {
   return entries.transform((values) => {
     const kept: z.output<S>[] = [];
+    const quickly = quickReaderOf(schema);
     for (const value of values) {
-      const record = readRecord(kind, schema, value);
+      const quick = quickly === null ? NOT_PLAIN : quickly(value);
+      const record = quick === NOT_PLAIN ? readRecord(kind, schema, value) : quick;
       if (record !== null) kept.push(record);
     }
     return kept;

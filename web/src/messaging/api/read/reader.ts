@@ -8,8 +8,16 @@ import type { z } from 'zod';
  * (`__proto__`, `constructor`, `toString`, …) would read or replace that member instead.
  */
 export function isPlainId(value: string): boolean {
+  // Most ids are shorter or longer than every inherited name, and a lookup of a text read from
+  // the wire by name is slow: a list of thousands holds thousands of ids.
+  if (value.length < INHERITED_LENGTHS.shortest || value.length > INHERITED_LENGTHS.longest) return true;
   return !(value in Object.prototype);
 }
+
+const INHERITED_LENGTHS = Object.getOwnPropertyNames(Object.prototype).reduce(
+  (lengths, name) => ({ shortest: Math.min(lengths.shortest, name.length), longest: Math.max(lengths.longest, name.length) }),
+  { shortest: Number.POSITIVE_INFINITY, longest: 0 },
+);
 
 const EXPECTED = new Map([
   ['string', 'a text'],

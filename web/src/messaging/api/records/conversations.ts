@@ -2,9 +2,23 @@
 
 import { z } from 'zod';
 import { flag, id, ifGiven, int, optional, orNull, text } from '../read/members';
+import {
+  givenOnly,
+  maybe,
+  quickFlag,
+  quickId,
+  quickInt,
+  quickOf,
+  quickOneOf,
+  quickRecord,
+  quickText,
+  required,
+  withQuickReading,
+} from '../read/quick';
 import { userSchema } from './users';
 
-const conversationTypeSchema = z.enum(['p2p', 'group']);
+const CONVERSATION_TYPES = ['p2p', 'group'] as const;
+const conversationTypeSchema = z.enum(CONVERSATION_TYPES);
 
 export type ConversationType = z.output<typeof conversationTypeSchema>;
 
@@ -48,6 +62,37 @@ export const conversationSchema = z.object({
   /** I am muted in this group while this time lies in the future. */
   myMuteUntil: optional(text),
 });
+
+withQuickReading(lastMessageSchema, quickRecord({ text: required(quickText), at: required(quickText), senderId: required(quickId) }));
+
+// A list of thousands of conversations is read member by member where each record is plain.
+withQuickReading(
+  conversationSchema,
+  quickRecord({
+    id: required(quickId),
+    type: required(quickOneOf(CONVERSATION_TYPES)),
+    name: required(quickText),
+    peer: maybe(quickOf(userSchema)),
+    lastMessage: maybe(quickOf(lastMessageSchema)),
+    unread: required(quickInt),
+    myLastReadSeq: required(quickInt),
+    peerLastReadSeq: required(quickInt),
+    createdAt: required(quickText),
+    pinned: required(quickFlag),
+    muted: required(quickFlag),
+    mentioned: required(quickFlag),
+    memberCount: givenOnly(quickInt),
+    ownerId: givenOnly(quickId),
+    avatarColor: maybe(quickText),
+    avatarUrl: maybe(quickText),
+    nameCustomized: givenOnly(quickFlag),
+    announcement: maybe(quickText),
+    joinCode: maybe(quickText),
+    searchable: givenOnly(quickFlag),
+    muteAll: givenOnly(quickFlag),
+    myMuteUntil: maybe(quickText),
+  }),
+);
 
 export type Conversation = z.output<typeof conversationSchema>;
 

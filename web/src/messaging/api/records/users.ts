@@ -2,8 +2,10 @@
 
 import { z } from 'zod';
 import { flag, id, optional, text } from '../read/members';
+import { maybe, quickFlag, quickId, quickOneOf, quickRecord, quickText, required, withQuickReading } from '../read/quick';
 
-const userRelationSchema = z.enum(['friend', 'none', 'incoming', 'outgoing']);
+const USER_RELATIONS = ['friend', 'none', 'incoming', 'outgoing'] as const;
+const userRelationSchema = z.enum(USER_RELATIONS);
 
 export type UserRelation = z.output<typeof userRelationSchema>;
 
@@ -29,6 +31,26 @@ export const userSchema = z.object({
   /** Only in the single-user lookup and in user search hits; any other value offers no action. */
   relation: optional(userRelationSchema),
 });
+
+withQuickReading(
+  userSchema,
+  quickRecord({
+    id: required(quickId),
+    name: required(quickText),
+    username: maybe(quickText),
+    displayUsername: maybe(quickText),
+    email: maybe(quickText),
+    avatarColor: required(quickText),
+    online: required(quickFlag),
+    signature: maybe(quickText),
+    title: maybe(quickText),
+    department: maybe(quickText),
+    mobile: maybe(quickText),
+    city: maybe(quickText),
+    remark: maybe(quickText),
+    relation: maybe(quickOneOf(USER_RELATIONS)),
+  }),
+);
 
 export type User = z.output<typeof userSchema>;
 

@@ -2,7 +2,8 @@
 
 import type { ContactLists } from '../actions';
 import { mergeListedRequests } from '../rules/friendRequests';
-import { orderConversations } from '../rules/ordering';
+import { orderOfArrived } from '../rules/ordering';
+import { sameRecord } from '../rules/sameRecord';
 import { indexConvGroups, indexFriendGroups } from '../rules/groups';
 import { cleanAssignments, remarksOf, upsertUsers } from '../rules/users';
 import { isConfirmed } from '../messageList';
@@ -11,11 +12,27 @@ import type { Conversation, User } from '../../api';
 import { KeyedTable } from '../keyedTable';
 import type { Handlers } from './tables';
 
+/** The listed conversations are the held ones, the very same records in the same arrival order. */
+function sameConversations(state: ChatState, listed: ReadonlyMap<string, Conversation>): boolean {
+  if (listed.size !== state.conversations.size || listed.size !== state.convArrival.length) return false;
+  let rank = 0;
+  for (const [id, conversation] of listed) {
+    if (state.convArrival[rank++] !== id || state.conversations.get(id) !== conversation) return false;
+  }
+  return true;
+}
+
 function applyContactLists(state: ChatState, lists: ContactLists, me: User | null): ChatState {
   const friendGroups = indexFriendGroups(lists.groups);
   const convGroups = indexConvGroups(lists.convGroups);
-  const conversations = KeyedTable.from(lists.conversations.map((conversation) => [conversation.id, conversation] as const));
-  const convArrival = [...new Set(lists.conversations.map((conversation) => conversation.id))];
+  // A later duplicate wins, in the first one's place; a record listed as it is held stays the
+  // held object, so nothing built from it is built again.
+  const listed = new Map<string, Conversation>();
+  for (const conversation of lists.conversations) {
+    const held = state.conversations.get(conversation.id);
+    listed.set(conversation.id, held && sameRecord(held, conversation) ? held : conversation);
+  }
+  const unchanged = sameConversations(state, listed);
   const requestUsers = [...lists.incoming, ...lists.outgoing].flatMap((request) => [request.from, request.to]);
   return {
     ...state,
@@ -35,9 +52,9 @@ function applyContactLists(state: ChatState, lists: ContactLists, me: User | nul
     convGroupAssign: cleanAssignments(lists.convAssignments),
     incoming: lists.incoming,
     outgoing: lists.outgoing,
-    conversations,
-    convArrival,
-    convOrder: orderConversations(conversations, convArrival),
+    conversations: unchanged ? state.conversations : KeyedTable.from(listed),
+    convArrival: unchanged ? state.convArrival : [...listed.keys()],
+    convOrder: unchanged ? state.convOrder : orderOfArrived([...listed.values()]),
   };
 }
 

@@ -97,3 +97,30 @@ describe('a refresh keeps the friend requests that changed while its lists were 
     expect(state.outgoing.map((kept) => kept.id)).toEqual(['r9']);
   });
 });
+
+describe('a refresh keeps the held conversation records the server lists unchanged', () => {
+  const listed = [conv('a', { unread: 1 }), conv('b', { pinned: true }), conv('c')];
+  const held = apply(initialChatState, { type: 'BOOTSTRAP', me: user('me'), ...lists({ conversations: listed }) });
+  const refreshedWith = (conversations: Conversation[]) => apply(held, { type: 'REFRESH', ...lists({ conversations }) });
+  const copies = () => listed.map((conversation) => structuredClone(conversation));
+
+  it('keeps the table and the order when every record is listed as held, in the same order', () => {
+    const state = refreshedWith(copies());
+    expect(state.conversations).toBe(held.conversations);
+    expect(state.convOrder).toBe(held.convOrder);
+    expect(state.convArrival).toBe(held.convArrival);
+  });
+
+  it.each<[string, Conversation[], string[], string[]]>([
+    ['one record changed', [listed[0]!, conv('b', { pinned: true, unread: 4 }), listed[2]!], ['a', 'c'], ['b', 'a', 'c']],
+    ['one more listed', [...listed, conv('d')], ['a', 'b', 'c'], ['b', 'a', 'c', 'd']],
+    ['one no longer listed', [listed[0]!, listed[2]!], ['a', 'c'], ['a', 'c']],
+    ['the same listed in another order', [listed[2]!, listed[1]!, listed[0]!], ['a', 'b', 'c'], ['b', 'c', 'a']],
+  ])('with %s, keeps the unchanged records and orders afresh', (_case, conversations, kept, order) => {
+    const state = refreshedWith(conversations.map((conversation) => structuredClone(conversation)));
+    expect(state.conversations).not.toBe(held.conversations);
+    expect(kept.every((id) => state.conversations.get(id) === held.conversations.get(id))).toBe(true);
+    expect(state.conversations.get('b')).toEqual(conversations.find((conversation) => conversation.id === 'b'));
+    expect(state.convOrder).toEqual(order);
+  });
+});

@@ -20,10 +20,22 @@ function activityOf(conversation: Conversation): string {
  * integer-like ids first).
  */
 export function orderConversations(conversations: KeyedTable<Conversation>, arrival: readonly string[]): string[] {
-  const keyed = arrival.flatMap((id, rank) => {
+  const held: Conversation[] = [];
+  for (const id of arrival) {
     const conversation = conversations.get(id);
-    return conversation ? [{ id, pinned: conversation.pinned, activity: activityOf(conversation), rank }] : [];
-  });
+    if (conversation) held.push(conversation);
+  }
+  return orderOfArrived(held);
+}
+
+/** The ids of these conversations (distinct, in the order they arrived) in list order. */
+export function orderOfArrived(conversations: readonly Conversation[]): string[] {
+  const keyed = conversations.map((conversation, rank) => ({
+    id: conversation.id,
+    pinned: conversation.pinned,
+    activity: activityOf(conversation),
+    rank,
+  }));
   keyed.sort((a, b) => {
     if (a.pinned !== b.pinned) return a.pinned ? -1 : 1;
     if (a.activity !== b.activity) return a.activity > b.activity ? -1 : 1;

@@ -1,10 +1,8 @@
 // Read state: the client never counts unread messages itself; it only clears them when it
 // marks a conversation read.
 
-import { countOf } from '../../../kit/badgeCounts';
 import type { Conversation } from '../../api';
 import { isConfirmed, type MessageList } from '../messageList';
-import type { KeyedTable } from '../keyedTable';
 
 /** The seq of the last message that is neither pending nor failed. */
 export function latestConfirmedSeq(list: MessageList | undefined): number | null {
@@ -17,9 +15,3 @@ export function needsReadMark(conversation: Conversation | undefined, seq: numbe
   return conversation.unread > 0 || conversation.myLastReadSeq < seq;
 }
 
-/** Muted conversations count too; a count that is not a number counts as 0. */
-export function totalUnread(conversations: KeyedTable<Conversation>): number {
-  let total = 0;
-  for (const conversation of conversations.values()) total += countOf(conversation.unread);
-  return total;
-}
