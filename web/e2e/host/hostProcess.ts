@@ -90,7 +90,8 @@ function spawnHost(
       ...env,
       QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
       QTWEBENGINE_DISABLE_SANDBOX: '1',
-      QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu',
+      // The caller's engine flags come on top of the ones every host check runs with.
+      QTWEBENGINE_CHROMIUM_FLAGS: ['--disable-gpu', options.env?.QTWEBENGINE_CHROMIUM_FLAGS].filter(Boolean).join(' '),
       QT_QPA_PLATFORM: 'xcb',
       XDG_DATA_HOME: dataHome,
     },
