@@ -1,6 +1,7 @@
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
 import type { PaintWindow, Rgb } from '../../../web/e2e/host/paintWindow';
+import type { StageRecorder } from './stages';
 
 // What the screen sharing benchmarks measure: CPU of a process tree from /proc, and the time
 // from a paint until a watched video shows it, on the page's own clock.
@@ -95,7 +96,7 @@ export const WATCHER = `(() => {
       const timer = setTimeout(() => { over = true; done(null); }, timeoutMs);
       // Every new frame where the engine reports them, else every few milliseconds (checking
       // that often beside frame callbacks starves the host page's own decoding).
-      const check = () => {
+      const check = (metadata) => {
         const video = document.querySelector(selector);
         if (over || !video) return;
         if (!watching) {
@@ -117,12 +118,13 @@ export const WATCHER = `(() => {
         if (matches) {
           over = true;
           clearTimeout(timer);
+          window.__nvReceived = metadata && metadata.receiveTime ? performance.timeOrigin + metadata.receiveTime : null;
           done(performance.timeOrigin + performance.now());
         }
       };
-      const onFrame = () => {
+      const onFrame = (_now, metadata) => {
         frames = true;
-        check();
+        check(metadata);
         if (!over) document.querySelector(selector)?.requestVideoFrameCallback(onFrame);
       };
       const onTick = () => {
@@ -143,8 +145,8 @@ export interface Watched {
   offset: number;
 }
 
-export async function watched(evaluate: (expression: string) => Promise<unknown>, selector: string): Promise<Watched> {
-  await evaluate(WATCHER);
+/** A page's clock minus this process's, from the quickest of a few round trips. */
+export async function clockOffset(evaluate: (expression: string) => Promise<unknown>): Promise<number> {
   let best = { trip: Infinity, offset: 0 };
   for (let i = 0; i < 20; i++) {
     const sent = now();
@@ -152,7 +154,12 @@ export async function watched(evaluate: (expression: string) => Promise<unknown>
     const back = now();
     if (back - sent < best.trip) best = { trip: back - sent, offset: theirs - (sent + back) / 2 };
   }
-  return { evaluate, selector, offset: best.offset };
+  return best.offset;
+}
+
+export async function watched(evaluate: (expression: string) => Promise<unknown>, selector: string): Promise<Watched> {
+  await evaluate(WATCHER);
+  return { evaluate, selector, offset: await clockOffset(evaluate) };
 }
 
 export const percentile = (values: number[], p: number) => {
@@ -180,6 +187,8 @@ export interface Case {
   points: [number, number][];
   /** The colours painted before the share starts and before each loop of samples. */
   first: [Rgb, Rgb];
+  /** Told of each sample shown: when it was painted and shown, and when the watcher received that frame. */
+  stages?: StageRecorder;
 }
 
 /**
@@ -204,7 +213,11 @@ export async function samples(shared: Case, side: Watched): Promise<Sampled> {
     await shared.window.paintHalves(colours[0]!, colours[1]!);
     const seen = (await side.evaluate('window.__nvSeen')) as number | null;
     if (seen === null) missed++;
-    else shown.push(seen - side.offset - painted);
+    else {
+      shown.push(seen - side.offset - painted);
+      const received = (await side.evaluate('window.__nvReceived')) as number | null;
+      await shared.stages?.record(painted, seen - side.offset, received === null ? null : received - side.offset);
+    }
     // A pause of random length, so that paints fall at every phase of the capture's frame clock.
     await new Promise((r) => setTimeout(r, Math.random() * 100));
   }

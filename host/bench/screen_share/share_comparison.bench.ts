@@ -20,6 +20,7 @@ import {
 import { CHEN, LIN, sessionOf } from '../../../web/e2e/page/messenger-steps';
 import { LOOPBACK_PEER_ARGS, loopbackHost } from './loopback';
 import { PALETTE, samples, type Sampled, treeCpuSeconds, watched } from './sampling';
+import { STAGE_PROBE, stageRecorder } from './stages';
 
 // The host's screen share beside the browser's own (a benchmark, not a test). One room of
 // three on a virtual display of their own: the host, Debian's Chromium showing the same page
@@ -102,8 +103,10 @@ test('the host sharing the screen beside the browser sharing it, into the same r
     await screen.paintHalves(...FIRST);
     const side = await watched((expression) => watcher.evaluate(expression), WATCHED_TILE);
 
+    await hostPage.evaluate(STAGE_PROBE);
+    const stages = await stageRecorder((expression) => hostPage.evaluate(expression));
     await pick(hostPage, await screenSourceName(hostPage), { points: LOW, colours: FIRST });
-    const ours = await samples({ what: 'host', pid: hostPid, window: screen, points: LOW, first: FIRST }, side);
+    const ours = await samples({ what: 'host', pid: hostPid, window: screen, points: LOW, first: FIRST, stages }, side);
     await run(hostPage, `${shareButton('停止共享')}.click()`);
     await expect(watcher.locator('.droom-tile.is-screen')).toHaveCount(0, SETTLE);
     await waitUntil(hostPage, shareButton('共享屏幕'), 'the share button off again');
@@ -122,6 +125,7 @@ test('the host sharing the screen beside the browser sharing it, into the same r
       [
         'screen 1920x1080 into a room of three',
         ...lines('host (own capture, H.264, decoded into a track)', ours, hostIdle!),
+        `host: ${stages.summary()}`,
         ...lines("Debian's Chromium (getDisplayMedia)", theirs, browserIdle!),
         `host against Chromium: CPU ${ratio(ours.cpuPerSecond, theirs.cpuPerSecond)}, ` +
           `paint -> shown p50 ${ratio(ours.p50, theirs.p50)}, p95 ${ratio(ours.p95, theirs.p95)}`,

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { TrackGeneratorConstructor, TrackGeneratorLike } from './captureSupport';
-import { createTrackSink, sentFrameSize } from './trackSink';
+import { createTrackSink, sentFrameInit, sentFrameSize, sentTimestamp, type SentFrameInit } from './trackSink';
 
 function fakeFrame(displayWidth = 1280, displayHeight = 720) {
   return { displayWidth, displayHeight, close: vi.fn() };
@@ -35,9 +35,22 @@ function fakeGenerator(options: { withTrackProperty: boolean; failWrites?: boole
 const noCanvas = () => {
   throw new Error('the canvas is not used with a generator');
 };
-const noResize = (): VideoFrame => {
-  throw new Error('a frame that fits is sent as it is');
+const noRewrap = (): VideoFrame => {
+  throw new Error('a canvas draws the decoded frame itself');
 };
+const noClock = () => 0;
+
+/** A generator environment whose clock reads the given microseconds in turn; rewrapped frames record their init. */
+function stampingEnvironment(clock: number[]) {
+  const rewrapped: { from: FakeFrame; init: SentFrameInit; close: ReturnType<typeof vi.fn> }[] = [];
+  const rewrap = vi.fn((from: VideoFrame, init: SentFrameInit) => {
+    const sent = { from: from as unknown as FakeFrame, init, close: vi.fn() };
+    rewrapped.push(sent);
+    return sent as unknown as VideoFrame;
+  });
+  let reading = 0;
+  return { rewrap, nowUs: () => clock[reading++]!, rewrapped };
+}
 
 describe('sentFrameSize', () => {
   it.each([
@@ -53,32 +66,57 @@ describe('sentFrameSize', () => {
   });
 });
 
-describe('createTrackSink sending a large screen', () => {
-  it('writes a frame larger than the box shown smaller, and closes the decoded one', () => {
+describe('sentTimestamp', () => {
+  it.each([
+    [1_000.4, null, 1_000],
+    [2_000, 1_000, 2_000],
+    [1_000, 1_000, 1_001],
+    [900, 1_000, 1_001],
+  ])('at %d after %o stamps %d', (now, previous, expected) => {
+    expect(sentTimestamp(now, previous)).toBe(expected);
+  });
+});
+
+describe('sentFrameInit', () => {
+  it.each([
+    [1280, 720, { timestamp: 7 }],
+    [1920, 1080, { timestamp: 7, displayWidth: 1280, displayHeight: 720 }],
+  ])('a %i x %i frame is sent as %o', (displayWidth, displayHeight, expected) => {
+    expect(sentFrameInit({ displayWidth, displayHeight }, 7)).toEqual(expected);
+  });
+});
+
+describe('createTrackSink stamping frames', () => {
+  it('writes every frame stamped by the page clock, increasing, and closes the decoded one', () => {
     const generator = fakeGenerator({ withTrackProperty: true });
-    const smaller = fakeFrame(1280, 720);
-    const resize = vi.fn(() => asFrame(smaller));
-    const sink = createTrackSink({ TrackGenerator: generator.Generator, createCanvas: noCanvas, resize });
-    const decoded = fakeFrame(1600, 900);
-    sink.push(asFrame(decoded));
-    expect(resize).toHaveBeenCalledWith(decoded, 1280, 720);
-    expect(decoded.close).toHaveBeenCalled();
-    expect(generator.written).toEqual([smaller]);
-    expect(smaller.close).not.toHaveBeenCalled();
+    // The decoded frames carry the host's timestamps; the clock stalls between the last two.
+    const environment = stampingEnvironment([5_000_000, 5_033_000, 5_033_000]);
+    const sink = createTrackSink({ TrackGenerator: generator.Generator, createCanvas: noCanvas, ...environment });
+    const decoded = [fakeFrame(1920, 1080), fakeFrame(), fakeFrame()];
+    for (const frame of decoded) sink.push(asFrame(frame));
+    expect(environment.rewrapped.map(({ init }) => init)).toEqual([
+      { timestamp: 5_000_000, displayWidth: 1280, displayHeight: 720 },
+      { timestamp: 5_033_000 },
+      { timestamp: 5_033_001 },
+    ]);
+    expect(environment.rewrapped.map(({ from }) => from)).toEqual(decoded);
+    expect(generator.written).toEqual(environment.rewrapped);
+    for (const frame of decoded) expect(frame.close).toHaveBeenCalledTimes(1);
+    for (const sent of environment.rewrapped) expect(sent.close).not.toHaveBeenCalled();
   });
 });
 
 describe('createTrackSink with a track generator', () => {
   it.each([true, false])('writes each frame once (track property %s) and ends the track on close', async (withTrackProperty) => {
     const generator = fakeGenerator({ withTrackProperty });
-    const sink = createTrackSink({ TrackGenerator: generator.Generator, createCanvas: noCanvas, resize: noResize });
+    const environment = stampingEnvironment([1]);
+    const sink = createTrackSink({ TrackGenerator: generator.Generator, createCanvas: noCanvas, ...environment });
     expect(sink.track).toBe(withTrackProperty ? generator.track : generator.instance());
-    const frame = fakeFrame();
-    sink.push(asFrame(frame));
+    sink.push(asFrame(fakeFrame()));
     await Promise.resolve();
-    expect(generator.written).toEqual([frame]);
+    expect(generator.written).toEqual(environment.rewrapped);
     // The generator owns a written frame.
-    expect(frame.close).not.toHaveBeenCalled();
+    expect(environment.rewrapped[0]!.close).not.toHaveBeenCalled();
     sink.close();
     await Promise.resolve();
     expect(generator.writer.close).toHaveBeenCalledTimes(1);
@@ -87,9 +125,10 @@ describe('createTrackSink with a track generator', () => {
 
   it('closes a frame whose write fails, and every frame pushed after close', async () => {
     const generator = fakeGenerator({ withTrackProperty: true, failWrites: true });
-    const sink = createTrackSink({ TrackGenerator: generator.Generator, createCanvas: noCanvas, resize: noResize });
-    const failed = fakeFrame();
-    sink.push(asFrame(failed));
+    const environment = stampingEnvironment([1]);
+    const sink = createTrackSink({ TrackGenerator: generator.Generator, createCanvas: noCanvas, ...environment });
+    sink.push(asFrame(fakeFrame()));
+    const failed = environment.rewrapped[0]!;
     await vi.waitFor(() => expect(failed.close).toHaveBeenCalledTimes(1));
     sink.close();
     const late = fakeFrame();
@@ -118,7 +157,7 @@ describe('createTrackSink on a canvas', () => {
 
   it('captures at 30 frames a second from a desynchronized context, sized to each frame', () => {
     const fake = fakeCanvas();
-    const sink = createTrackSink({ createCanvas: fake.create, resize: noResize });
+    const sink = createTrackSink({ createCanvas: fake.create, rewrap: noRewrap, nowUs: noClock });
     expect(fake.canvas.getContext).toHaveBeenCalledWith('2d', { desynchronized: true });
     expect(fake.canvas.captureStream).toHaveBeenCalledWith(30);
     expect(sink.track).toBe(fake.track);
@@ -137,7 +176,7 @@ describe('createTrackSink on a canvas', () => {
 
   it('closes a frame it cannot draw and keeps going', () => {
     const fake = fakeCanvas({ drawThrows: true });
-    const sink = createTrackSink({ createCanvas: fake.create, resize: noResize });
+    const sink = createTrackSink({ createCanvas: fake.create, rewrap: noRewrap, nowUs: noClock });
     const frame = fakeFrame();
     expect(() => sink.push(asFrame(frame))).not.toThrow();
     expect(frame.close).toHaveBeenCalledTimes(1);

@@ -7,8 +7,16 @@ import type { TrackSink } from './types';
 export interface TrackSinkEnvironment {
   TrackGenerator?: TrackGeneratorConstructor;
   createCanvas(): HTMLCanvasElement;
-  /** The same picture shown at another size (nothing is copied or scaled here). */
-  resize(frame: VideoFrame, width: number, height: number): VideoFrame;
+  /** The same picture with another timestamp, and size where given (nothing is copied or scaled here). */
+  rewrap(frame: VideoFrame, init: SentFrameInit): VideoFrame;
+  /** The page's clock in microseconds. */
+  nowUs(): number;
+}
+
+export interface SentFrameInit {
+  timestamp: number;
+  displayWidth?: number;
+  displayHeight?: number;
 }
 
 const CANVAS_FRAME_RATE = 30;
@@ -24,6 +32,23 @@ export function sentFrameSize(width: number, height: number): { width: number; h
   return { width: even(width), height: even(height) };
 }
 
+/**
+ * The timestamp a frame enters the track with: the time it is written, later than the one
+ * before. The peer's encoder takes it as the capture time, and the receiving side sizes its
+ * playout delay by how unevenly frames arrive against those times; the host's own timestamps
+ * would count the whole uneven way from the host to here as network jitter.
+ */
+export function sentTimestamp(nowUs: number, previousUs: number | null): number {
+  const now = Math.round(nowUs);
+  return previousUs === null || now > previousUs ? now : previousUs + 1;
+}
+
+/** How one decoded frame is written: stamped now, and shown smaller when larger than the box. */
+export function sentFrameInit(frame: Pick<VideoFrame, 'displayWidth' | 'displayHeight'>, timestamp: number): SentFrameInit {
+  const size = sentFrameSize(frame.displayWidth, frame.displayHeight);
+  return size ? { timestamp, displayWidth: size.width, displayHeight: size.height } : { timestamp };
+}
+
 function closeQuietly(frame: VideoFrame) {
   try {
     frame.close();
@@ -32,12 +57,16 @@ function closeQuietly(frame: VideoFrame) {
   }
 }
 
-function generatorSink(TrackGenerator: TrackGeneratorConstructor, resize: TrackSinkEnvironment['resize']): TrackSink {
+function generatorSink(
+  TrackGenerator: TrackGeneratorConstructor,
+  { rewrap, nowUs }: Pick<TrackSinkEnvironment, 'rewrap' | 'nowUs'>,
+): TrackSink {
   const generator = new TrackGenerator({ kind: 'video' });
   // MediaStreamTrackGenerator is the track itself; VideoTrackGenerator carries one.
   const track = generator.track ?? (generator as unknown as MediaStreamTrack);
   const writer = generator.writable.getWriter();
   let closed = false;
+  let previousTimestamp: number | null = null;
   return {
     track,
     push(frame) {
@@ -47,11 +76,10 @@ function generatorSink(TrackGenerator: TrackGeneratorConstructor, resize: TrackS
       }
       let sent = frame;
       try {
-        const size = sentFrameSize(frame.displayWidth, frame.displayHeight);
-        if (size) {
-          sent = resize(frame, size.width, size.height);
-          closeQuietly(frame);
-        }
+        const timestamp = sentTimestamp(nowUs(), previousTimestamp);
+        sent = rewrap(frame, sentFrameInit(frame, timestamp));
+        closeQuietly(frame);
+        previousTimestamp = timestamp;
         writer.write(sent).catch(() => closeQuietly(sent));
       } catch {
         closeQuietly(sent);
@@ -102,11 +130,12 @@ function canvasSink(canvas: HTMLCanvasElement): TrackSink {
 const browserEnvironment = (): TrackSinkEnvironment => ({
   TrackGenerator: trackGeneratorOf(),
   createCanvas: () => document.createElement('canvas'),
-  resize: (frame, displayWidth, displayHeight) => new VideoFrame(frame, { displayWidth, displayHeight }),
+  rewrap: (frame, init) => new VideoFrame(frame, init),
+  nowUs: () => performance.now() * 1000,
 });
 
 /** A track generator's sink where the web view has one, else a canvas's capture stream. */
 export function createTrackSink(environment: TrackSinkEnvironment = browserEnvironment()): TrackSink {
-  if (environment.TrackGenerator) return generatorSink(environment.TrackGenerator, environment.resize);
+  if (environment.TrackGenerator) return generatorSink(environment.TrackGenerator, environment);
   return canvasSink(environment.createCanvas());
 }
