@@ -1,12 +1,13 @@
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
+import { eagerCommonJs } from './tooling/eagerCommonJs.ts';
 import { hostEngineCss } from './tooling/engineCssPlugin.ts';
 
 // The built page is embedded in the host executable and served from the page's origin root,
 // so every asset path is absolute; the host serves every file of the build, the lazily
 // fetched scripts included.
 export default defineConfig({
-  plugins: [react(), hostEngineCss()],
+  plugins: [react(), hostEngineCss(), eagerCommonJs()],
   base: '/',
   build: {
     outDir: 'dist',

@@ -1,5 +1,4 @@
-// The schema library's light build, as for the account user (accountUser.ts says why).
-import { z } from 'zod/mini';
+import { isRecordValue } from '../messaging/api/read/reader';
 import { AUTH_API_BASE } from './accountBase';
 import { accountHttp, replyJson, type AccountHttp, type AccountReply } from './accountHttp';
 import { readAccountUser, type AccountUser } from './accountUser';
@@ -37,16 +36,17 @@ const JSON_HEADERS = { 'Content-Type': 'application/json' };
 export const bearer = (token: string) => ({ Authorization: `Bearer ${token}` });
 
 /** The members of a sign-in or verification reply besides its user; any of another type reads as absent. */
-const signInReplySchema = z.object({
-  token: z.catch(z.string(), ''),
-  twoFactorRedirect: z.catch(z.boolean(), false),
-});
-
-type SignInReply = z.output<typeof signInReplySchema>;
+interface SignInReply {
+  token: string;
+  twoFactorRedirect: boolean;
+}
 
 function readSignInReply(body: unknown): SignInReply {
-  const result = signInReplySchema.safeParse(body);
-  return result.success ? result.data : { token: '', twoFactorRedirect: false };
+  if (!isRecordValue(body)) return { token: '', twoFactorRedirect: false };
+  return {
+    token: typeof body.token === 'string' ? body.token : '',
+    twoFactorRedirect: typeof body.twoFactorRedirect === 'boolean' ? body.twoFactorRedirect : false,
+  };
 }
 
 /** The issued token: the reply header wins over the body's. */

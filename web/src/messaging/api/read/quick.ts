@@ -3,7 +3,7 @@
 // the schema's machinery. Anything else is left to the schema, which alone decides and reports.
 
 import type { z } from 'zod';
-import { isPlainId } from './reader';
+import { isPlainId, isRecordValue } from './reader';
 
 /** Said of a record that is not of the plain shape: the schema reads it. */
 export const NOT_PLAIN: unique symbol = Symbol('not plain');
@@ -41,10 +41,6 @@ export const maybe = (check: Check): QuickMember => ({ check, nullable: true, ab
 export const nullWhenAbsent = (check: Check): QuickMember => ({ check, nullable: true, absent: 'null' });
 /** Given only on some records, never null (`ifGiven`). */
 export const givenOnly = (check: Check): QuickMember => ({ check, nullable: false, absent: 'left out' });
-
-function isRecordValue(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
 
 /**
  * The reading of a plain record: a copy of it. A plain record holds only members of the schema,

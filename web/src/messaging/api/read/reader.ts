@@ -14,6 +14,11 @@ export function isPlainId(value: string): boolean {
   return !(value in Object.prototype);
 }
 
+/** A JSON object: not null, not a list. */
+export function isRecordValue(value: unknown): value is Record<string, unknown> {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
 const INHERITED_LENGTHS = Object.getOwnPropertyNames(Object.prototype).reduce(
   (lengths, name) => ({ shortest: Math.min(lengths.shortest, name.length), longest: Math.max(lengths.longest, name.length) }),
   { shortest: Number.POSITIVE_INFINITY, longest: 0 },
