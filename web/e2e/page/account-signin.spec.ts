@@ -196,6 +196,34 @@ test.describe('sign-in in a plain browser', () => {
     await settled(page);
     expect(await accountLog(control)).toEqual([]);
   });
+
+  test('the share overlay changes its look only a few times a second', async ({ openApp, page }) => {
+    // The pill is on the screen being shared: each change of its pixels is a frame the
+    // capture grabs, encodes and sends, so an animation that eases on every display frame
+    // turns a still screen into a full-rate share.
+    await openApp('/?overlay=share');
+    await settled(page);
+    const animations = await page.locator('.share-overlay').evaluate((pill) =>
+      pill.getAnimations({ subtree: true }).map((animation) => {
+        const effect = animation.effect as KeyframeEffect;
+        return {
+          durationMs: Number(effect.getComputedTiming().duration),
+          easing: effect.getTiming().easing,
+          keyframes: effect.getKeyframes().map((frame) => frame.easing),
+        };
+      }),
+    );
+    expect(animations.length).toBeGreaterThan(0);
+    for (const { durationMs, easing, keyframes } of animations) {
+      expect(easing).toBe('linear');
+      // Each interval between keyframes changes the look once per step.
+      const changes = keyframes.slice(0, -1).reduce((sum, frame) => {
+        const steps = /^steps\((\d+)/.exec(frame);
+        return sum + (steps ? Number(steps[1]) : Number.POSITIVE_INFINITY);
+      }, 0);
+      expect(changes / (durationMs / 1000)).toBeLessThanOrEqual(4);
+    }
+  });
 });
 
 /** Contrast of an icon's stroke with the button behind it, as drawn: the button's and its
