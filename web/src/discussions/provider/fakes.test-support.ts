@@ -243,10 +243,15 @@ export function fakeWorld(options: { meId?: string | null; participants?: UserRe
   });
   const startNativeScreenShare = vi.fn(async (): Promise<NativeShare & { end(): void }> => {
     const track = new FakeTrack('video');
+    const selfView = new FakeTrack('video');
     tracks.push(track);
     let end = () => undefined as void;
     const ended = new Promise<void>((resolve) => (end = resolve));
-    return { track: track as unknown as MediaStreamTrack, stop: vi.fn(() => track.stop()), ended, end };
+    const stop = vi.fn(() => {
+      track.stop();
+      selfView.stop();
+    });
+    return { track: track as unknown as MediaStreamTrack, selfView: selfView as unknown as MediaStreamTrack, stop, ended, end };
   });
   const hostCaptureRefusal = vi.fn(async (): Promise<string | null> => null);
   const openShareOverlay = vi.fn();

@@ -42,6 +42,8 @@ export class LocalMedia {
   mic: MediaStreamTrack | null = null;
   cam: MediaStreamTrack | null = null;
   screen: MediaStreamTrack | null = null;
+  /** What the sharer's own tile plays: the share's self view, else the shared track itself. */
+  private screenSelfView: MediaStreamTrack | null = null;
   private nativeShare: NativeShare | null = null;
   private micRequest: Promise<void> | null = null;
   private noticeSeq = 0;
@@ -180,7 +182,7 @@ export class LocalMedia {
     void share.ended.then(() => {
       if (this.nativeShare === share) this.stopShare();
     });
-    this.holdScreen(share.track);
+    this.holdScreen(share.track, share.selfView);
   }
 
   /** The browser's display capture; `nativeRefusal` is why the host's capture was not used. */
@@ -208,8 +210,9 @@ export class LocalMedia {
     }
   }
 
-  private holdScreen(track: MediaStreamTrack): void {
+  private holdScreen(track: MediaStreamTrack, selfView?: MediaStreamTrack): void {
     this.screen = track;
+    this.screenSelfView = selfView ?? null;
     this.deps.store.update({ screenOn: true });
     this.publishScreen();
     this.deps.share.openShareOverlay();
@@ -221,13 +224,15 @@ export class LocalMedia {
     this.deps.share.closeShareOverlay();
     this.screen?.stop();
     this.screen = null;
+    this.screenSelfView = null;
     this.deps.store.update({ screenOn: false });
     this.publishScreen();
   }
 
   private publishScreen(): void {
     this.deps.mesh.setTrack('screenSender', this.screen);
-    this.deps.store.update({ localScreenStream: this.screen ? this.deps.newStream([this.screen]) : null });
+    const shown = this.screenSelfView ?? this.screen;
+    this.deps.store.update({ localScreenStream: shown ? this.deps.newStream([shown]) : null });
   }
 
   /** Stops every local track and the native share; the peers are closed by the caller. */
@@ -236,6 +241,7 @@ export class LocalMedia {
     this.mic = null;
     this.cam = null;
     this.screen = null;
+    this.screenSelfView = null;
     this.nativeShare?.stop();
     this.nativeShare = null;
     this.deps.share.closeShareOverlay();

@@ -632,8 +632,10 @@ describe('screen sharing', () => {
     expect(session.view()).toMatchObject({ pickerOpen: false, screenOn: true });
     expect(world.connections[0]!.transceivers[2]!.sender.track).toBe(world.tracks[1]);
     expect(world.openShareOverlay).toHaveBeenCalled();
-
     const share = await world.startNativeScreenShare.mock.results[0]!.value;
+    // The own tile plays the share's self view; the peers get the share itself.
+    expect(session.view().localScreenStream?.getTracks()).toEqual([share.selfView]);
+
     await session.toggleScreen();
     expect(share.stop).toHaveBeenCalled();
     expect(session.view().screenOn).toBe(false);

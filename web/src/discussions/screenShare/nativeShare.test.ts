@@ -17,6 +17,9 @@ class FakeFrame {
   close() {
     this.closed = true;
   }
+  clone() {
+    return new FakeFrame(this.timestamp);
+  }
 }
 
 interface ConfigureRule {
@@ -75,6 +78,8 @@ function setup(options: SetupOptions = {}) {
   const decoders: FakeDecoder[] = [];
   const pushed: FakeFrame[] = [];
   const sink = { track: { kind: 'video' } as MediaStreamTrack, push: vi.fn((frame: VideoFrame) => pushed.push(frame as unknown as FakeFrame)), close: vi.fn() } satisfies TrackSink;
+  const viewSink = { track: { kind: 'video' } as MediaStreamTrack, push: vi.fn((frame: VideoFrame) => frame.close()), close: vi.fn() } satisfies TrackSink;
+  const sinks = [sink, viewSink];
   const channel = { deliver: (_message: unknown) => undefined as void, close: vi.fn() };
   const calls: string[] = [];
   const log = { error: vi.fn() };
@@ -90,7 +95,7 @@ function setup(options: SetupOptions = {}) {
             return decoder;
           },
     createChunk: (init) => init as unknown as EncodedVideoChunk,
-    createTrackSink: () => sink,
+    createTrackSink: () => sinks.shift()!,
     openChannel: (onMessage) => {
       channel.deliver = onMessage;
       return channel;
@@ -111,7 +116,7 @@ function setup(options: SetupOptions = {}) {
     },
     log,
   };
-  return { runtime, decoders, pushed, sink, channel, calls, log, watch };
+  return { runtime, decoders, pushed, sink, viewSink, channel, calls, log, watch };
 }
 
 const key = (t: number, d = 'AAAAAWc=') => ({ k: true, t, d });
@@ -127,7 +132,7 @@ describe('startNativeScreenShare', () => {
   });
 
   it('drops delta frames until the first key frame, then decodes in order with the host timestamps', async () => {
-    const { runtime, decoders, channel } = setup();
+    const { runtime, decoders, channel, sink, viewSink } = setup();
     const share = await startNativeScreenShare('display:1', runtime);
     channel.deliver(delta(1));
     channel.deliver(delta(2));
@@ -137,7 +142,8 @@ describe('startNativeScreenShare', () => {
     channel.deliver(key(166));
     expect(decodedOf(decoders[0])).toEqual(['key@100', 'delta@133', 'key@166']);
     expect(decoders[0]?.configs).toEqual([{ codec: 'avc1.42E034', optimizeForLatency: true, hardwareAcceleration: 'prefer-hardware' }]);
-    expect(share.track).toBe(runtime.createTrackSink().track);
+    expect(share.track).toBe(sink.track);
+    expect(share.selfView).toBe(viewSink.track);
   });
 
   it('skips a frame whose payload is not base64 and keeps decoding; an unreadable key frame starts nothing', async () => {

@@ -2,6 +2,7 @@ import { Channel, invoke } from '../../host/core';
 import { nativeCaptureSupported } from './captureSupport';
 import { createFramePipeline, type DecoderLike } from './framePipeline';
 import type { ChunkInit } from './frameData';
+import { withSelfView } from './selfView';
 import { createTrackSink } from './trackSink';
 import type { NativeShare, TrackSink } from './types';
 
@@ -83,7 +84,7 @@ export async function startNativeScreenShare(
   const { createDecoder } = runtime;
   if (!runtime.supported || !createDecoder) throw new Error(NATIVE_CAPTURE_UNSUPPORTED);
 
-  const sink = runtime.createTrackSink();
+  const sink = withSelfView(runtime.createTrackSink(), runtime.createTrackSink());
   markScreenContent(sink.track);
   const pipeline = createFramePipeline({ createDecoder, createChunk: runtime.createChunk, sink, log: runtime.log });
   let channel: FrameChannel | null = null;
@@ -127,5 +128,5 @@ export async function startNativeScreenShare(
     throw asError(reason);
   }
   endWatch = runtime.every(SOURCE_CHECK_MS, () => void check());
-  return { track: sink.track, stop, ended };
+  return { track: sink.track, selfView: sink.selfView, stop, ended };
 }

@@ -25,6 +25,8 @@ export interface TrackSink {
 /** A running native share: the generated track and the way to end it (once). */
 export interface NativeShare {
   track: MediaStreamTrack;
+  /** The same picture at a few frames a second, for the sharer's own tile; the track itself where absent. */
+  selfView?: MediaStreamTrack;
   stop(): void;
   /** Settles when the shared screen or window is gone (a closed window); the share is stopped then. */
   ended: Promise<void>;
