@@ -119,6 +119,7 @@ export const WATCHER = `(() => {
           over = true;
           clearTimeout(timer);
           window.__nvReceived = metadata && metadata.receiveTime ? performance.timeOrigin + metadata.receiveTime : null;
+          window.__nvDecodeMs = metadata && typeof metadata.processingDuration === 'number' ? metadata.processingDuration * 1000 : null;
           done(performance.timeOrigin + performance.now());
         }
       };
@@ -200,6 +201,9 @@ export async function samples(shared: Case, side: Watched): Promise<Sampled> {
   await side.evaluate(`window.__nvArm(${JSON.stringify(side.selector)}, ${JSON.stringify(shared.points)}, ${JSON.stringify(shared.first)}, 45000)`);
   if ((await side.evaluate('window.__nvSeen')) === null) throw new Error(`${shared.what}: ${side.selector} never showed the share`);
   const shown: number[] = [];
+  // At the watcher, for the frame that showed each paint: last packet received to shown, and its decoding.
+  const held: number[] = [];
+  const decoding: number[] = [];
   let missed = 0;
   const cpuBefore = treeCpuSeconds(shared.pid);
   const threadsBefore = threadCpuSeconds(shared.pid);
@@ -216,6 +220,9 @@ export async function samples(shared: Case, side: Watched): Promise<Sampled> {
     else {
       shown.push(seen - side.offset - painted);
       const received = (await side.evaluate('window.__nvReceived')) as number | null;
+      const decodeMs = (await side.evaluate('window.__nvDecodeMs')) as number | null;
+      if (received !== null) held.push(seen - received);
+      if (decodeMs !== null) decoding.push(decodeMs);
       await shared.stages?.record(painted, seen - side.offset, received === null ? null : received - side.offset);
     }
     // A pause of random length, so that paints fall at every phase of the capture's frame clock.
@@ -231,6 +238,8 @@ export async function samples(shared: Case, side: Watched): Promise<Sampled> {
   const p95 = percentile(shown, 0.95);
   const line =
     `p50 ${p50.toFixed(0)} ms, p95 ${p95.toFixed(0)} ms ` +
-    `(n=${shown.length}, ${(shown.length / seconds).toFixed(1)} paints/s, received ${String(size)}${missed ? `, ${missed} not shown within ${SAMPLE_TIMEOUT_MS} ms` : ''})`;
+    `(n=${shown.length}, ${(shown.length / seconds).toFixed(1)} paints/s, received ${String(size)}${missed ? `, ${missed} not shown within ${SAMPLE_TIMEOUT_MS} ms` : ''})` +
+    (held.length > 0 ? `; at the watcher, received -> shown p50 ${percentile(held, 0.5).toFixed(0)} ms, p95 ${percentile(held, 0.95).toFixed(0)} ms` : '') +
+    (decoding.length > 0 ? `, decoding p50 ${percentile(decoding, 0.5).toFixed(1)} ms` : '');
   return { line, cpuPerSecond, p50, p95, threads };
 }
