@@ -1,9 +1,9 @@
 // A flood: many messages of one member posted into a conversation at once, each stored and sent
 // to every member as `message.new`, as fast as the members' sockets take them.
 import { generatedText } from '../generated-text.js';
-import { HttpError } from '../http.js';
 import type { WsHub } from '../ws-hub.js';
 import type { Notifier } from './events.js';
+import { seedConversationAndSender, seedFields, seedLabel, seedNumber } from './seed-body.js';
 import type { StoredConversation, StoredMessage } from './records.js';
 import { unreadOf, UNKNOWN_USER_NAME } from './views.js';
 import type { MessagingWorld } from './world.js';
@@ -31,30 +31,17 @@ export interface FloodResult {
   lastSeq: number | null;
 }
 
-function invalid(message: string): HttpError {
-  return new HttpError(400, 'INVALID_REQUEST', message);
-}
-
-function wholeNumber(value: unknown, name: string, min: number, max: number, fallback?: number): number {
-  if (value === undefined && fallback !== undefined) return fallback;
-  if (!Number.isInteger(value) || (value as number) < min || (value as number) > max) throw invalid(`${name} must be a whole number from ${min} to ${max}`);
-  return value as number;
-}
-
 export function parseFloodSpec(input: unknown, world: MessagingWorld): FloodSpec {
-  if (typeof input !== 'object' || input === null || Array.isArray(input)) throw invalid('the body must be a JSON object');
-  const fields = input as Record<string, unknown>;
-  const conversation = typeof fields.conversationId === 'string' ? world.conversations.get(fields.conversationId) : undefined;
-  if (conversation === undefined) throw invalid('conversationId must name a conversation');
-  if (typeof fields.senderId !== 'string' || !conversation.memberIds.includes(fields.senderId)) throw invalid('senderId must name a member of the conversation');
-  if (fields.label !== undefined && typeof fields.label !== 'string') throw invalid('label must be a string');
+  const fields = seedFields(input);
+  const { conversationId, senderId } = seedConversationAndSender(fields, world);
+  const label = seedLabel(fields.label, '消息');
   return {
-    conversationId: conversation.id,
-    senderId: fields.senderId,
-    count: wholeNumber(fields.count, 'count', 1, MAX_FLOOD_COUNT),
-    textSize: wholeNumber(fields.textSize, 'textSize', 0, MAX_FLOOD_TEXT, 0),
-    mentions: wholeNumber(fields.mentions, 'mentions', 0, MAX_FLOOD_MENTIONS, 0),
-    label: fields.label ?? '消息',
+    conversationId,
+    senderId,
+    count: seedNumber(fields.count, 'count', 1, MAX_FLOOD_COUNT),
+    textSize: seedNumber(fields.textSize, 'textSize', 0, MAX_FLOOD_TEXT, 0),
+    mentions: seedNumber(fields.mentions, 'mentions', 0, MAX_FLOOD_MENTIONS, 0),
+    label,
   };
 }
 

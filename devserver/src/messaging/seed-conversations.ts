@@ -1,8 +1,8 @@
 // Many group conversations for one user at once, each with one text message, for tests and
 // benchmarks of a long conversation list. Made quietly: no events go out, so a client that
 // signs in afterwards finds them all in its first list.
-import { HttpError } from '../http.js';
 import type { StoredConversation } from './records.js';
+import { invalidSeed, seedFields, seedLabel, seedNumber, seedUserId } from './seed-body.js';
 import type { MessagingWorld } from './world.js';
 
 export const MAX_SEEDED_CONVERSATIONS = 100_000;
@@ -18,23 +18,15 @@ export interface SeedConversationsSpec {
   label: string;
 }
 
-function invalid(message: string): HttpError {
-  return new HttpError(400, 'INVALID_REQUEST', message);
-}
-
 export function parseSeedConversationsSpec(input: unknown, world: MessagingWorld): SeedConversationsSpec {
-  if (typeof input !== 'object' || input === null || Array.isArray(input)) throw invalid('the body must be a JSON object');
-  const fields = input as Record<string, unknown>;
-  if (typeof fields.userId !== 'string' || world.user(fields.userId) === undefined) throw invalid('userId must name a user');
-  if (fields.memberId !== undefined && (typeof fields.memberId !== 'string' || world.user(fields.memberId) === undefined || fields.memberId === fields.userId)) {
-    throw invalid('memberId must name another user');
+  const fields = seedFields(input);
+  const userId = seedUserId(fields.userId, world);
+  const { memberId } = fields;
+  if (memberId !== undefined && (typeof memberId !== 'string' || world.user(memberId) === undefined || memberId === userId)) {
+    throw invalidSeed('memberId must name another user');
   }
-  const count = fields.count;
-  if (!Number.isInteger(count) || (count as number) < 1 || (count as number) > MAX_SEEDED_CONVERSATIONS) {
-    throw invalid(`count must be a whole number from 1 to ${MAX_SEEDED_CONVERSATIONS}`);
-  }
-  if (fields.label !== undefined && typeof fields.label !== 'string') throw invalid('label must be a string');
-  return { userId: fields.userId, memberId: fields.memberId as string | undefined, count: count as number, label: fields.label ?? '会话' };
+  const count = seedNumber(fields.count, 'count', 1, MAX_SEEDED_CONVERSATIONS);
+  return { userId, memberId, count, label: seedLabel(fields.label, '会话') };
 }
 
 /** Join codes not yet taken: the world's own lookup scans every conversation for each code. */

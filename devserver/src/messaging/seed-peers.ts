@@ -5,6 +5,7 @@
 import { HttpError } from '../http.js';
 import type { StoredUser } from '../model.js';
 import type { StoredConversation } from './records.js';
+import { seedFields, seedLabel, seedNumber, seedUserId } from './seed-body.js';
 import type { MessagingWorld } from './world.js';
 
 export const MAX_SEEDED_PEERS = 10_000;
@@ -23,20 +24,11 @@ export interface SeededPeer {
   conversationId: string;
 }
 
-function invalid(message: string): HttpError {
-  return new HttpError(400, 'INVALID_REQUEST', message);
-}
-
 export function parseSeedPeersSpec(input: unknown, world: MessagingWorld): SeedPeersSpec {
-  if (typeof input !== 'object' || input === null || Array.isArray(input)) throw invalid('the body must be a JSON object');
-  const fields = input as Record<string, unknown>;
-  if (typeof fields.userId !== 'string' || world.user(fields.userId) === undefined) throw invalid('userId must name a user');
-  const { count } = fields;
-  if (!Number.isInteger(count) || (count as number) < 1 || (count as number) > MAX_SEEDED_PEERS) {
-    throw invalid(`count must be a whole number from 1 to ${MAX_SEEDED_PEERS}`);
-  }
-  if (fields.label !== undefined && typeof fields.label !== 'string') throw invalid('label must be a string');
-  return { userId: fields.userId, count: count as number, label: fields.label ?? '联系人' };
+  const fields = seedFields(input);
+  const userId = seedUserId(fields.userId, world);
+  const count = seedNumber(fields.count, 'count', 1, MAX_SEEDED_PEERS);
+  return { userId, count, label: seedLabel(fields.label, '联系人') };
 }
 
 /** The shared user table, which the messaging world reads through a read-only view. */
