@@ -1,5 +1,6 @@
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
+import { processTree } from '../../../web/e2e/harness/processTree';
 import type { PaintWindow, Rgb } from '../../../web/e2e/host/paintWindow';
 import type { StageRecorder } from './stages';
 
@@ -18,38 +19,28 @@ export const PALETTE: Rgb[] = [
 
 const CLOCK_TICKS = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
 
+/** User and system CPU seconds in a /proc stat line. */
+function cpuSecondsOf(stat: string): number {
+  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  return (Number(fields[11]) + Number(fields[12])) / CLOCK_TICKS;
+}
+
 /** CPU seconds (user and system) of `pid` and all its live descendants, from /proc. */
 export function treeCpuSeconds(pid: number): number {
-  const stats = new Map<number, { parent: number; ticks: number }>();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
+  let total = 0;
+  for (const member of processTree(pid)) {
     try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      stats.set(Number(entry), { parent: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]) });
+      total += cpuSecondsOf(readFileSync(`/proc/${member}/stat`, 'utf8'));
     } catch {
       // gone meanwhile
     }
   }
-  const tree = [pid];
-  for (let i = 0; i < tree.length; i++) for (const [child, { parent }] of stats) if (parent === tree[i]) tree.push(child);
-  return tree.reduce((sum, member) => sum + (stats.get(member)?.ticks ?? 0), 0) / CLOCK_TICKS;
+  return total;
 }
 
 /** CPU seconds of each thread of `pid`'s tree, summed by process and thread name. */
 export function threadCpuSeconds(pid: number): Map<string, number> {
-  const parents = new Map<number, number>();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
-    } catch {
-      // gone meanwhile
-    }
-  }
-  const tree = [pid];
-  for (let i = 0; i < tree.length; i++) for (const [child, parent] of parents) if (parent === tree[i]) tree.push(child);
+  const tree = processTree(pid);
   const seconds = new Map<string, number>();
   for (const member of tree) {
     try {
@@ -57,8 +48,7 @@ export function threadCpuSeconds(pid: number): Map<string, number> {
       for (const task of readdirSync(`/proc/${member}/task`)) {
         const stat = readFileSync(`/proc/${member}/task/${task}/stat`, 'utf8');
         const name = `${process}/${stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'))}`;
-        const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-        seconds.set(name, (seconds.get(name) ?? 0) + (Number(fields[11]) + Number(fields[12])) / CLOCK_TICKS);
+        seconds.set(name, (seconds.get(name) ?? 0) + cpuSecondsOf(stat));
       }
     } catch {
       // gone meanwhile

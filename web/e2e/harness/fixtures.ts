@@ -16,6 +16,8 @@ export interface AppFixtures {
   openAppInNewContext: (path?: string) => Promise<Page>;
   /** Sends a request to one of the devserver's test controls. */
   control: Control;
+  /** The devserver the test's pages talk to: the worker's. */
+  devserver: DevServerHandle;
 }
 
 export const test = base.extend<AppFixtures, { servers: Servers }>({
@@ -34,22 +36,26 @@ export const test = base.extend<AppFixtures, { servers: Servers }>({
     await use(context);
   },
 
-  openApp: async ({ page, servers }, use) => {
-    await pointAtDevserver(page, servers.devserver);
+  devserver: async ({ servers }, use) => {
+    await use(servers.devserver);
+  },
+
+  openApp: async ({ page, servers, devserver }, use) => {
+    await pointAtDevserver(page, devserver);
     await use(async (path = '/') => {
       await page.goto(servers.page.url + path);
       return page;
     });
   },
 
-  openAppInNewContext: async ({ browser, servers }, use, testInfo) => {
+  openAppInNewContext: async ({ browser, servers, devserver }, use, testInfo) => {
     const contexts: BrowserContext[] = [];
     await use(async (path = '/') => {
       const { locale, timezoneId } = testInfo.project.use;
       const context = await browser.newContext({ locale, timezoneId });
       contexts.push(context);
       trackRequests(context);
-      await pointAtDevserver(context, servers.devserver);
+      await pointAtDevserver(context, devserver);
       const page = await context.newPage();
       await page.goto(servers.page.url + path);
       return page;
@@ -57,10 +63,10 @@ export const test = base.extend<AppFixtures, { servers: Servers }>({
     await Promise.all(contexts.map((context) => context.close()));
   },
 
-  control: async ({ servers }, use) => {
-    await use(devserverControl(servers.devserver.messagingUrl));
-    // Each test leaves the worker's devserver as it found it.
-    await fetch(`${servers.devserver.messagingUrl}/__test/reset`, { method: 'POST' }).catch(() => undefined);
+  control: async ({ devserver }, use) => {
+    await use(devserverControl(devserver.messagingUrl));
+    // Each test leaves the devserver as it found it.
+    await fetch(`${devserver.messagingUrl}/__test/reset`, { method: 'POST' }).catch(() => undefined);
   },
 });
 

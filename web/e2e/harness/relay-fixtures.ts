@@ -1,8 +1,5 @@
-import type { BrowserContext, Page } from '@playwright/test';
-import { devserverControl } from './control';
-import { devSettingsOf, test as base } from './fixtures';
+import { test as base } from './fixtures';
 import { startDevServer, startPageServer, type DevServerHandle } from './servers';
-import { trackRequests } from './settled';
 import { freeUdpPort, startTurnRelay, type TurnRelayHandle } from './turn';
 
 // The app fixtures with a TURN relay on loopback and a devserver that hands out credentials for
@@ -15,19 +12,12 @@ export type RelayCase = 'matching' | 'wrong-secret' | 'down';
 
 export interface RelayFixtures {
   relayCase: RelayCase;
-  devserver: DevServerHandle;
 }
 
 async function devserverFor(relay: TurnRelayHandle, relayCase: RelayCase): Promise<DevServerHandle> {
   const url = relayCase === 'down' ? `turn:127.0.0.1:${await freeUdpPort()}?transport=udp` : relay.url;
   const secret = relayCase === 'wrong-secret' ? `${relay.secret}-not-the-relays` : relay.secret;
   return startDevServer('demo', {}, ['--turn-url', url, '--turn-secret', secret]);
-}
-
-async function pointAt(target: Page | BrowserContext, devserver: DevServerHandle): Promise<void> {
-  await target.addInitScript((settings) => {
-    (globalThis as Record<string, unknown>).__NUVIK_DEV_SETTINGS__ = settings;
-  }, devSettingsOf(devserver));
 }
 
 export const test = base.extend<RelayFixtures, { relay: TurnRelayHandle }>({
@@ -60,35 +50,6 @@ export const test = base.extend<RelayFixtures, { relay: TurnRelayHandle }>({
     const own = await devserverFor(relay, relayCase);
     await use(own);
     await own.stop();
-  },
-
-  openApp: async ({ page, servers, devserver }, use) => {
-    await pointAt(page, devserver);
-    await use(async (path = '/') => {
-      await page.goto(servers.page.url + path);
-      return page;
-    });
-  },
-
-  openAppInNewContext: async ({ browser, servers, devserver }, use, testInfo) => {
-    const contexts: BrowserContext[] = [];
-    await use(async (path = '/') => {
-      const { locale, timezoneId } = testInfo.project.use;
-      const context = await browser.newContext({ locale, timezoneId });
-      contexts.push(context);
-      trackRequests(context);
-      await pointAt(context, devserver);
-      const page = await context.newPage();
-      await page.goto(servers.page.url + path);
-      return page;
-    });
-    await Promise.all(contexts.map((context) => context.close()));
-  },
-
-  control: async ({ devserver }, use) => {
-    await use(devserverControl(devserver.messagingUrl));
-    // The worker's devserver is left as the test found it.
-    await fetch(`${devserver.messagingUrl}/__test/reset`, { method: 'POST' }).catch(() => undefined);
   },
 });
 

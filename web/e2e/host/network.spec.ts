@@ -1,8 +1,9 @@
 import { expect, test } from '@playwright/test';
-import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { build } from 'vite';
 import { DEMO } from '../page/account-steps';
+import { processTree } from '../harness/processTree';
 import { REPO_ROOT, startDevServer, type DevServerHandle } from '../harness/servers';
 import { type CdpPage, launchHost, type HostProcess } from './hostProcess';
 import { bodyServer, stalledServer, type TestServer } from './netServers';
@@ -212,21 +213,9 @@ test('the HTTP plugin uploads and removes an avatar file within its scope and re
 
 /** The pid of the host binary itself, under any wrappers (xvfb-run, dbus-run-session). */
 function hostPid(target: HostProcess): number {
-  const parents = new Map<number, number>();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
-    } catch {
-      // gone meanwhile
-    }
-  }
-  const descends = (pid: number): boolean => pid === target.child.pid || (parents.has(pid) && descends(parents.get(pid)!));
-  for (const pid of parents.keys()) {
-    if (descends(pid) && readFileSync(`/proc/${pid}/comm`, 'utf8').trim() === 'nuvik') return pid;
-  }
-  throw new Error('the host process is not running');
+  const host = processTree(target.child.pid!).find((pid) => readFileSync(`/proc/${pid}/comm`, 'utf8').trim() === 'nuvik');
+  if (host === undefined) throw new Error('the host process is not running');
+  return host;
 }
 
 function statusBytes(pid: number, field: 'VmRSS' | 'VmHWM' | 'RssFile' | 'RssShmem'): number {

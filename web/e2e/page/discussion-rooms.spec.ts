@@ -1,7 +1,7 @@
 import type { Page } from '@playwright/test';
 import { CHROMIUM_PATH, chromiumArgs } from '../harness/chromium';
 import { expect, settled, test } from '../harness/fixtures';
-import { CHEN, LIN, openSignedIn, rest, sessionOf, SETTLE, type Control } from './messenger-steps';
+import { CHEN, createMeetingRoom, LIN, openSignedIn, rest, sessionOf, SETTLE, type Control } from './messenger-steps';
 
 // A discussion room between three users in browser contexts of their own with fake devices:
 // the host enters from the lobby, the others through the invitation toast; the full mesh
@@ -39,14 +39,8 @@ async function openUser(page: Page, control: Control, token: string) {
   await openSignedIn(page, async () => page.reload().then(() => page), control, token);
 }
 
-async function createRoom(messagingUrl: string, token: string): Promise<string> {
-  const reply = await fetch(`${messagingUrl}/api/discussions`, {
-    method: 'POST',
-    headers: { authorization: `Bearer ${token}`, 'content-type': 'application/json' },
-    body: JSON.stringify({ title: ROOM_TITLE, type: 'meeting', visibility: 'public' }),
-  });
-  expect(reply.status).toBe(201);
-  return ((await reply.json()) as { discussion: { id: string } }).discussion.id;
+function createRoom(messagingUrl: string, token: string): Promise<string> {
+  return createMeetingRoom(messagingUrl, token, ROOM_TITLE);
 }
 
 /** Audio bytes received so far over each connected peer connection. */

@@ -24,6 +24,17 @@ export async function rest(baseUrl: string, token: string, method: string, path:
   expect(response.ok, `${method} ${path}: ${response.status}`).toBe(true);
 }
 
+/** A public meeting room made by the token's user; its id. */
+export async function createMeetingRoom(baseUrl: string, token: string, title: string): Promise<string> {
+  const reply = await fetch(`${baseUrl}/api/discussions`, {
+    method: 'POST',
+    headers: { authorization: `Bearer ${token}`, 'content-type': 'application/json' },
+    body: JSON.stringify({ title, type: 'meeting', visibility: 'public' }),
+  });
+  expect(reply.status).toBe(201);
+  return ((await reply.json()) as { discussion: { id: string } }).discussion.id;
+}
+
 /** Whether the messaging server has seen the socket of this token (upgrades are logged). */
 export async function socketOpened(control: Control, token: string): Promise<boolean> {
   const { entries } = (await control('GET', 'log?server=messaging')) as {

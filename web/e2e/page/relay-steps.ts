@@ -1,7 +1,7 @@
 import type { Page } from '@playwright/test';
 import { CHROMIUM_PATH, chromiumArgs } from '../harness/chromium';
 import { expect } from '../harness/relay-fixtures';
-import { openSignedIn, SETTLE, type Control } from './messenger-steps';
+import { createMeetingRoom, openSignedIn, SETTLE, type Control } from './messenger-steps';
 
 // Steps of the relay checks: browsers whose peer connections may only use relayed candidates,
 // the credentials each page was handed, what each connection carries, and the room and call
@@ -120,14 +120,8 @@ export async function relayedAudioRising(page: Page) {
   await expect.poll(() => relayedAudioBytes(page), MEDIA_SETUP).toBeGreaterThan(before);
 }
 
-export async function createRoom(messagingUrl: string, token: string): Promise<string> {
-  const reply = await fetch(`${messagingUrl}/api/discussions`, {
-    method: 'POST',
-    headers: { authorization: `Bearer ${token}`, 'content-type': 'application/json' },
-    body: JSON.stringify({ title: ROOM_TITLE, type: 'meeting', visibility: 'public' }),
-  });
-  expect(reply.status).toBe(201);
-  return ((await reply.json()) as { discussion: { id: string } }).discussion.id;
+export function createRoom(messagingUrl: string, token: string): Promise<string> {
+  return createMeetingRoom(messagingUrl, token, ROOM_TITLE);
 }
 
 // A rail button's name also carries its unread badge; its label is the stable part.
