@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { ChatAction } from './actions';
 import { createDerivations } from './derived';
-import { conv, user } from './fixtures.test-support';
+import { conv, lists, user } from './fixtures.test-support';
 import { KeyedTable } from './keyedTable';
 import { chatReducer } from './reducer';
 import { initialChatState, type ChatState } from './state';
@@ -59,18 +59,7 @@ describe('badge totals', () => {
 
 describe('the unread total', () => {
   const listed = [conv('a', { unread: 3 }), conv('b', { unread: 2, muted: true }), conv('c', { unread: 0, pinned: true })];
-  const first: ChatAction = {
-    type: 'BOOTSTRAP',
-    me: user('me'),
-    friends: [],
-    groups: [],
-    assignments: {},
-    convGroups: [],
-    convAssignments: {},
-    incoming: [],
-    outgoing: [],
-    conversations: [...listed, conv('a', { unread: 5 })],
-  };
+  const first: ChatAction = { type: 'BOOTSTRAP', me: user('me'), ...lists({ conversations: [...listed, conv('a', { unread: 5 })] }) };
   it.each<[string, ChatAction[], number]>([
     ['the first load, a later duplicate winning', [], 7],
     ['a conversation comes', [{ type: 'CONV_UPSERT', conversation: conv('d', { unread: 4 }) }], 11],
