@@ -1,16 +1,12 @@
-import path from 'node:path';
 import { test, type Page } from '@playwright/test';
 import { devserverControl } from '../e2e/harness/control';
-import { devSettingsOf } from '../e2e/harness/fixtures';
-import { REPO_ROOT } from '../e2e/harness/servers';
-import { benchServers, toBottom } from './timeline-bench';
+import { benchServers, openProfiledPage, toBottom } from './timeline-bench';
 
 // How much of the messenger React redraws, and how fast, with 500 conversations and a
 // 2,000-message conversation: the profiling build (bench/vite.profile.config.ts) in headless
 // Chromium against the servers.devserver. Prints a table and the costliest components of each event,
 // and how long a flood of messages into the open conversation takes to show; asserts nothing.
 
-const PROBE = path.join(REPO_ROOT, 'web/bench/render-probe.js');
 const LIN = 'u_lin';
 const CHEN = 'u_chen';
 const BIG_CHAT = 'c_lin_chen';
@@ -170,16 +166,7 @@ test('messenger rendering with 500 conversations and 2,000 messages', async ({ p
     await rest(chen, 'POST', `/api/conversations/${BIG_CHAT}/messages`, { type: 'text', text: `第 ${i + 1} 条消息` });
   }
 
-  await page.addInitScript({ path: PROBE });
-  await page.addInitScript(
-    ({ bearer, settings }) => {
-      (globalThis as Record<string, unknown>).__NUVIK_DEV_SETTINGS__ = settings;
-      sessionStorage.setItem('nv_bearer_token', bearer);
-      sessionStorage.setItem('nv_session_active', '1');
-    },
-    { bearer: lin, settings: devSettingsOf(servers.devserver) },
-  );
-  await page.goto(`${servers.pageServer.url}/`);
+  await openProfiledPage(page, servers.devserver, servers.pageServer, lin);
   const bigRow = page.locator(`.msg-chat-item[data-chat-id="${BIG_CHAT}"]`);
   await bigRow.waitFor({ timeout: 30_000 });
   await settle(page, 1_000);

@@ -41,9 +41,8 @@ export function benchServers(): { readonly devserver: DevServerHandle; readonly 
   };
 }
 
-export async function signedInPage(page: Page, devserver: DevServerHandle, pageServer: PageServerHandle): Promise<Control> {
-  const control = devserverControl(devserver.messagingUrl);
-  const { token } = (await control('POST', 'sessions', { userId: LIN })) as { token: string };
+/** Opens the profiled page signed in with `token`, its render probe installed before anything runs. */
+export async function openProfiledPage(page: Page, devserver: DevServerHandle, pageServer: PageServerHandle, token: string): Promise<void> {
   await page.addInitScript({ path: PROBE });
   await page.addInitScript(
     ({ bearer, settings }) => {
@@ -54,6 +53,12 @@ export async function signedInPage(page: Page, devserver: DevServerHandle, pageS
     { bearer: token, settings: devSettingsOf(devserver) },
   );
   await page.goto(`${pageServer.url}/`);
+}
+
+export async function signedInPage(page: Page, devserver: DevServerHandle, pageServer: PageServerHandle): Promise<Control> {
+  const control = devserverControl(devserver.messagingUrl);
+  const { token } = (await control('POST', 'sessions', { userId: LIN })) as { token: string };
+  await openProfiledPage(page, devserver, pageServer, token);
   await page.locator(`.msg-chat-item[data-chat-id="${BIG_CHAT}"]`).waitFor({ timeout: 30_000 });
   await frames(page, 2);
   await page.waitForTimeout(1_000);
