@@ -128,6 +128,12 @@ export function openConversation(page: Page, convId: string): Promise<Opened> {
 
 export const ratio = (value: number, anchor: number) => `${(value / anchor).toFixed(2)}×`;
 
+export function median(values: readonly number[]): number {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = sorted.length >> 1;
+  return sorted.length % 2 === 1 ? sorted[middle]! : (sorted[middle - 1]! + sorted[middle]!) / 2;
+}
+
 /** Scrolls down until the timeline's newest held message is drawn and at the bottom. */
 export async function toBottom(page: Page): Promise<void> {
   await page.evaluate(
