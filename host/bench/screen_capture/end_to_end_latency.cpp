@@ -125,6 +125,6 @@ int main(int argc, char** argv) {
   nuvik::testing::X11TestWindow screen(1920, 1080, "latency screen", 0, 0);
   std::printf("\n");
   if (!measure("monitor 1920x1080", screen, monitor, seconds)) return 1;
-  nuvik::bench::print_stage_times(monitor, 60);
+  nuvik::bench::print_stage_times(monitor, 60, [&](int i) { screen.paint_stripes(static_cast<std::uint32_t>(1000 + i)); });
   return 0;
 }

@@ -37,7 +37,7 @@ double time_ms(const std::function<void()>& step) {
 
 }  // namespace
 
-void print_stage_times(const std::string& source_id, int frames) {
+void print_stage_times(const std::string& source_id, int frames, const std::function<void(int)>& change_picture) {
   X11CaptureFacility facility;
   auto targets = facility.enumerate();
   const auto target = targets ? find_capture_target(targets.value(), source_id) : std::nullopt;
@@ -60,6 +60,7 @@ void print_stage_times(const std::string& source_id, int frames) {
   testing::H264TestDecoder decoder;
   for (int i = 0; i < frames; ++i) {
     Result<DeliveredFrame> delivered = error("");
+    change_picture(i);
     grab.push_back(time_ms([&] { delivered = stream.value()->next_frame(cancel); }));
     if (!delivered) {
       std::fprintf(stderr, "steps not timed: %s\n", delivered.error().c_str());
@@ -88,7 +89,7 @@ void print_stage_times(const std::string& source_id, int frames) {
               "encode with I420 %.2f ms, message %.2f ms, decode %.2f ms\n",
               frames, source_width, source_height, scaled.width, scaled.height, median_ms(grab), median_ms(scale), median_ms(convert), median_ms(encode),
               median_ms(message), median_ms(decode));
-  std::printf("before these, a painted frame waits for the next grab: 0 to %.1f ms at %u frames a second\n",
+  std::printf("before these, a change waits for its grab only while the last grab is under %.1f ms old (%u frames a second)\n",
               1000.0 / live_capture_settings().frames_per_second, live_capture_settings().frames_per_second);
 }
 
