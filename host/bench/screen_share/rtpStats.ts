@@ -28,16 +28,22 @@ export const RTP_PROBE = `(() => {
       const codecOf = (report) => (stats.get(report.codecId) || {}).mimeType || '?';
       const per = (total, count) => (count ? ((total * 1000) / count).toFixed(1) : '-');
       stats.forEach((report) => {
+        if (report.type === 'candidate-pair' && report.nominated && report.availableOutgoingBitrate) {
+          lines.push('estimate ' + Math.round(report.availableOutgoingBitrate / 1000) + ' kbps');
+        }
         if (report.kind !== 'video') return;
         if (report.type === 'outbound-rtp' && moved(report, report.framesEncoded || 0)) {
           lines.push('sent ' + codecOf(report) + ' ' + (report.encoderImplementation || '?') + ' ' + report.frameWidth + 'x' + report.frameHeight +
             ': ' + report.framesEncoded + ' frames, encode ' + per(report.totalEncodeTime, report.framesEncoded) + ' ms/frame, ' +
             'packet send delay ' + per(report.totalPacketSendDelay, report.packetsSent) + ' ms/packet, ' +
-            Math.round(report.bytesSent / report.framesEncoded) + ' B/frame, limited by ' + report.qualityLimitationReason);
+            Math.round(report.bytesSent / report.framesEncoded) + ' B/frame, target ' + Math.round((report.targetBitrate || 0) / 1000) +
+            ' kbps, limited by ' + report.qualityLimitationReason);
         }
         if (report.type === 'inbound-rtp' && moved(report, report.framesDecoded || 0)) {
-          lines.push('received ' + codecOf(report) + ' ' + (report.decoderImplementation || '?') + ': ' + report.framesDecoded + ' frames, ' +
-            'jitter buffer ' + per(report.jitterBufferDelay, report.jitterBufferEmittedCount) + ' ms/frame, decode ' +
+          lines.push('received ' + codecOf(report) + ' ' + (report.decoderImplementation || '?') + ' ' + (report.contentType || 'no content type') + ': ' + report.framesDecoded + ' frames, ' +
+            'jitter buffer ' + per(report.jitterBufferDelay, report.jitterBufferEmittedCount) + ' ms/frame (target ' +
+            per(report.jitterBufferTargetDelay, report.jitterBufferEmittedCount) + ', minimum ' +
+            per(report.jitterBufferMinimumDelay, report.jitterBufferEmittedCount) + '), decode ' +
             per(report.totalDecodeTime, report.framesDecoded) + ' ms/frame, ' + (report.framesDropped || 0) + ' dropped');
         }
       });
