@@ -15,8 +15,9 @@ TEST(GrabPacing, OnlyGrabsOfAChangedPictureHoldBackTheNext) {
   };
   const Case cases[] = {
       {0ms, 0ms, true, 33ms},      // a change grabbed as soon as allowed: one interval on
-      {0ms, 50ms, true, 50ms},     // a change after a quiet spell: no credit for the spell
-      {0ms, 20ms, true, 33ms},     // grabbed later than allowed, still within the interval
+      {0ms, 20ms, true, 33ms},     // grabbed later than allowed, within the interval: the grid holds
+      {0ms, 50ms, true, 83ms},     // the first change after a quiet spell: its burst waits a whole interval
+      {0ms, 33ms, true, 66ms},
       {33ms, 100ms, false, 33ms},  // a still refresh leaves the schedule as it was
       {133ms, 100ms, false, 133ms},
       {0ms, 0ms, false, 0ms},
