@@ -4,7 +4,7 @@
 // the real pipeline (XShm, slot, downscale, I420, OpenH264, base64, JSON) streams it to
 // a channel that decodes each message with libavcodec and reads the counter back. Run
 // for a 1280x720 window (encoded as it is) and for the whole 1920x1080 screen (scaled
-// to 1600 wide first, as every capture wider than that on the software encoder), then
+// to 1280x720 first, as every capture larger than that on the software encoder), then
 // the steps of one screen frame timed one by one.
 #include <nlohmann/json.hpp>
 

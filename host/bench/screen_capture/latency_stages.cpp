@@ -69,7 +69,7 @@ void print_stage_times(const std::string& source_id, int frames, const std::func
     const CapturedFrame& frame = delivered.value().frame;
     source_width = frame.width;
     source_height = frame.height;
-    scale.push_back(time_ms([&] { scaled = downscale_bgra(frame.width, frame.height, frame.pixels, kSoftwareMaxWidth); }));
+    scale.push_back(time_ms([&] { scaled = downscale_bgra(frame.width, frame.height, frame.pixels, kSoftwareMaxWidth, kSoftwareMaxHeight); }));
     convert.push_back(time_ms([&] { static_cast<void>(bgra_to_i420(scaled.width, scaled.height, scaled.pixels, pool, i420)); }));
     if (!encoder) {
       encoder = std::move(create_openh264_encoder({encoder_bitrate(scaled.width, scaled.height),

@@ -20,6 +20,7 @@ import {
 import { CHEN, LIN, sessionOf } from '../../../web/e2e/page/messenger-steps';
 import { LOOPBACK_PEER_ARGS, loopbackHost } from './loopback';
 import { PALETTE, samples, type Sampled, treeCpuSeconds, watched } from './sampling';
+import { RTP_PROBE, rtpReport } from './rtpStats';
 import { STAGE_PROBE, stageRecorder } from './stages';
 
 // The host's screen share beside the browser's own (a benchmark, not a test). One room of
@@ -103,10 +104,12 @@ test('the host sharing the screen beside the browser sharing it, into the same r
     await screen.paintHalves(...FIRST);
     const side = await watched((expression) => watcher.evaluate(expression), WATCHED_TILE);
 
+    await Promise.all([hostPage, watcher, browserSharer].map((page) => page.evaluate(RTP_PROBE)));
     await hostPage.evaluate(STAGE_PROBE);
     const stages = await stageRecorder((expression) => hostPage.evaluate(expression));
     await pick(hostPage, await screenSourceName(hostPage), { points: LOW, colours: FIRST });
     const ours = await samples({ what: 'host', pid: hostPid, window: screen, points: LOW, first: FIRST, stages }, side);
+    const ourRtp = [await rtpReport((e) => hostPage.evaluate(e)), await rtpReport((e) => watcher.evaluate(e))];
     await run(hostPage, `${shareButton('停止共享')}.click()`);
     await expect(watcher.locator('.droom-tile.is-screen')).toHaveCount(0, SETTLE);
     await waitUntil(hostPage, shareButton('共享屏幕'), 'the share button off again');
@@ -114,19 +117,21 @@ test('the host sharing the screen beside the browser sharing it, into the same r
     await browserSharer.locator('.droom-controls [title="共享屏幕"]').click();
     await expect(browserSharer.locator('.droom-controls [title="停止共享"]')).toBeVisible(SETTLE);
     const theirs = await samples({ what: 'browser', pid: browserPid, window: screen, points: LOW, first: FIRST }, side);
+    const theirRtp = [await rtpReport((e) => browserSharer.evaluate(e)), await rtpReport((e) => watcher.evaluate(e))];
     await browserSharer.locator('.droom-controls [title="停止共享"]').click();
 
-    const lines = (who: string, sampled: Sampled, idle: number) => [
+    const lines = (who: string, sampled: Sampled, idle: number, rtp: string[]) => [
       `${who}: paint -> shown at the other member ${sampled.line}`,
+      `${who}: WebRTC at the sharer ${rtp[0]}; at the watcher ${rtp[1]}`,
       `${who}: CPU ${sampled.cpuPerSecond.toFixed(2)} s per shared second, whole process tree (${idle.toFixed(2)} s/s in the room with nothing shared)`,
       `${who}: busiest threads (s/s) ${sampled.threads}`,
     ];
     console.log(
       [
         'screen 1920x1080 into a room of three',
-        ...lines('host (own capture, H.264, decoded into a track)', ours, hostIdle!),
+        ...lines('host (own capture, H.264, decoded into a track)', ours, hostIdle!, ourRtp),
         `host: ${stages.summary()}`,
-        ...lines("Debian's Chromium (getDisplayMedia)", theirs, browserIdle!),
+        ...lines("Debian's Chromium (getDisplayMedia)", theirs, browserIdle!, theirRtp),
         `host against Chromium: CPU ${ratio(ours.cpuPerSecond, theirs.cpuPerSecond)}, ` +
           `paint -> shown p50 ${ratio(ours.p50, theirs.p50)}, p95 ${ratio(ours.p95, theirs.p95)}`,
       ].join('\n'),

@@ -23,15 +23,21 @@ std::vector<std::size_t> column_offsets(std::uint32_t source_width, std::uint32_
 }
 
 CapturedFrame downscale_bgra(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> pixels,
-                             std::uint32_t max_width) {
+                             std::uint32_t max_width, std::uint32_t max_height) {
   const std::size_t row_bytes = std::size_t{width} * 4;
   if (width == 0 || height == 0 || pixels.size() < row_bytes) return {};
   const std::size_t stride = pixels.size() / height;
   if (stride < row_bytes) return {};
 
   CapturedFrame out;
-  out.width = even_at_least_two(std::min(max_width, width));
-  out.height = even_at_least_two(std::uint64_t{out.width} * height / width);
+  // The side that meets its bound first sets the scale.
+  if (std::uint64_t{height} * max_width > std::uint64_t{width} * max_height && height > max_height) {
+    out.height = even_at_least_two(max_height);
+    out.width = even_at_least_two(std::uint64_t{max_height} * width / height);
+  } else {
+    out.width = even_at_least_two(std::min(max_width, width));
+    out.height = even_at_least_two(std::uint64_t{out.width} * height / width);
+  }
   const std::size_t out_row_bytes = std::size_t{out.width} * 4;
   out.pixels.assign(out_row_bytes * out.height, 0);
 

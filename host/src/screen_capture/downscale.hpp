@@ -11,10 +11,10 @@ namespace nuvik {
 // For each output column, the byte offset of its source pixel within a row.
 std::vector<std::size_t> column_offsets(std::uint32_t source_width, std::uint32_t output_width);
 
-// Nearest neighbour down to at most `max_width`, never enlarging; output sizes are even
-// and at least 2, rows packed. Empty when the size is zero or the buffer too short for
-// one row or for its stride.
+// Nearest neighbour down to at most `max_width` by `max_height`, aspect kept, never
+// enlarging; output sizes are even and at least 2, rows packed. Empty when the size is zero
+// or the buffer too short for one row or for its stride.
 CapturedFrame downscale_bgra(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> pixels,
-                             std::uint32_t max_width);
+                             std::uint32_t max_width, std::uint32_t max_height = UINT32_MAX);
 
 }  // namespace nuvik

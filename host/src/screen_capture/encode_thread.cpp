@@ -38,7 +38,7 @@ class EncodeLoop {
     while (true) {
       std::optional<CapturedFrame> frame = slot_->wait_for_frame(*stop_, kFrameWaitRound);
       if (!frame || stop_->load()) return;
-      CapturedFrame scaled = downscale_bgra(frame->width, frame->height, frame->pixels, max_width_);
+      CapturedFrame scaled = downscale_bgra(frame->width, frame->height, frame->pixels, max_width_, max_height_);
       frame.reset();
       if (scaled.empty()) continue;
       const Step step = ensure_encoder(scaled.width, scaled.height);
@@ -63,10 +63,12 @@ class EncodeLoop {
       std::fprintf(stderr, "[capture] 无可用编码器，停止\n");
       return Step::end;
     }
-    // The first software encoder of a capture is dropped in favour of narrower frames:
-    // from the next frame on nothing wider than 1600 reaches an encoder.
+    // The first software encoder of a capture is dropped in favour of smaller frames: from
+    // the next frame on nothing larger than the page sends a screen at (1280 x 720) reaches
+    // an encoder, so neither the encoder here nor the peers' encoders scale a frame twice.
     if (created.software && max_width_ != kSoftwareMaxWidth) {
       max_width_ = kSoftwareMaxWidth;
+      max_height_ = kSoftwareMaxHeight;
       return Step::skip_frame;
     }
     encoder_ = {};
@@ -118,6 +120,7 @@ class EncodeLoop {
   const Clock::time_point start_ = Clock::now();
   const std::uint16_t threads_;
   std::uint32_t max_width_ = kInitialMaxWidth;
+  std::uint32_t max_height_ = UINT32_MAX;
   H264Encoder encoder_;
   std::uint32_t encoder_width_ = 0;
   std::uint32_t encoder_height_ = 0;

@@ -20,7 +20,8 @@ std::uint16_t encoder_thread_count(unsigned reported_processors);
 // How long the encode thread waits for a frame before it looks at the stop flag again.
 inline constexpr std::chrono::milliseconds kFrameWaitRound{300};
 inline constexpr std::uint32_t kInitialMaxWidth = 4096;
-inline constexpr std::uint32_t kSoftwareMaxWidth = 1600;
+inline constexpr std::uint32_t kSoftwareMaxWidth = 1280;
+inline constexpr std::uint32_t kSoftwareMaxHeight = 720;
 inline constexpr std::uint64_t kIntraFrameInterval = 60;
 
 // Body of a live capture's encode thread: takes the newest frame, scales it, keeps an

@@ -14,6 +14,7 @@
 #include <optional>
 #include <thread>
 
+#include "screen_capture/grab_pacing.hpp"
 #include "screen_capture/x11_change_watch.hpp"
 #include "screen_capture/x11_connection.hpp"
 
@@ -46,7 +47,7 @@ std::vector<MonitorArea> monitor_areas(Display* display) {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = GrabClock;
 
 // An XImage whose pixels live in a shared-memory segment the server writes into.
 class ShmImage {
@@ -191,20 +192,21 @@ class X11CaptureStream final : public CaptureStream {
     watch_ = std::make_unique<ChangeWatch>(display_.get(), window_, has_cursor_image_);
   }
 
-  // At most one frame per interval, and of a picture that has not changed ten a second: the
-  // page's decoding and its peers' encoders show nothing from a trickle of single frames, so a
-  // still source is refreshed at that low rate; a change is grabbed at once.
+  // At most one frame of a changed picture per interval, and of a picture that has not changed
+  // ten a second: the page's decoding and its peers' encoders show nothing from a trickle of
+  // single frames, so a still source is refreshed at that low rate; a change is grabbed at once.
   Result<DeliveredFrame> next_frame(const std::atomic<bool>& cancel) override {
     while (true) {
       if (!sleep_until(next_frame_at_, cancel)) return error("捕获已取消");
-      while (!watch_->wait_for_change(std::chrono::duration_cast<std::chrono::milliseconds>(interval_))) {
+      bool changed = false;
+      while (!(changed = watch_->wait_for_change(std::chrono::duration_cast<std::chrono::milliseconds>(interval_)))) {
         if (cancel.load()) return error("捕获已取消");
         if (Clock::now() - last_grab_at_ >= kStillRefresh) break;
       }
       watch_->rearm();
       const auto now = Clock::now();
       last_grab_at_ = now;
-      next_frame_at_ = std::max(next_frame_at_ + interval_, now);
+      next_frame_at_ = next_grab_allowed(next_frame_at_, now, interval_, changed);
       auto grabbed = grab();
       if (!grabbed) return error(grabbed.error());
       if (grabbed.value()) return std::move(*grabbed.value());

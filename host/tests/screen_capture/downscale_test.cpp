@@ -42,6 +42,24 @@ TEST(Downscale, OutputSizes) {
   }
 }
 
+TEST(Downscale, OutputSizesWithinABox) {
+  struct Case {
+    std::uint32_t width, height, out_width, out_height;
+  };
+  const Case cases[] = {
+      {1920, 1080, 1280, 720}, {3840, 2160, 1280, 720}, {1920, 1200, 1152, 720}, {1080, 1920, 404, 720},
+      {2560, 1080, 1280, 540}, {1366, 768, 1280, 718}, {1280, 720, 1280, 720},  {800, 600, 800, 600},
+      {1280, 1024, 900, 720},
+  };
+  for (const Case& c : cases) {
+    const auto pixels = coordinate_picture(c.width, c.height, std::size_t{c.width} * 4);
+    const CapturedFrame out = downscale_bgra(c.width, c.height, pixels, 1280, 720);
+    EXPECT_EQ(out.width, c.out_width) << c.width << "x" << c.height;
+    EXPECT_EQ(out.height, c.out_height) << c.width << "x" << c.height;
+    EXPECT_EQ(out.pixels.size(), std::size_t{c.out_width} * c.out_height * 4);
+  }
+}
+
 TEST(Downscale, PicksNearestSourcePixelsAndHonoursPaddedStride) {
   constexpr std::uint32_t kWidth = 101;
   constexpr std::uint32_t kHeight = 51;

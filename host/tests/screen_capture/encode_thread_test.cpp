@@ -80,7 +80,7 @@ TEST(EncodeThread, EncoderThreadCountFollowsTheProcessors) {
   EXPECT_EQ(encoder_thread_count(64), 8);
 }
 
-TEST(EncodeThread, WithoutHardwareTheFirstFrameIsDroppedAndFramesNarrowTo1600) {
+TEST(EncodeThread, WithoutHardwareTheFirstFrameIsDroppedAndFramesShrinkToTheSentSize) {
   auto log = std::make_shared<EncoderLog>();
   FakeChannel channel;
   EncodeRun run(channel, testing::fake_encoder_factory(log));
@@ -92,11 +92,11 @@ TEST(EncodeThread, WithoutHardwareTheFirstFrameIsDroppedAndFramesNarrowTo1600) {
   ASSERT_EQ(log->builds.size(), 2u);
   EXPECT_EQ(log->builds[0].width, 1920u);
   EXPECT_EQ(log->builds[0].bitrate, 7'464'960u);
-  EXPECT_EQ(log->builds[1].width, 1600u);
-  EXPECT_EQ(log->builds[1].height, 900u);
-  EXPECT_EQ(log->builds[1].bitrate, 5'184'000u);
+  EXPECT_EQ(log->builds[1].width, 1280u);
+  EXPECT_EQ(log->builds[1].height, 720u);
+  EXPECT_EQ(log->builds[1].bitrate, 3'317'760u);
   EXPECT_EQ(log->builds[1].threads, encoder_thread_count(std::thread::hardware_concurrency()));
-  for (const std::uint32_t width : log->encoded_widths) EXPECT_EQ(width, 1600u);
+  for (const std::uint32_t width : log->encoded_widths) EXPECT_EQ(width, 1280u);
   EXPECT_EQ(log->released, 2u);  // the discarded one at once, the kept one at the end
   EXPECT_EQ(channel.messages[0]["k"], true);
   EXPECT_EQ(channel.messages[0]["d"], "AAAAAWU=");

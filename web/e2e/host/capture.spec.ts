@@ -155,7 +155,7 @@ test('streams frame messages whose first is a decodable key frame until stopped'
       decoder.flush().catch((error) => resolve(String(error)));
     });
   })()`);
-  expect(decoded).toEqual({ width: 1600, height: 900 });
+  expect(decoded).toEqual({ width: 1280, height: 720 });
 
   const pace = await framePace(page, 'screen');
   expect(await page.invoke('stop_screen_capture')).toEqual({ ok: true, value: null });

@@ -1,0 +1,59 @@
+// What the engines' WebRTC reports about a share: on the sharing page the outbound video of each
+// connection that sent frames since the last report, on the watcher the inbound video that
+// decoded some; figures are totals since each stream began. Installed into
+// a page before its share is negotiated: the connections are found as they set a description.
+
+export const RTP_PROBE = `(() => {
+  if (window.__nvPeers) return true;
+  const peers = (window.__nvPeers = new Set());
+  // Frames counted at the last report, by report id: a report names only the streams that moved since.
+  const counted = new Map();
+  const moved = (report, frames) => {
+    const before = counted.get(report.id) || 0;
+    counted.set(report.id, frames);
+    return frames > before;
+  };
+  for (const name of ['setLocalDescription', 'setRemoteDescription']) {
+    const plain = RTCPeerConnection.prototype[name];
+    RTCPeerConnection.prototype[name] = function (...args) {
+      peers.add(this);
+      return plain.apply(this, args);
+    };
+  }
+  window.__nvRtp = async () => {
+    const lines = [];
+    for (const pc of peers) {
+      if (pc.connectionState === 'closed') continue;
+      const stats = await pc.getStats();
+      const codecOf = (report) => (stats.get(report.codecId) || {}).mimeType || '?';
+      const per = (total, count) => (count ? ((total * 1000) / count).toFixed(1) : '-');
+      stats.forEach((report) => {
+        if (report.type === 'candidate-pair' && report.nominated && report.availableOutgoingBitrate) {
+          lines.push('estimate ' + Math.round(report.availableOutgoingBitrate / 1000) + ' kbps');
+        }
+        if (report.kind !== 'video') return;
+        if (report.type === 'outbound-rtp' && moved(report, report.framesEncoded || 0)) {
+          lines.push('sent ' + codecOf(report) + ' ' + (report.encoderImplementation || '?') + ' ' + report.frameWidth + 'x' + report.frameHeight +
+            ': ' + report.framesEncoded + ' frames, encode ' + per(report.totalEncodeTime, report.framesEncoded) + ' ms/frame, ' +
+            'packet send delay ' + per(report.totalPacketSendDelay, report.packetsSent) + ' ms/packet, ' +
+            Math.round(report.bytesSent / report.framesEncoded) + ' B/frame, target ' + Math.round((report.targetBitrate || 0) / 1000) +
+            ' kbps, limited by ' + report.qualityLimitationReason);
+        }
+        if (report.type === 'inbound-rtp' && moved(report, report.framesDecoded || 0)) {
+          lines.push('received ' + codecOf(report) + ' ' + (report.decoderImplementation || '?') + ' ' + (report.contentType || 'no content type') + ': ' + report.framesDecoded + ' frames, ' +
+            'jitter buffer ' + per(report.jitterBufferDelay, report.jitterBufferEmittedCount) + ' ms/frame (target ' +
+            per(report.jitterBufferTargetDelay, report.jitterBufferEmittedCount) + ', minimum ' +
+            per(report.jitterBufferMinimumDelay, report.jitterBufferEmittedCount) + '), decode ' +
+            per(report.totalDecodeTime, report.framesDecoded) + ' ms/frame, ' + (report.framesDropped || 0) + ' dropped');
+        }
+      });
+    }
+    return lines.join('; ');
+  };
+  return true;
+})()`;
+
+/** The probe's report for a page that has it installed. */
+export async function rtpReport(evaluate: (expression: string) => Promise<unknown>): Promise<string> {
+  return String(await evaluate('window.__nvRtp ? window.__nvRtp() : "no probe"'));
+}
