@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 
+#include "lib/net/curl_library.hpp"
 #include "lib/net/http_exchange.hpp"
 #include "lib/net/network_loop.hpp"
 #include "lib/net/request_headers.hpp"
@@ -25,7 +26,7 @@ struct detail::ClientShared {
   detail::ProxySettings proxies;
 
   ~ClientShared() {
-    if (share != nullptr) curl_share_cleanup(share);
+    if (share != nullptr) detail::curl().share_cleanup(share);
   }
 };
 
@@ -211,18 +212,15 @@ HttpClient::HttpClient(std::shared_ptr<const detail::ClientShared> shared, std::
 HttpClient::~HttpClient() = default;
 
 Result<std::unique_ptr<HttpClient>> HttpClient::create(HttpClientOptions options) {
-  static std::once_flag global_init;
-  static CURLcode global_status = CURLE_OK;
-  std::call_once(global_init, [] { global_status = curl_global_init(CURL_GLOBAL_DEFAULT); });
-  if (global_status != CURLE_OK) {
-    return error(std::string("building the HTTP client failed: ") + curl_easy_strerror(global_status));
-  }
+  auto library = detail::load_curl();
+  if (!library) return error("building the HTTP client failed: " + library.error());
+  const detail::CurlLibrary& curl = *library.value();
   auto shared = std::make_shared<detail::ClientShared>();
-  shared->share = curl_share_init();
+  shared->share = curl.share_init();
   if (shared->share == nullptr) return error("building the HTTP client failed: no share handle");
   // The transfers of one multi handle share its connections and name look-ups already; TLS
   // sessions are shared here. Only the network thread uses the handle, so it needs no locks.
-  if (curl_share_setopt(shared->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION) != CURLSHE_OK) {
+  if (curl.share_setopt(shared->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION) != CURLSHE_OK) {
     return error("building the HTTP client failed: libcurl cannot share TLS sessions");
   }
   shared->options = std::move(options);

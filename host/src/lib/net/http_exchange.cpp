@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "lib/net/curl_library.hpp"
 #include "lib/net/url_text.hpp"
 
 namespace nuvik::net::detail {
@@ -23,14 +24,14 @@ std::string_view trim_whitespace(std::string_view text) {
 }
 
 struct UrlDeleter {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+  void operator()(CURLU* url) const { curl().url_cleanup(url); }
 };
 struct ListDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist* list) const { curl().slist_free_all(list); }
 };
 using List = std::unique_ptr<curl_slist, ListDeleter>;
 
-void append(List& list, const std::string& line) { list.reset(curl_slist_append(list.release(), line.c_str())); }
+void append(List& list, const std::string& line) { list.reset(curl().slist_append(list.release(), line.c_str())); }
 
 bool is_success(long status) { return status >= 200 && status <= 299; }
 
@@ -51,17 +52,17 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 // Hands libcurl the address part by part, so that it never parses a URL text of its own.
 Result<std::unique_ptr<CURLU, UrlDeleter>> curl_url_of(const Url& url) {
-  std::unique_ptr<CURLU, UrlDeleter> handle(curl_url());
+  std::unique_ptr<CURLU, UrlDeleter> handle(curl().url());
   if (!handle) return error("out of memory");
   const std::string path = url.pathname();
-  CURLUcode code = curl_url_set(handle.get(), CURLUPART_SCHEME, url.scheme.c_str(), 0);
-  if (code == CURLUE_OK) code = curl_url_set(handle.get(), CURLUPART_HOST, url.host.value_or("").c_str(), 0);
+  CURLUcode code = curl().url_set(handle.get(), CURLUPART_SCHEME, url.scheme.c_str(), 0);
+  if (code == CURLUE_OK) code = curl().url_set(handle.get(), CURLUPART_HOST, url.host.value_or("").c_str(), 0);
   if (code == CURLUE_OK && url.port) {
-    code = curl_url_set(handle.get(), CURLUPART_PORT, std::to_string(*url.port).c_str(), 0);
+    code = curl().url_set(handle.get(), CURLUPART_PORT, std::to_string(*url.port).c_str(), 0);
   }
-  if (code == CURLUE_OK) code = curl_url_set(handle.get(), CURLUPART_PATH, path.c_str(), 0);
-  if (code == CURLUE_OK && url.query) code = curl_url_set(handle.get(), CURLUPART_QUERY, url.query->c_str(), 0);
-  if (code != CURLUE_OK) return error(std::string("cannot request ") + url.href() + ": " + curl_url_strerror(code));
+  if (code == CURLUE_OK) code = curl().url_set(handle.get(), CURLUPART_PATH, path.c_str(), 0);
+  if (code == CURLUE_OK && url.query) code = curl().url_set(handle.get(), CURLUPART_QUERY, url.query->c_str(), 0);
+  if (code != CURLUE_OK) return error(std::string("cannot request ") + url.href() + ": " + curl().url_strerror(code));
   return handle;
 }
 
@@ -105,10 +106,10 @@ ProxySettings proxy_settings_from_environment() {
 }
 
 Exchange::Exchange(ExchangeRequest request, std::unique_ptr<Lists> lists)
-    : request_(request), lists_(std::move(lists)), easy_(curl_easy_init()), method_(request.method) {}
+    : request_(request), lists_(std::move(lists)), easy_(curl().easy_init()), method_(request.method) {}
 
 Exchange::~Exchange() {
-  if (easy_ != nullptr) curl_easy_cleanup(easy_);
+  if (easy_ != nullptr) curl().easy_cleanup(easy_);
 }
 
 Result<std::unique_ptr<Exchange>> Exchange::prepare(const ExchangeSettings& settings, const ExchangeRequest& request) {
@@ -125,53 +126,53 @@ Result<std::unique_ptr<Exchange>> Exchange::prepare(const ExchangeSettings& sett
   CURL* e = exchange->easy_;
   if (e == nullptr) return error("cannot start an HTTP request");
   const std::string& proxy = request.url->scheme == "https" ? settings.proxies->https : settings.proxies->http;
-  curl_easy_setopt(e, CURLOPT_SHARE, settings.share);
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_CURLU, exchange->lists_->url.get());
-  curl_easy_setopt(e, CURLOPT_PATH_AS_IS, 1L);
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(e, CURLOPT_HTTPHEADER, exchange->lists_->headers.get());
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, exchange->message_);
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, settings.options->connect_timeout_ms);
-  curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, settings.options->low_speed_bytes);
-  curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, settings.options->low_speed_seconds);
-  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, std::max(request.timeout_ms, 1L));
-  curl_easy_setopt(e, CURLOPT_PROXY, proxy.c_str());
-  curl_easy_setopt(e, CURLOPT_NOPROXY, settings.proxies->no_proxy.c_str());
-  if (!settings.options->ca_file.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, settings.options->ca_file.c_str());
-  if (exchange->lists_->resolve) curl_easy_setopt(e, CURLOPT_RESOLVE, exchange->lists_->resolve.get());
-  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, on_header);
-  curl_easy_setopt(e, CURLOPT_HEADERDATA, exchange.get());
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, exchange.get());
+  curl().easy_setopt(e, CURLOPT_SHARE, settings.share);
+  curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl().easy_setopt(e, CURLOPT_CURLU, exchange->lists_->url.get());
+  curl().easy_setopt(e, CURLOPT_PATH_AS_IS, 1L);
+  curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+  curl().easy_setopt(e, CURLOPT_HTTPHEADER, exchange->lists_->headers.get());
+  curl().easy_setopt(e, CURLOPT_ERRORBUFFER, exchange->message_);
+  curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, settings.options->connect_timeout_ms);
+  curl().easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, settings.options->low_speed_bytes);
+  curl().easy_setopt(e, CURLOPT_LOW_SPEED_TIME, settings.options->low_speed_seconds);
+  curl().easy_setopt(e, CURLOPT_TIMEOUT_MS, std::max(request.timeout_ms, 1L));
+  curl().easy_setopt(e, CURLOPT_PROXY, proxy.c_str());
+  curl().easy_setopt(e, CURLOPT_NOPROXY, settings.proxies->no_proxy.c_str());
+  if (!settings.options->ca_file.empty()) curl().easy_setopt(e, CURLOPT_CAINFO, settings.options->ca_file.c_str());
+  if (exchange->lists_->resolve) curl().easy_setopt(e, CURLOPT_RESOLVE, exchange->lists_->resolve.get());
+  curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, on_header);
+  curl().easy_setopt(e, CURLOPT_HEADERDATA, exchange.get());
+  curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
+  curl().easy_setopt(e, CURLOPT_WRITEDATA, exchange.get());
   if (request.cancelled != nullptr) {
-    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, on_progress);
-    curl_easy_setopt(e, CURLOPT_XFERINFODATA, request.cancelled);
+    curl().easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl().easy_setopt(e, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl().easy_setopt(e, CURLOPT_XFERINFODATA, request.cancelled);
   }
 
   const std::optional<std::string>& body = *request.body;
-  if (request.method == "POST") curl_easy_setopt(e, CURLOPT_POST, 1L);
+  if (request.method == "POST") curl().easy_setopt(e, CURLOPT_POST, 1L);
   if (body || request.method == "POST") {
-    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body ? body->size() : 0));
-    curl_easy_setopt(e, CURLOPT_POSTFIELDS, body ? body->data() : "");
+    curl().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body ? body->size() : 0));
+    curl().easy_setopt(e, CURLOPT_POSTFIELDS, body ? body->data() : "");
   }
   // A GET with a body still says GET.
-  curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, exchange->method_.c_str());
+  curl().easy_setopt(e, CURLOPT_CUSTOMREQUEST, exchange->method_.c_str());
   return exchange;
 }
 
 bool Exchange::accept_head() {
   long status = 0;
-  curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+  curl().easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
   const bool followed = is_redirect(status) && response_.first_header("location") != nullptr;
   if (followed || (request_.skip_body_unless_success && !is_success(status))) {
     body_skipped_ = true;
     return false;
   }
   curl_off_t length = -1;
-  curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  curl().easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
   if (length > static_cast<curl_off_t>(request_.body_limit.bytes)) {
     body_too_large_ = true;
     return false;
@@ -213,7 +214,7 @@ std::size_t Exchange::take_header(std::string_view line) {
   }
   if (line == "\r\n" || line == "\n") {
     long status = 0;
-    curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+    curl().easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 200 && !accept_head()) return 0;
     return line.size();
   }
@@ -246,12 +247,12 @@ Result<HttpResponse> Exchange::finish(CURLcode code) {
   }
   if (code == CURLE_ABORTED_BY_CALLBACK) return error("request cancelled");
   if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && body_skipped_)) {
-    std::string description = curl_easy_strerror(code);
+    std::string description = curl().easy_strerror(code);
     if (message_[0] != '\0') description += std::string(": ") + message_;
     return error(description);
   }
   long status = 0;
-  curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+  curl().easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
   response_.status = static_cast<std::uint16_t>(status);
   return std::move(response_);
 }

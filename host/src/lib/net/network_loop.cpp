@@ -1,5 +1,7 @@
 #include "lib/net/network_loop.hpp"
 
+#include "lib/net/curl_library.hpp"
+
 namespace nuvik::net::detail {
 namespace {
 
@@ -10,7 +12,7 @@ constexpr long kIdleWaitMs = 60'000;
 }  // namespace
 
 Result<std::unique_ptr<NetworkLoop>> NetworkLoop::create() {
-  CURLM* multi = curl_multi_init();
+  CURLM* multi = curl().multi_init();
   if (multi == nullptr) return error("building the HTTP client failed: no multi handle");
   auto loop = std::unique_ptr<NetworkLoop>(new NetworkLoop(multi));
   loop->thread_ = std::thread([raw = loop.get()] { raw->run(); });
@@ -24,9 +26,9 @@ NetworkLoop::~NetworkLoop() {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  curl_multi_wakeup(multi_);
+  curl().multi_wakeup(multi_);
   thread_.join();
-  curl_multi_cleanup(multi_);
+  curl().multi_cleanup(multi_);
 }
 
 void NetworkLoop::post(std::function<void()> task) {
@@ -34,11 +36,11 @@ void NetworkLoop::post(std::function<void()> task) {
     const std::lock_guard lock(mutex_);
     posted_.push_back(std::move(task));
   }
-  curl_multi_wakeup(multi_);
+  curl().multi_wakeup(multi_);
 }
 
 void NetworkLoop::add(CURL* easy, Finished finished) {
-  if (const CURLMcode code = curl_multi_add_handle(multi_, easy); code != CURLM_OK) {
+  if (const CURLMcode code = curl().multi_add_handle(multi_, easy); code != CURLM_OK) {
     finished(CURLE_FAILED_INIT);
     return;
   }
@@ -59,7 +61,7 @@ bool NetworkLoop::run_posted() {
 }
 
 void NetworkLoop::end(CURL* easy, CURLcode code) {
-  curl_multi_remove_handle(multi_, easy);
+  curl().multi_remove_handle(multi_, easy);
   const auto found = running_.find(easy);
   if (found == running_.end()) return;
   Finished finished = std::move(found->second);
@@ -69,7 +71,7 @@ void NetworkLoop::end(CURL* easy, CURLcode code) {
 
 void NetworkLoop::end_finished_transfers() {
   int queued = 0;
-  while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+  while (CURLMsg* message = curl().multi_info_read(multi_, &queued)) {
     if (message->msg == CURLMSG_DONE) end(message->easy_handle, message->data.result);
   }
 }
@@ -77,12 +79,12 @@ void NetworkLoop::end_finished_transfers() {
 void NetworkLoop::run() {
   while (!run_posted()) {
     int active = 0;
-    curl_multi_perform(multi_, &active);
+    curl().multi_perform(multi_, &active);
     end_finished_transfers();
     long wait_ms = -1;
-    curl_multi_timeout(multi_, &wait_ms);
+    curl().multi_timeout(multi_, &wait_ms);
     if (wait_ms < 0 || wait_ms > kIdleWaitMs) wait_ms = kIdleWaitMs;
-    curl_multi_poll(multi_, nullptr, 0, static_cast<int>(wait_ms), nullptr);
+    curl().multi_poll(multi_, nullptr, 0, static_cast<int>(wait_ms), nullptr);
   }
   // What was posted last may have started transfers; they end with the rest.
   run_posted();
