@@ -8,6 +8,7 @@ import { renderInLiveStore } from '../../messaging/store/liveStore.test-support'
 import { useForwarding } from '../forwarding';
 import { useComposerState } from '../messenger/useComposerState';
 import { ChatWindow, NOTICE_MS } from './ChatWindow';
+import { OPEN_ROWS } from './rowWindow';
 import { getUser, message } from './viewFixtures.test-support';
 
 // The first render of a file pays for loading the components; a busy machine needs the room.
@@ -30,6 +31,17 @@ vi.mock('./TimelineRows', async (importOriginal) => {
       rowWalks.count += 1;
       return <actual.TimelineRows {...props} />;
     }),
+  };
+});
+const viewBuilds = vi.hoisted(() => ({ count: 0 }));
+vi.mock('../message/messageView', async (importOriginal) => {
+  const actual = await importOriginal<typeof import('../message/messageView')>();
+  return {
+    ...actual,
+    buildMessageView: (...args: Parameters<typeof actual.buildMessageView>) => {
+      viewBuilds.count += 1;
+      return actual.buildMessageView(...args);
+    },
   };
 });
 vi.mock('../../account/AuthProvider', () => ({ useAuth: () => ({ token: 'tok-A', signOut: () => undefined }) }));
@@ -323,6 +335,35 @@ describe('ChatWindow', () => {
       runFrame();
     });
     expect(commits).toHaveBeenCalledTimes(1);
+  });
+
+  // 3,000 messages that came while another conversation was open: views for the rows drawn only.
+  it.each<[string, (value: ChatStoreValue) => ReturnType<typeof render>]>([
+    ['opened', (value) => mount(value)],
+    [
+      'opened again after another conversation',
+      (value) => {
+        const view = render(<Window value={value} conversationId="c2" />);
+        view.rerender(<Window value={value} conversationId="c1" />);
+        return view;
+      },
+    ],
+  ])('%s holding 3,000 messages, builds views only for the rows it draws', (_case, open) => {
+    const held = Array.from({ length: 3_000 }, (_, i) => message(`m${i + 1}`));
+    const other: Conversation = { ...CONVERSATION, id: 'c2', name: 'c2' };
+    const value = storeValue(held, {
+      conversations: [CONVERSATION, other],
+      messages: KeyedTable.from([
+        ['c1', MessageList.of(held)],
+        ['c2', MessageList.of([message('x1', { conversationId: 'c2' })])],
+      ]),
+    } as Partial<ChatStoreValue>);
+    viewBuilds.count = 0;
+    open(value);
+    const drawn = document.querySelectorAll('.msg-scroll [data-mid]');
+    expect(drawn).toHaveLength(OPEN_ROWS);
+    expect(drawn[OPEN_ROWS - 1]?.getAttribute('data-mid')).toBe('m3000');
+    expect(viewBuilds.count).toBeLessThanOrEqual(OPEN_ROWS + 1);
   });
 
   it('shows nothing for a conversation that is not in the store', () => {

@@ -19,6 +19,7 @@ import {
 } from './chatWindowData';
 import { ChatWindowView, type ChatNotice } from './ChatWindowView';
 import { createNamesLookup } from './namesLookup';
+import { EMPTY_TIMELINE, type TimelineList } from './timelineList';
 import { isSelectable } from './windowRules';
 
 export interface ChatWindowProps {
@@ -123,11 +124,15 @@ function ChatWindowConnected({ conversationId, composer, forwarding }: ChatWindo
     () => (convType !== undefined && peerLastReadSeq !== undefined ? { id: conversationId, type: convType, peerLastReadSeq } : null),
     [conversationId, convType, peerLastReadSeq],
   );
+  // Views are built for the rows the timeline draws, when it draws them; the ids change only with the list.
   const buildViews = useMemo(createMessageViewBuilder, []);
-  const views = useMemo(() => {
-    if (!viewConversation || !viewChat) return [];
-    return buildViews(list.toArray(), { conversation: viewConversation, chat: viewChat, meId, getUser });
-  }, [buildViews, list, viewConversation, viewChat, meId, getUser]);
+  const ids = useMemo(() => list.toArray().map((message) => message.id), [list]);
+  const timeline = useMemo<TimelineList>(() => {
+    if (!viewConversation || !viewChat) return EMPTY_TIMELINE;
+    const messages = list.toArray();
+    const inputs = { conversation: viewConversation, chat: viewChat, meId, getUser };
+    return { ids, last: messages.at(-1), viewsOf: (drawn) => buildViews(messages, inputs, drawn) };
+  }, [buildViews, list, ids, viewConversation, viewChat, meId, getUser]);
 
   const remainingMute = conversation ? selfMuteRemainingMs(conversation, Date.now()) : 0;
   useEffect(() => {
@@ -262,7 +267,7 @@ function ChatWindowConnected({ conversationId, composer, forwarding }: ChatWindo
     <ChatWindowView
       chat={chat}
       peer={conversation.peer ?? null}
-      messages={views}
+      messages={timeline}
       meId={meId}
       sendBlocked={picked.sendBlocked}
       inputMuted={isInputMuted(conversation, meId, members)}

@@ -2,7 +2,7 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ChatWindowView, type ChatWindowViewProps } from './ChatWindowView';
 import { MAX_ROWS, STEP_ROWS } from './rowWindow';
-import { GROUP_CHAT, P2P_CHAT, view } from './viewFixtures.test-support';
+import { GROUP_CHAT, P2P_CHAT, timelineOf, view } from './viewFixtures.test-support';
 
 // The panels have tests of their own; here only which one is open matters.
 vi.mock('./ChatSidePanel', () => ({
@@ -35,10 +35,12 @@ function scrollTo(top: number): void {
   fireEvent.scroll(scrollArea());
 }
 
+const TWO = [view('m1'), view('m2', { senderId: 'me' })];
+
 function props(extra: Partial<ChatWindowViewProps> = {}): ChatWindowViewProps {
   return {
     chat: P2P_CHAT,
-    messages: [view('m1'), view('m2', { senderId: 'me' })],
+    messages: timelineOf(TWO),
     meId: 'me',
     sendBlocked: false,
     inputMuted: false,
@@ -76,7 +78,7 @@ function props(extra: Partial<ChatWindowViewProps> = {}): ChatWindowViewProps {
 
 describe('ChatWindowView', () => {
   it('shows the empty timeline', () => {
-    render(<ChatWindowView {...props({ messages: [] })} />);
+    render(<ChatWindowView {...props({ messages: timelineOf([]) })} />);
     expect(screen.getByText('暂无消息')).toBeTruthy();
   });
 
@@ -97,7 +99,7 @@ describe('ChatWindowView timeline', () => {
     expect(scrollArea().scrollTop).toBe(1000);
     scrollTo(0);
     layout.content = 1600;
-    rerender(<ChatWindowView {...base} messages={[view('m0'), ...base.messages]} />);
+    rerender(<ChatWindowView {...base} messages={timelineOf([view('m0'), ...TWO])} />);
     expect(scrollArea().scrollTop).toBe(600);
   });
 
@@ -105,14 +107,14 @@ describe('ChatWindowView timeline', () => {
     const base = props();
     const { rerender } = render(<ChatWindowView {...base} />);
     scrollTo(520);
-    rerender(<ChatWindowView {...base} messages={[...base.messages, view('m3')]} />);
+    rerender(<ChatWindowView {...base} messages={timelineOf([...TWO, view('m3')])} />);
     expect(scrollArea().scrollTop).toBe(520);
     fireEvent.click(screen.getByText('新消息'));
     expect(scrollArea().scrollTop).toBe(1000);
     expect(screen.queryByText('新消息')).toBeNull();
 
     scrollTo(600);
-    rerender(<ChatWindowView {...base} messages={[...base.messages, view('m3'), view('m4')]} />);
+    rerender(<ChatWindowView {...base} messages={timelineOf([...TWO, view('m3'), view('m4')])} />);
     expect(screen.queryByText('新消息')).toBeNull();
   });
 
@@ -121,7 +123,7 @@ describe('ChatWindowView timeline', () => {
     const { rerender } = render(<ChatWindowView {...base} />);
     scrollTo(100);
     layout.content = 1100;
-    rerender(<ChatWindowView {...base} messages={[...base.messages, view('m3', { senderId: 'me' })]} />);
+    rerender(<ChatWindowView {...base} messages={timelineOf([...TWO, view('m3', { senderId: 'me' })])} />);
     expect(scrollArea().scrollTop).toBe(1100);
     expect(screen.queryByText('新消息')).toBeNull();
   });
@@ -191,7 +193,7 @@ describe('ChatWindowView drawing a long timeline', () => {
   const TEN_THOUSAND = many(1, 10_000);
 
   it('draws a bounded run of the newest rows of 10,000, without the older link until the top is drawn', () => {
-    render(<ChatWindowView {...props({ messages: TEN_THOUSAND, hasMore: true })} />);
+    render(<ChatWindowView {...props({ messages: timelineOf(TEN_THOUSAND), hasMore: true })} />);
     const ids = drawnIds();
     expect(ids.length).toBeGreaterThan(0);
     expect(ids.length).toBeLessThanOrEqual(MAX_ROWS);
@@ -200,7 +202,7 @@ describe('ChatWindowView drawing a long timeline', () => {
   });
 
   it('draws the rows above on scrolling near the top, the row on screen standing still', () => {
-    render(<ChatWindowView {...props({ messages: TEN_THOUSAND })} />);
+    render(<ChatWindowView {...props({ messages: timelineOf(TEN_THOUSAND) })} />);
     const first = drawnIds()[0]!;
     scrollTo(ROW_PX * 2);
     const row = drawnRows().find((element) => element.dataset.mid === first)!;
@@ -215,7 +217,7 @@ describe('ChatWindowView drawing a long timeline', () => {
     const target = 'm20';
     const messages = [...TEN_THOUSAND.slice(0, -1), view('m10000', { replyTo: { id: target, senderId: 'u2', text: 'x' } as never })];
     const onJumpDone = vi.fn();
-    const base = props({ messages, onJumpDone });
+    const base = props({ messages: timelineOf(messages), onJumpDone });
     const { rerender } = render(<ChatWindowView {...base} />);
     expect(drawnIds()).not.toContain(target);
     trigger(target);
@@ -228,13 +230,13 @@ describe('ChatWindowView drawing a long timeline', () => {
 
   it('draws an older page put in front of a full drawing and holds the row on screen', () => {
     const held = many(1, MAX_ROWS);
-    const base = props({ messages: held, hasMore: true });
+    const base = props({ messages: timelineOf(held), hasMore: true });
     const { rerender } = render(<ChatWindowView {...base} />);
     // Up to the top, where the link is.
     while (!screen.queryByText('查看更早消息')) scrollTo(0);
     scrollTo(ROW_PX * 3);
     const onScreen = drawnRows()[3]!;
-    rerender(<ChatWindowView {...base} messages={[...many(-29, 0), ...held]} />);
+    rerender(<ChatWindowView {...base} messages={timelineOf([...many(-29, 0), ...held])} />);
     expect(drawnIds()[0]).toBe('m-29');
     expect(drawnIds().length).toBeLessThanOrEqual(MAX_ROWS);
     expect(onScreen.getBoundingClientRect().top).toBe(0);
@@ -284,7 +286,7 @@ describe('ChatWindowView header, strips and bottom', () => {
   it('selects only selectable messages and explains a refused merge', () => {
     const onToggleSelect = vi.fn();
     const messages = [view('m1'), view('m2', { type: 'system', text: '系统' }), view('m3', { failed: true, senderId: 'me' })];
-    render(<ChatWindowView {...props({ messages, selecting: true, selectedIds: ['m1'], onToggleSelect })} />);
+    render(<ChatWindowView {...props({ messages: timelineOf(messages), selecting: true, selectedIds: ['m1'], onToggleSelect })} />);
     expect(screen.getByText('已选 1 条')).toBeTruthy();
     const rows = document.querySelectorAll('.msg-select-row');
     expect([...rows].map((row) => row.className.includes('disabled'))).toEqual([false, true, true]);

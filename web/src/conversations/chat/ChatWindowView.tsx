@@ -8,12 +8,13 @@ import { useContext, useEffect, useLayoutEffect, useMemo, useRef, useState } fro
 import type { User } from '../../messaging';
 import { MOTION_DURATIONS, MOTION_EASES, runMotion } from '../../theme/motion';
 import type { MessageRowActions } from '../message/MessageRow';
-import type { ChatEntity, MessageView } from '../message/messageView';
+import type { ChatEntity } from '../message/messageView';
 import { ChatHeader } from './ChatHeader';
 import { ChatComposer, type ChatComposerInputs } from './ChatComposer';
 import { UserProfileDialog } from '../../account/profile/UserProfileDialog';
 import { ChatSidePanel, type ChatPanel } from './ChatSidePanel';
 import { CallContext, type StartCall } from '../../calls';
+import type { TimelineList } from './timelineList';
 import { TimelineRows } from './TimelineRows';
 import { useTimeline } from './useTimeline';
 import { bottomArea, mergeRefusal, pillsShown, pinBannerCountText } from './windowRules';
@@ -31,7 +32,7 @@ export interface ChatNotice {
 export interface ChatWindowViewProps extends Omit<MessageRowActions, 'onQuoteClick'>, ChatComposerInputs {
   chat: ChatEntity & { memberCount?: number };
   peer?: User | null;
-  messages: readonly MessageView[];
+  messages: TimelineList;
   meId: string | null;
   sendBlocked: boolean;
   inputMuted: boolean;
@@ -105,7 +106,7 @@ export function ChatWindowView(props: ChatWindowViewProps) {
   const isGroup = chat.type === 'group';
   // Only the drawn rows are in the page; the history links stand at the ends of the loaded list.
   const { drawn } = timeline;
-  const drawnMessages = useMemo(() => messages.slice(drawn.start, drawn.end), [messages, drawn.start, drawn.end]);
+  const count = messages.ids.length;
   const pills = pillsShown({ hasMoreAfter: props.hasMoreAfter, newBelow: timeline.newBelow, hasNotice: !!notice });
   const bottom = bottomArea(props);
   const mergeReason = mergeRefusal(props.mergeDisabledReason, props.selectedIds.length);
@@ -178,7 +179,7 @@ export function ChatWindowView(props: ChatWindowViewProps) {
           </button>
         )}
         <div ref={timeline.scrollRef} className="msg-scroll" onScroll={timeline.onScroll}>
-          {messages.length === 0 ? (
+          {count === 0 ? (
             <div className="msg-empty">
               <MessageSquare size={40} />
               <span>暂无消息</span>
@@ -191,7 +192,7 @@ export function ChatWindowView(props: ChatWindowViewProps) {
                 </button>
               )}
               <TimelineRows
-                messages={drawnMessages}
+                messages={timeline.views}
                 chat={rowChat}
                 meId={meId}
                 startCall={startCall}
@@ -199,7 +200,7 @@ export function ChatWindowView(props: ChatWindowViewProps) {
                 onToggleSelect={props.onToggleSelect}
                 actions={rowActions}
               />
-              {props.hasMoreAfter && drawn.end === messages.length && (
+              {props.hasMoreAfter && drawn.end === count && (
                 <button type="button" className="kit-link-btn msg-load-older" onClick={props.onLoadNewer}>
                   查看更新的消息
                 </button>

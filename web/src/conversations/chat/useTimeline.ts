@@ -16,10 +16,11 @@ import {
 } from './placement';
 import { drawnRange, extendedRange, NO_WINDOW, rangeAround, tailRange, windowOf, type RowRange, type RowWindow } from './rowWindow';
 import { scrollToMessage, type FlashTimer } from './scrollToMessage';
+import type { TimelineList } from './timelineList';
 
 export interface TimelineInputs {
   convId: string;
-  messages: readonly MessageView[];
+  messages: TimelineList;
   meId: string | null;
   hasMoreAfter: boolean;
   jumpSignal: { nonce: number; messageId: string } | null;
@@ -35,6 +36,8 @@ export interface Timeline {
   scrollTo: (messageId: string) => boolean;
   /** The rows drawn, out of `messages`. */
   drawn: RowRange;
+  /** The views of the drawn rows. */
+  views: readonly MessageView[];
 }
 
 function scrollToEnd(area: HTMLElement): void {
@@ -86,24 +89,26 @@ export function useTimeline(inputs: TimelineInputs): Timeline {
   // A drawing asked for by a scroll and not yet committed: the next scroll waits for it.
   const moving = useRef(false);
   const [, redraw] = useReducer((count: number) => count + 1, 0);
-  const ids = useMemo(() => messages.map((message) => message.id), [messages]);
+  const { ids, last } = messages;
 
-  const first = messages[0];
-  const last = messages.at(-1);
+  const lastId = last?.id ?? null;
   const lastIsMine = !!last && last.senderId === meId;
   const lastIsMyPending = lastIsMine && !!last.pending;
   const before = memory.current;
-  const firstId = first?.id ?? null;
+  const firstId = ids[0] ?? null;
   const drawn = drawnRange(held.current, {
     convId,
     ids,
     toTail:
       convId !== before.convId ||
-      (before.lastId === null && last !== undefined) ||
+      (before.lastId === null && lastId !== null) ||
       (before.historyOpen && !hasMoreAfter && firstId !== before.firstId),
     follow: lastIsMyPending || (!hasMoreAfter && !before.historyOpen && (before.atBottom || lastIsMine)),
     focusId: jumpSignal && jumpSignal.nonce !== before.jumpNonce ? jumpSignal.messageId : null,
   });
+
+  // Only the drawn rows have views: the placement below runs again when one of them changed.
+  const views = useMemo(() => messages.viewsOf(drawn), [messages, drawn.start, drawn.end]);
 
   const latest = useRef({ inputs, ids, drawn });
   latest.current = { inputs, ids, drawn };
@@ -140,8 +145,8 @@ export function useTimeline(inputs: TimelineInputs): Timeline {
     const snapshot: TimelineSnapshot = {
       convId,
       firstId,
-      lastId: last?.id ?? null,
-      count: messages.length,
+      lastId,
+      count: ids.length,
       historyOpen: hasMoreAfter,
       jump: jumpSignal,
       lastIsMine,
@@ -178,7 +183,7 @@ export function useTimeline(inputs: TimelineInputs): Timeline {
         break;
     }
     if (convId !== before.convId) fadeIn(area, { overwrite: true });
-    else if (placement.kind !== 'jump' && appendedAtEnd(before, snapshot) && drawn.end === messages.length) {
+    else if (placement.kind !== 'jump' && appendedAtEnd(before, snapshot) && drawn.end === ids.length) {
       const rows = rowsOf(area);
       const row = rows[rows.length - 1];
       if (row) slideUp(row, 8);
@@ -196,7 +201,7 @@ export function useTimeline(inputs: TimelineInputs): Timeline {
       drawnFirstId,
       anchor: anchorOf(area),
     };
-  }, [convId, firstId, last, messages, ids, drawn.start, drawn.end, drawnFirstId, hasMoreAfter, lastIsMine, lastIsMyPending, jumpSignal, scrollTo, setNewBelow]);
+  }, [convId, firstId, lastId, views, ids, drawn.start, drawn.end, drawnFirstId, hasMoreAfter, lastIsMine, lastIsMyPending, jumpSignal, scrollTo, setNewBelow]);
 
   useEffect(
     () => () => {
@@ -230,5 +235,5 @@ export function useTimeline(inputs: TimelineInputs): Timeline {
     setNewBelow(false);
   }, [moveTo, setNewBelow]);
 
-  return { scrollRef, newBelow, onScroll, goToBottom, scrollTo, drawn };
+  return { scrollRef, newBelow, onScroll, goToBottom, scrollTo, drawn, views };
 }

@@ -3,6 +3,7 @@
 import type { Message } from '../../messaging';
 import type { UserView } from '../../messaging/store';
 import { buildMessageView, type ChatEntity, type MessageView } from '../message/messageView';
+import type { TimelineList } from './timelineList';
 
 export const P2P_CHAT: ChatEntity = { id: 'c1', type: 'p2p', name: '李四', avatarColor: '#123456', peerId: 'u2' };
 export const GROUP_CHAT: ChatEntity = { id: 'g1', type: 'group', name: '项目组', avatarColor: '#654321', avatarEmoji: '项' };
@@ -36,4 +37,9 @@ export function view(id: string, extra: Partial<Message> = {}, chat: ChatEntity 
     getUser,
     dividers: new Map(),
   });
+}
+
+/** A timeline of views built beforehand. */
+export function timelineOf(views: readonly MessageView[]): TimelineList {
+  return { ids: views.map((held) => held.id), last: views.at(-1), viewsOf: ({ start, end }) => views.slice(start, end) };
 }

@@ -118,3 +118,71 @@ describe('incremental view builder', () => {
     expect(touched.size).toBeLessThanOrEqual(40);
   });
 });
+
+describe('views of the drawn rows', () => {
+  // 3,000 messages, a new day every 100: index 1,000 is the first of its day.
+  const HELD = Array.from({ length: 3_000 }, (_, i) => m(i + 1, {}, 30 - Math.floor(i / 100)));
+  const tail = (rows: number, list: readonly Message[] = HELD) => ({ start: list.length - rows, end: list.length });
+
+  interface Drawing {
+    list?: (held: readonly Message[]) => readonly Message[];
+    drawn: { start: number; end: number };
+    inputs?: ChatViewInputs;
+  }
+
+  // Each case is a run of drawings as the timeline asks for them; after every step the views
+  // must be those of the drawn rows in a build of the whole list from nothing.
+  it.each<[string, Drawing[]]>([
+    ['the newest rows', [{ drawn: tail(100) }]],
+    ['rows from the first of a day, labelled', [{ drawn: { start: 1_000, end: 1_100 } }]],
+    ['rows from the middle of a day, unlabelled but for the next day', [{ drawn: { start: 1_050, end: 1_150 } }]],
+    ['the oldest rows', [{ drawn: { start: 0, end: 100 } }]],
+    ['rows drawn above, then let go below', [
+      { drawn: tail(100) },
+      { drawn: tail(150) },
+      { drawn: { start: 2_800, end: 2_950 } },
+    ]],
+    ['a jump far back and back to the newest', [{ drawn: tail(100) }, { drawn: { start: 900, end: 1_100 } }, { drawn: tail(100) }]],
+    ['a message arriving at the followed end', [{ drawn: tail(100) }, { list: (l) => [...l, m(3_001)], drawn: { start: 2_900, end: 3_001 } }]],
+    // The same rows drawn, but the first of the day before them went: now they start the day.
+    ['the message before the drawing goes, so its first row starts a day', [
+      { drawn: { start: 1_001, end: 1_101 } },
+      { list: (l) => l.filter((held) => held.seq !== 1_001), drawn: { start: 1_000, end: 1_100 } },
+    ]],
+    ['the read mark moves over drawn rows', [{ drawn: tail(100), inputs: inputs(P2P_CHAT, 2_950) }, { drawn: tail(100), inputs: inputs(P2P_CHAT, 2_990) }]],
+    ['another chat', [{ drawn: tail(100) }, { drawn: tail(100), inputs: inputs(GROUP_CHAT) }]],
+  ])('%s', (_name, steps) => {
+    const build = createMessageViewBuilder(clock);
+    let list: readonly Message[] = HELD;
+    for (const step of steps) {
+      list = step.list?.(list) ?? list;
+      const stepInputs = step.inputs ?? inputs();
+      const whole = createMessageViewBuilder(clock)(list, stepInputs);
+      expect(build(list, stepInputs, step.drawn)).toEqual(whole.slice(step.drawn.start, step.drawn.end));
+    }
+  });
+
+  // A record is touched when any of its members is read: the work of a drawing, not its time.
+  type Build = ReturnType<typeof createMessageViewBuilder>;
+  it.each<[string, (build: Build, held: readonly Message[]) => void, rows: number, bound: number]>([
+    ['opening at the newest 100', () => undefined, 100, 100],
+    ['drawing 50 more above', (build, held) => build(held, inputs(P2P_CHAT, 0), tail(100, held)), 150, 50],
+    ['opening again after another chat', (build, held) => build(held, inputs(GROUP_CHAT), tail(100, held)), 100, 100],
+  ])('%s of 3,000 touches the rows it draws and a neighbour, not the list', (_name, before, rows, bound) => {
+    const touched = new Set<Message>();
+    const held = HELD.map(
+      (record) =>
+        new Proxy(record, {
+          get(target, key, receiver) {
+            touched.add(target);
+            return Reflect.get(target, key, receiver) as unknown;
+          },
+        }),
+    );
+    const build = createMessageViewBuilder(clock);
+    before(build, held);
+    touched.clear();
+    build(held, inputs(P2P_CHAT, 0), tail(rows, held));
+    expect(touched.size).toBeLessThanOrEqual(bound + 2);
+  });
+});

@@ -1,7 +1,9 @@
-// The views of the open conversation's timeline, built again only where their inputs changed.
-// A change of the list costs what changed in it: the common start and end of the last list and
-// the new one keep their views, and only the messages between them are built. Day labels are
-// worked out here too, per message from its neighbour, so no change walks the whole list for them.
+// The views of the open conversation's timeline, built only for the rows drawn and again only
+// where their inputs changed. A change costs what changed in the drawn rows: the common start and
+// end of the last drawing and the new one keep their views, and only the messages between them
+// are built; the held messages outside the drawing cost nothing, however many they are. Day
+// labels are worked out here too, per message from its neighbour in the list, so no change walks
+// the whole list for them.
 
 import type { Message } from '../../messaging';
 import { dayDividers } from '../../theme/format';
@@ -29,12 +31,19 @@ function entryOf(kept: CachedView | undefined, message: Message, inputs: ViewInp
 const dayKeyOfDate = (date: Date) => `${date.getFullYear()}-${date.getMonth()}-${date.getDate()}`;
 
 interface Built {
+  /** The drawn messages. */
   messages: readonly Message[];
   entries: CachedView[];
   views: MessageView[];
   inputs: ChatViewInputs;
   /** The day the labels were made on: "今天" and "昨天" move with it. */
   today: string;
+}
+
+/** Indexes into a list, `end` exclusive. */
+export interface DrawnRows {
+  readonly start: number;
+  readonly end: number;
 }
 
 /** Whether views built under `before` can be kept under `after`, names and read marks aside. */
@@ -53,13 +62,14 @@ function commonEnds<T>(before: readonly T[], after: readonly T[]): { start: numb
 }
 
 /**
- * Builds the views of a list in seq order, handing on the previous view object of every message
- * whose record and looked-up extras did not change; returns the previous array when nothing
- * did. `clock` gives the day the labels are relative to.
+ * Builds the views of the drawn rows of a list in seq order (all of it when none are named),
+ * handing on the previous view object of every message whose record and looked-up extras did
+ * not change; returns the previous array when nothing did. `clock` gives the day the labels are
+ * relative to.
  */
 export function createMessageViewBuilder(
   clock: () => Date = () => new Date(),
-): (messages: readonly Message[], inputs: ChatViewInputs) => MessageView[] {
+): (messages: readonly Message[], inputs: ChatViewInputs, drawn?: DrawnRows) => MessageView[] {
   const dayKeys = new WeakMap<Message, string>();
   const dayKeyOf = (message: Message) => {
     let key = dayKeys.get(message);
@@ -71,15 +81,17 @@ export function createMessageViewBuilder(
   };
   let last: Built | null = null;
 
-  return (messages, inputs) => {
+  return (list, inputs, drawn = { start: 0, end: list.length }) => {
+    const messages = list.slice(drawn.start, drawn.end);
     const now = clock();
     const today = dayKeyOfDate(now);
     // The label of the one message being built: the first of its day gets one.
     const label = { id: '', text: undefined as string | undefined };
     const viewInputs: ViewInputs = { ...inputs, dividers: { get: (id) => (id === label.id ? label.text : undefined) } };
     const entryAt = (i: number, kept: CachedView | undefined, lookupsKept: boolean): CachedView => {
-      const message = messages[i]!;
-      const first = i === 0 || dayKeyOf(message) !== dayKeyOf(messages[i - 1]!);
+      const at = drawn.start + i;
+      const message = list[at]!;
+      const first = at === 0 || dayKeyOf(message) !== dayKeyOf(list[at - 1]!);
       label.id = message.id;
       label.text = first ? dayDividers([message], now).get(message.id) : undefined;
       return entryOf(kept, message, viewInputs, lookupsKept);
@@ -107,15 +119,19 @@ export function createMessageViewBuilder(
       if (sameLength && entry.view !== before.views[i]) changed = true;
     };
 
-    // The messages between the common ends: a held view of the same record is handed on.
+    const looksKept = inputs.getUser === before.inputs.getUser ? null : createLooksKept(before.inputs, inputs);
+    const lookupsKept = (i: number) => looksKept === null || looksKept(messages[i]!);
+    // The messages between the common ends: a held view of the same record is handed on, so a
+    // drawing that moved keeps the views of the rows it still draws.
     const between = new Map<string, CachedView>();
     for (let i = start; i < old.length - end; i += 1) between.set(before.entries[i]!.message.id, before.entries[i]!);
-    for (let i = start; i < messages.length - end; i += 1) put(i, entryAt(i, between.get(messages[i]!.id), false));
+    for (let i = start; i < messages.length - end; i += 1) put(i, entryAt(i, between.get(messages[i]!.id), lookupsKept(i)));
 
-    const looksKept = inputs.getUser === before.inputs.getUser ? null : createLooksKept(before.inputs, inputs);
-    const recheck = (i: number) => put(i, entryAt(i, entries[i], looksKept === null || looksKept(messages[i]!)));
-    // The first kept message after a change may have a new neighbour before it, so a new label.
+    const recheck = (i: number) => put(i, entryAt(i, entries[i], lookupsKept(i)));
+    // The first kept message after a change may have a new neighbour before it, so a new label;
+    // so may the first drawn row, whose neighbour is not drawn.
     if (end > 0) recheck(messages.length - end);
+    if (start > 0) recheck(0);
     if (looksKept !== null) {
       for (let i = 0; i < start; i += 1) if (!looksKept(messages[i]!)) recheck(i);
       for (let i = messages.length - end; i < messages.length; i += 1) if (!looksKept(messages[i]!)) recheck(i);
