@@ -6,3 +6,8 @@ import { lazy } from 'react';
 export const loadSignedInApp = () => import('./SignedInApp');
 
 export const SignedInApp = lazy(loadSignedInApp);
+
+/** Fetches the tree's script and starts the first load of the session the token opens. */
+export function prefetchSignedIn(token: string): void {
+  void loadSignedInApp().then((tree) => tree.prefetchFirstLoad(token));
+}
