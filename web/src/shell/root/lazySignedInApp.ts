@@ -9,5 +9,9 @@ export const SignedInApp = lazy(loadSignedInApp);
 
 /** Fetches the tree's script and starts the first load of the session the token opens. */
 export function prefetchSignedIn(token: string): void {
-  void loadSignedInApp().then((tree) => tree.prefetchFirstLoad(token));
+  // A script that cannot be fetched is reported by the tree's own mount, which asks again.
+  loadSignedInApp().then(
+    (tree) => tree.prefetchFirstLoad(token),
+    () => undefined,
+  );
 }
