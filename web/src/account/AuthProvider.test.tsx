@@ -72,8 +72,8 @@ function held<T>() {
   return { promise, settle };
 }
 
-function mount() {
-  const wrapper = ({ children }: { children: ReactNode }) => <AuthProvider>{children}</AuthProvider>;
+function mount(onSignedIn?: (token: string) => void) {
+  const wrapper = ({ children }: { children: ReactNode }) => <AuthProvider onSignedIn={onSignedIn}>{children}</AuthProvider>;
   return renderHook(() => useAuth(), { wrapper });
 }
 
@@ -140,8 +140,8 @@ describe('AuthProvider start-up', () => {
 });
 
 describe('AuthProvider sign-in', () => {
-  async function signedOut() {
-    const view = mount();
+  async function signedOut(onSignedIn?: (token: string) => void) {
+    const view = mount(onSignedIn);
     await act(async () => undefined);
     expect(view.result.current.status).toBe('anon');
     return view;
@@ -173,6 +173,23 @@ describe('AuthProvider sign-in', () => {
     expect(JSON.parse(window.localStorage.getItem(ACCOUNTS_KEY) ?? '[]')).toMatchObject([
       { identifier: 'linxiaoyu', userId: 'u_lin', remember: true, autoLogin: false },
     ]);
+  });
+
+  it("hands on the accepted token before the success step plays, so the session's first load can start meanwhile", async () => {
+    const onSignedIn = vi.fn((token: string) => log.push(`onSignedIn ${token}`));
+    const { result } = await signedOut(onSignedIn);
+    server.requestSignIn.mockResolvedValue({ twoFactor: false, token: 'tok-new', user: USER } satisfies SignInResult);
+    const step = held<void>();
+    const onValidated = vi.fn(() => {
+      log.push('onValidated');
+      return step.promise;
+    });
+    await act(async () => {
+      void result.current.signIn('linxiaoyu', 'pw', { onValidated });
+    });
+    expect(log).toEqual(['saveAccount', 'onSignedIn tok-new', 'onValidated']);
+    await act(async () => step.settle());
+    expect(onSignedIn).toHaveBeenCalledTimes(1);
   });
 
   it('completes a two-step sign-in in the same order, after the code', async () => {

@@ -1,4 +1,4 @@
-import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { checkSession, requestSignIn, requestSignOut, verifyTotp } from './accountClient';
 import type { AccountUser } from './accountUser';
 import { disableAutoLogin, lastAccountAutoLogin, saveAccount } from './savedAccounts';
@@ -39,8 +39,16 @@ interface AuthState {
 
 const AuthContext = createContext<AuthValue | null>(null);
 
-export function AuthProvider({ children }: { children: ReactNode }) {
+export interface AuthProviderProps {
+  children: ReactNode;
+  /** Hears the token of a sign-in as soon as the server accepted it, before `onValidated` runs. */
+  onSignedIn?: (token: string) => void;
+}
+
+export function AuthProvider({ children, onSignedIn }: AuthProviderProps) {
   const [state, setState] = useState<AuthState>(() => ({ status: 'loading', user: null, token: readToken() }));
+  const onSignedInRef = useRef(onSignedIn);
+  onSignedInRef.current = onSignedIn;
 
   useEffect(() => {
     let current = true;
@@ -80,6 +88,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
           remember,
           autoLogin,
         });
+        onSignedInRef.current?.(token);
         if (onValidated) await onValidated();
         storeToken(token);
         setSessionFlag();

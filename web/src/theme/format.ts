@@ -61,14 +61,30 @@ export function formatClock(time: TimeInput): string {
   return `${pad2(date.getHours())}:${pad2(date.getMinutes())}`;
 }
 
-export function formatListTime(time: TimeInput, now: Date = new Date()): string {
-  const date = toDate(time);
-  if (sameDay(date, now)) return formatClock(date);
-  if (isYesterday(date, now)) return '昨天';
+export type ListTimeFormat = (time: TimeInput) => string;
+
+/**
+ * `formatListTime` against one `now` for many times: the bounds of today, yesterday and this
+ * week are worked out once, so a list of thousands reads each time and compares numbers.
+ */
+export function listTimeFormat(now: Date = new Date()): ListTimeFormat {
   const today = startOfDay(now);
-  const weekStart = addDays(today, -((today.getDay() + 6) % 7));
-  if (date.getTime() < weekStart.getTime()) return monthDay(date);
-  return weekdayLabel(date);
+  const todayStart = today.getTime();
+  const tomorrowStart = addDays(today, 1).getTime();
+  const yesterdayStart = addDays(today, -1).getTime();
+  const weekStart = addDays(today, -((today.getDay() + 6) % 7)).getTime();
+  return (time) => {
+    const date = toDate(time);
+    const at = date.getTime();
+    if (at >= todayStart && at < tomorrowStart) return formatClock(date);
+    if (at >= yesterdayStart && at < todayStart) return '昨天';
+    if (at < weekStart) return monthDay(date);
+    return weekdayLabel(date);
+  };
+}
+
+export function formatListTime(time: TimeInput, now: Date = new Date()): string {
+  return listTimeFormat(now)(time);
 }
 
 function dayLabel(date: Date, now: Date): string {

@@ -3,7 +3,7 @@
 
 import type { Conversation, ConversationType } from '../../messaging/api';
 import type { UserView } from '../../messaging/store';
-import { formatListTime, groupGlyph } from '../../theme/format';
+import { groupGlyph, listTimeFormat, type ListTimeFormat } from '../../theme/format';
 import { textPrefix } from '../message/textPrefix';
 
 export interface ChatListEntry {
@@ -44,14 +44,20 @@ function isKnown(user: UserView): boolean {
   return user.realName !== undefined;
 }
 
-export function chatListEntryOf(conversation: Conversation, getUser: GetUser, now: Date = new Date()): ChatListEntry {
+/** `listTime` is given by a build of many entries, which reads the day's bounds once for all. */
+export function chatListEntryOf(
+  conversation: Conversation,
+  getUser: GetUser,
+  now: Date = new Date(),
+  listTime: ListTimeFormat = listTimeFormat(now),
+): ChatListEntry {
   const last = conversation.lastMessage ?? null;
   const entry: ChatListEntry = {
     id: conversation.id,
     type: conversation.type,
     name: conversation.name,
     lastMessage: textPrefix(last?.text ?? '', LIST_PREVIEW_CHARS),
-    lastTime: last ? formatListTime(last.at, now) : '',
+    lastTime: last ? listTime(last.at) : '',
     unread: conversation.unread,
     pinned: conversation.pinned,
     muted: conversation.muted,

@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { conv, user } from '../../messaging/store/fixtures.test-support';
 import { userViewOf } from '../../messaging/store';
 import { createChatListEntries } from '../messenger/useChatListEntries';
@@ -126,6 +126,27 @@ describe('createChatListEntries', () => {
     const first = build([a], getUser, NOW);
     const second = build([a], getUser, new Date(2024, 5, 13, 9, 0));
     expect([first[0]?.lastTime, second[0]?.lastTime]).toEqual(['15:00', '昨天']);
+  });
+
+  it('works out the day bounds once for a build of many entries: one date for each time label', () => {
+    const count = 10_000;
+    const conversations = Array.from({ length: count }, (_, i) =>
+      group(`c${i}`, { lastMessage: { text: 'x', at: new Date(NOW.getTime() - i * 3_600_000).toISOString(), senderId: 'u2' } }),
+    );
+    let made = 0;
+    class CountedDate extends Date {
+      constructor(...args: []) {
+        super(...args);
+        made += 1;
+      }
+    }
+    vi.stubGlobal('Date', CountedDate);
+    try {
+      createChatListEntries()(conversations, getUser, NOW);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+    expect(made).toBeLessThanOrEqual(count + 10);
   });
 
   it('forgets removed conversations', () => {

@@ -1,6 +1,7 @@
 import { useMemo } from 'react';
 import type { Conversation } from '../../messaging';
 import type { UserView } from '../../messaging/store';
+import { listTimeFormat } from '../../theme/format';
 import { chatListEntryOf, entrySignature, type ChatListEntry } from '../list/chatListEntry';
 
 type GetUser = (userId: string) => UserView;
@@ -40,6 +41,7 @@ export function createChatListEntries(): (conversations: readonly Conversation[]
   let last: ChatListEntry[] = [];
   return (conversations, getUser, now = new Date()) => {
     const day = now.toDateString();
+    const listTime = listTimeFormat(now);
     const next = new Map<string, SourcedEntry>();
     let changed = conversations.length !== last.length;
     const entries = conversations.map((conversation, index) => {
@@ -47,7 +49,7 @@ export function createChatListEntries(): (conversations: readonly Conversation[]
       const peer = peerId === undefined ? undefined : getUser(peerId);
       const held = cache.get(conversation.id);
       const same = held && held.conversation === conversation && held.peer === peer && held.day === day;
-      const chosen = same ? held : sourced(held, chatListEntryOf(conversation, getUser, now), conversation, peer, day);
+      const chosen = same ? held : sourced(held, chatListEntryOf(conversation, getUser, now, listTime), conversation, peer, day);
       next.set(conversation.id, chosen);
       if (last[index] !== chosen.entry) changed = true;
       return chosen.entry;

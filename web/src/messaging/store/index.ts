@@ -14,6 +14,7 @@ export type { ChatAction } from './actions';
 export { chatReducer } from './reducer';
 export { MessageList, isConfirmed, isPendingOrFailed } from './messageList';
 export { KeyedTable } from './keyedTable';
+export { prefetchFirstLoad } from './runtime/firstLoad';
 export { userViewOf, UNKNOWN_USER_NAME, UNKNOWN_USER_COLOR, type UserView, type FriendGroupView } from './derived';
 export type { VideoMeta, SendErrorListener } from './actionTypes';
 export {

@@ -137,20 +137,16 @@ function take<T>(slot: Slot<T>, hash: number, key: string, shift: number, change
 }
 
 /**
- * The slot holding these leaves (at least one, in the order they were put), built at once: the
- * same trie as putting them one by one, without copying a path per key. Equal keys meet in one
- * bucket, where the later value takes the first one's place. `count` learns the distinct keys.
+ * The slot holding these leaves (at least one, distinct keys, in the order they were put), built
+ * at once: the same trie as putting them one by one, without copying a path per key.
  */
-function built<T>(leaves: readonly Leaf<T>[], shift: number, count: { keys: number }): Slot<T> {
-  if (leaves.length === 1) {
-    count.keys++;
-    return leaves[0]!;
-  }
+function built<T>(leaves: readonly Leaf<T>[], shift: number): Slot<T> {
+  if (leaves.length === 1) return leaves[0]!;
   // Keys whose whole hashes are equal share a bucket; past the last shift only such keys are left.
   const hash = leaves[0]!.hash;
   let shared = true;
   for (let i = 1; shared && i < leaves.length; i++) shared = leaves[i]!.hash === hash;
-  if (shared) return bucketOf(leaves, hash, count);
+  if (shared) return { kind: 'bucket', hash, leaves };
   // Every position held from the start: an array filled out of order would turn sparse and slow.
   const groups = new Array<Leaf<T>[] | undefined>(1 << BITS).fill(undefined);
   for (const leaf of leaves) (groups[position(leaf.hash, shift)] ??= []).push(leaf);
@@ -160,20 +156,9 @@ function built<T>(leaves: readonly Leaf<T>[], shift: number, count: { keys: numb
     const group = groups[at];
     if (group === undefined) continue;
     bitmap |= 1 << at;
-    slots.push(built(group, shift + BITS, count));
+    slots.push(built(group, shift + BITS));
   }
   return { kind: 'branch', bitmap, slots };
-}
-
-function bucketOf<T>(leaves: readonly Leaf<T>[], hash: number, count: { keys: number }): Leaf<T> | Bucket<T> {
-  const distinct: Leaf<T>[] = [];
-  for (const leaf of leaves) {
-    const at = distinct.findIndex((held) => held.key === leaf.key);
-    if (at < 0) distinct.push(leaf);
-    else distinct[at] = leaf;
-  }
-  count.keys += distinct.length;
-  return distinct.length === 1 ? distinct[0]! : { kind: 'bucket', hash, leaves: distinct };
 }
 
 /** Every leaf, in the trie's order, gathered without nested generators (a walk of thousands). */
@@ -195,22 +180,36 @@ export class KeyedTable<T> {
     return KeyedTable.NONE;
   }
 
-  /** A later entry with the same key replaces the earlier one. */
+  /**
+   * A later entry with the same key replaces the earlier one. The trie is built only when the
+   * table is first changed or walked: a first load of thousands is looked up at once, and its
+   * first view needs no more than that.
+   */
   static from<T>(entries: Iterable<readonly [string, T]>): KeyedTable<T> {
-    const leaves: Leaf<T>[] = [];
-    for (const [key, value] of entries) leaves.push({ kind: 'leaf', hash: hashOf(key), key, value });
-    if (leaves.length === 0) return KeyedTable.empty();
-    const count = { keys: 0 };
-    const root = built(leaves, 0, count);
-    return new KeyedTable(root, count.keys);
+    const flat = new Map<string, T>();
+    for (const [key, value] of entries) flat.set(key, value);
+    return flat.size === 0 ? KeyedTable.empty() : new KeyedTable<T>(null, flat.size, flat);
   }
 
   private constructor(
-    private readonly root: Slot<T> | null,
+    private root: Slot<T> | null,
     readonly size: number,
+    /** The entries of a table built at once, until its trie is built from them. */
+    private flat: ReadonlyMap<string, T> | null = null,
   ) {}
 
+  private trie(): Slot<T> | null {
+    const flat = this.flat;
+    if (flat === null) return this.root;
+    const leaves: Leaf<T>[] = [];
+    for (const [key, value] of flat) leaves.push({ kind: 'leaf', hash: hashOf(key), key, value });
+    this.root = built(leaves, 0);
+    this.flat = null;
+    return this.root;
+  }
+
   get(key: string): T | undefined {
+    if (this.flat !== null) return this.flat.get(key);
     if (this.root === null) return undefined;
     let slot: Slot<T> | null = this.root;
     const hash = hashOf(key);
@@ -230,18 +229,22 @@ export class KeyedTable<T> {
 
   /** The same table when the key already holds this very value. */
   set(key: string, value: T): KeyedTable<T> {
+    if (this.flat !== null && this.flat.get(key) === value && this.flat.has(key)) return this;
     const leaf: Leaf<T> = { kind: 'leaf', hash: hashOf(key), key, value };
-    if (this.root === null) return new KeyedTable(leaf, 1);
+    const held = this.trie();
+    if (held === null) return new KeyedTable(leaf, 1);
     const change: Change = { added: false, removed: false };
-    const root = put(this.root, leaf, 0, change);
-    return root === this.root ? this : new KeyedTable(root, this.size + (change.added ? 1 : 0));
+    const root = put(held, leaf, 0, change);
+    return root === held ? this : new KeyedTable(root, this.size + (change.added ? 1 : 0));
   }
 
   /** The same table when the key is absent. */
   remove(key: string): KeyedTable<T> {
-    if (this.root === null) return this;
+    if (this.flat !== null && !this.flat.has(key)) return this;
+    const held = this.trie();
+    if (held === null) return this;
     const change: Change = { added: false, removed: false };
-    const root = take(this.root, hashOf(key), key, 0, change);
+    const root = take(held, hashOf(key), key, 0, change);
     if (!change.removed) return this;
     return root === null ? KeyedTable.empty() : new KeyedTable(root, this.size - 1);
   }
@@ -253,19 +256,19 @@ export class KeyedTable<T> {
   }
 
   entries(): IterableIterator<[string, T]> {
-    return leavesOf(this.root)
+    return leavesOf(this.trie())
       .map((leaf): [string, T] => [leaf.key, leaf.value])
       .values();
   }
 
   keys(): IterableIterator<string> {
-    return leavesOf(this.root)
+    return leavesOf(this.trie())
       .map((leaf) => leaf.key)
       .values();
   }
 
   values(): IterableIterator<T> {
-    return leavesOf(this.root)
+    return leavesOf(this.trie())
       .map((leaf) => leaf.value)
       .values();
   }

@@ -1,6 +1,7 @@
 import { AuthProvider } from '../../account/AuthProvider';
 import { hostPlatform, isDesktopHost } from '../../theme/platform';
 import { AppGate } from './AppGate';
+import { prefetchSignedIn } from './lazySignedInApp';
 
 export function isShareOverlay(search: string): boolean {
   return new URLSearchParams(search).get('overlay') === 'share';
@@ -10,7 +11,7 @@ export function isShareOverlay(search: string): boolean {
 export function App() {
   return (
     <div className="app-frame" data-platform={hostPlatform} data-desktop-host={String(isDesktopHost)}>
-      <AuthProvider>
+      <AuthProvider onSignedIn={prefetchSignedIn}>
         <AppGate />
       </AuthProvider>
     </div>

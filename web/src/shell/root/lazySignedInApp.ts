@@ -6,3 +6,12 @@ import { lazy } from 'react';
 export const loadSignedInApp = () => import('./SignedInApp');
 
 export const SignedInApp = lazy(loadSignedInApp);
+
+/** Fetches the tree's script and starts the first load of the session the token opens. */
+export function prefetchSignedIn(token: string): void {
+  // A script that cannot be fetched is reported by the tree's own mount, which asks again.
+  loadSignedInApp().then(
+    (tree) => tree.prefetchFirstLoad(token),
+    () => undefined,
+  );
+}

@@ -35,7 +35,9 @@ export function clientOnly<T>() {
     .catch(undefined);
 }
 
-const entries = z.array(z.unknown());
+// Only whether it is a list: a list schema would visit and copy each of thousands of entries
+// before the reading below visits them again.
+const entries = z.custom<unknown[]>((value) => Array.isArray(value), 'a list');
 
 /** A list of records of one kind without the entries that cannot be read. */
 export function listOf<S extends z.ZodType>(kind: string, schema: S) {

@@ -73,6 +73,12 @@ describe('the quick reading of plain records', () => {
     expect(read).toStrictEqual(bySchema);
     expect(read.map((conversation) => conversation.peer?.id ?? null)).toEqual(['u1', 'u2', null]);
   });
+
+  it('hands on a listing of plain records as the very records read, copying none', () => {
+    const list = Array.from({ length: 10_000 }, (_, i) => ({ ...p2p, id: `c${i}`, peer: { ...minimalUser }, lastMessage: { ...fx.lastMessage } }));
+    const read = listOf('conversation', conversationSchema).parse(list);
+    expect(read.filter((conversation, i) => conversation === list[i] && conversation.peer === list[i]!.peer)).toHaveLength(list.length);
+  });
 });
 
 /** Nested records (a peer, a last message) with one member wrong. */

@@ -43,8 +43,9 @@ export const nullWhenAbsent = (check: Check): QuickMember => ({ check, nullable:
 export const givenOnly = (check: Check): QuickMember => ({ check, nullable: false, absent: 'left out' });
 
 /**
- * The reading of a plain record: a copy of it. A plain record holds only members of the schema,
- * so the copy is what the schema would make of it, its members in the record's own order.
+ * The reading of a plain record: the record itself, or a copy where members are filled in. A plain
+ * record holds only members of the schema, so it reads as the schema would read it, its members
+ * in the record's own order.
  */
 export function quickRecord(members: Record<string, QuickMember>): Check {
   const byKey = new Map(Object.entries(members));
@@ -70,9 +71,13 @@ export function quickRecord(members: Record<string, QuickMember>): Check {
       if (checked !== held) (nested ??= []).push([key, checked]);
     }
     if (required !== requiredCount) return NOT_PLAIN;
+    const missing = nullWhenLeftOut.filter((key) => !(key in value));
+    // A plain record wanting nothing filled in is already its reading: a list of thousands is
+    // not copied record by record.
+    if (nested === null && missing.length === 0) return value;
     const read: Record<string, unknown> = { ...value };
     if (nested !== null) for (const [key, checked] of nested) read[key] = checked;
-    for (const key of nullWhenLeftOut) if (!(key in read)) read[key] = null;
+    for (const key of missing) read[key] = null;
     return read;
   };
 }

@@ -4,6 +4,7 @@ import type { WsEvent } from '../../events';
 import { at, conv, msg, user } from '../fixtures.test-support';
 import { messagesOf } from '../state';
 import { failure, installFakeServer, startController } from './fakes.test-support';
+import { prefetchFirstLoad } from './firstLoad';
 import { BOOTSTRAP_RETRY_MS, BOOTSTRAP_TIMEOUT_MS, TYPING_CLEAR_MS } from './runtime';
 
 const MESSAGES = 'GET /api/conversations/c1/messages';
@@ -86,6 +87,36 @@ describe('start-up and refresh', () => {
     await vi.advanceTimersByTimeAsync(BOOTSTRAP_RETRY_MS * 2);
     expect(other.signOut).toHaveBeenCalledTimes(1);
     expect(other.store.getState().connection).toBe('connecting');
+  });
+
+  it.each([
+    ['takes the load started at sign-in for its token instead of asking again', 'tok-A', 1],
+    ["asks for its own when the load started at sign-in was another session's", 'tok-B', 2],
+  ])('%s', async (_case, prefetched, asked) => {
+    const fake = server();
+    prefetchFirstLoad(prefetched);
+    await flush();
+    const { controller, store } = startController('tok-A');
+    controller.start();
+    await flush();
+    expect(store.getState()).toMatchObject({ ready: true, meId: 'me', convOrder: ['c1'] });
+    for (const key of ['GET /api/me', ...LISTS]) expect(fake.count(key)).toBe(asked);
+  });
+
+  it('asks again on a retry after a failed load started at sign-in', async () => {
+    const fake = server();
+    let fail = true;
+    fake.route('GET /api/me', () => (fail ? failure(500) : { user: user('me') }));
+    prefetchFirstLoad('tok-A');
+    await flush();
+    fail = false;
+    const { controller, store } = startController('tok-A');
+    controller.start();
+    await flush();
+    expect(store.getState().connection).toBe('offline');
+    await vi.advanceTimersByTimeAsync(BOOTSTRAP_RETRY_MS);
+    expect(store.getState().ready).toBe(true);
+    expect(fake.count('GET /api/me')).toBe(2);
   });
 
   it('gives a hung first-load request a time limit, then retries', async () => {

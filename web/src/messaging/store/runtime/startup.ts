@@ -1,40 +1,10 @@
 // The first load with its retry, the refresh after every reopen of the socket, and the
 // cancellation of a run.
 
-import {
-  ApiError,
-  apiGetConvGroups,
-  apiGetConversations,
-  apiGetFriendGroups,
-  apiGetFriendRequests,
-  apiGetFriends,
-  apiGetMe,
-  apiGetMessages,
-  type RequestOptions,
-} from '../../api';
+import { ApiError, apiGetMessages } from '../../api';
 import type { WsEvent } from '../../events';
-import type { ContactLists } from '../actions';
-import { BOOTSTRAP_RETRY_MS, BOOTSTRAP_TIMEOUT_MS, type Run, type StoreRuntime } from './runtime';
-
-async function fetchContactLists(options: RequestOptions): Promise<ContactLists> {
-  const [friends, requests, conversations, groups, convGroups] = await Promise.all([
-    apiGetFriends(options),
-    apiGetFriendRequests(options),
-    apiGetConversations(options),
-    apiGetFriendGroups(options),
-    apiGetConvGroups(options),
-  ]);
-  return {
-    friends: friends.friends ?? [],
-    groups: groups.groups ?? [],
-    assignments: groups.assignments ?? {},
-    convGroups: convGroups.groups ?? [],
-    convAssignments: convGroups.assignments ?? {},
-    incoming: requests.incoming ?? [],
-    outgoing: requests.outgoing ?? [],
-    conversations: conversations.conversations ?? [],
-  };
-}
+import { fetchContactLists, fetchFirstLoad, takeFirstLoad } from './firstLoad';
+import { BOOTSTRAP_RETRY_MS, type Run, type StoreRuntime } from './runtime';
 
 export interface Startup {
   bootstrapStore(run: Run): Promise<void>;
@@ -51,14 +21,11 @@ export function createStartup(
 
   async function bootstrapStore(run: Run): Promise<void> {
     run.retryTimer = null;
-    // A request that never answers would keep the store "connecting" for ever.
-    const limit = new AbortController();
-    const timer = setTimeout(() => limit.abort(), BOOTSTRAP_TIMEOUT_MS);
-    const options: RequestOptions = { token: session.token, signal: limit.signal };
     try {
-      const [me, lists] = await Promise.all([apiGetMe(options), fetchContactLists(options)]);
+      // The load started at sign-in when there is one; a retry asks again.
+      const { me, lists } = await (takeFirstLoad(session.token) ?? fetchFirstLoad(session.token));
       if (run.cancelled) return;
-      store.dispatch({ type: 'BOOTSTRAP', me: me.user, ...lists });
+      store.dispatch({ type: 'BOOTSTRAP', me, ...lists });
     } catch (error) {
       if (run.cancelled) return;
       // The first load signs out on the status alone.
@@ -69,8 +36,6 @@ export function createStartup(
       store.dispatch({ type: 'CONNECTION', status: 'offline' });
       run.retryTimer = setTimeout(() => void bootstrapStore(run), BOOTSTRAP_RETRY_MS);
       return;
-    } finally {
-      clearTimeout(timer);
     }
     loadBlocks().catch(() => undefined);
     const socket = runtime.deps.createSocket(session.token);
