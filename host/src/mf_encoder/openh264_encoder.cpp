@@ -105,8 +105,8 @@ class OpenH264Encoder final : public SoftwareH264Encoder {
   ISVCEncoder* encoder_;
   SoftwareEncoderConfig config_;
   bool initialised_ = false;
-  // One worker: the encoder runs threads of its own, and the conversion of a 1600 x 900
-  // frame takes about 0.2 ms on one.
+  // One worker: the encoder runs threads of its own, and the conversion of a 1280 x 720
+  // frame takes well under half a millisecond on one.
   RowWorkerPool conversion_pool_{1};
   std::vector<std::uint8_t> i420_;
 };
