@@ -5,6 +5,7 @@ import { build } from 'vite';
 import { DEMO } from '../page/account-steps';
 import { processTree } from '../harness/processTree';
 import { REPO_ROOT, startDevServer, type DevServerHandle } from '../harness/servers';
+import { holdDevPorts, releaseDevPorts } from './devPorts';
 import { type CdpPage, launchHost, type HostProcess } from './hostProcess';
 import { bodyServer, stalledServer, type TestServer } from './netServers';
 
@@ -16,17 +17,19 @@ import { bodyServer, stalledServer, type TestServer } from './netServers';
 // addresses; the HTTP plugin's scope admits only the development port 3010 there, so the
 // tests of the plugin run their server on 3010. The servers of netServers.ts stand in for a
 // server that never answers, bodies past the limits, and a record of headers on the wire.
+// A check that serves on 3010 holds the development ports (devPorts.ts) until it ends.
 
 const DEV_ACCOUNT_PORT = 3010;
 
 let host: HostProcess;
 let devserver: DevServerHandle;
 let servers: TestServer[] = [];
-test.afterEach(() => host?.kill());
-test.afterEach(() => devserver?.stop());
 test.afterEach(async () => {
+  host?.kill();
+  await devserver?.stop();
   await Promise.all(servers.map((server) => server.stop()));
   servers = [];
+  releaseDevPorts();
 });
 
 interface Invoked {
@@ -151,6 +154,7 @@ test('fetch_avatar answers the avatar image as its media type and bytes', async 
 });
 
 test('the HTTP plugin uploads and removes an avatar file within its scope and refuses other addresses', async () => {
+  await holdDevPorts();
   devserver = await startDevServer('demo', { account: DEV_ACCOUNT_PORT });
   expect(devserver.accountUrl).toBe(`http://127.0.0.1:${DEV_ACCOUNT_PORT}`);
   host = await launchHost();
@@ -293,6 +297,7 @@ test('fifty avatar fetches from a server that never answers hold up no sign-in',
 
 test('a body past its command\'s limit ends in the error naming it, the host reading no more than the limit', async () => {
   // The HTTP plugin's scope admits the development port only.
+  await holdDevPorts();
   const { bodies, page, pid } = await settledHost(DEV_ACCOUNT_PORT);
   const cases: Array<{ call: string; limit: number; error: string }> = [];
   for (const path of ['/gib', '/endless']) {
@@ -337,6 +342,7 @@ test('a 10 MiB avatar reaches the page as its bytes, costing the host less than 
 });
 
 test('the host sends exactly the headers the page gave and refuses those a page may not set', async () => {
+  await holdDevPorts();
   const recorder = await bodyServer(DEV_ACCOUNT_PORT);
   servers.push(recorder);
   host = await launchHost();

@@ -4,6 +4,7 @@ import { devSettingsOf } from '../harness/fixtures';
 import { startDevServer, type DevServerHandle } from '../harness/servers';
 import { accountLog, DEMO, type LogEntry } from '../page/account-steps';
 import { keyringRecord } from './desktopSession';
+import { holdDevPorts, releaseDevPorts } from './devPorts';
 import { type CdpPage, launchHost, type HostProcess } from './hostProcess';
 
 // Sign-in in the real host against the devserver: the sign-on proxy of the host talks to the
@@ -14,11 +15,16 @@ let devserver: DevServerHandle;
 let control: Control;
 let host: HostProcess | undefined;
 
+// A returning host's first document asks the development ports whether its stored session holds.
 test.beforeAll(async () => {
+  await holdDevPorts();
   devserver = await startDevServer();
   control = devserverControl(devserver.messagingUrl);
 });
-test.afterAll(() => devserver?.stop());
+test.afterAll(async () => {
+  await devserver?.stop();
+  releaseDevPorts();
+});
 test.afterEach(() => host?.kill());
 
 /** The host's page, reloaded with its settings pointed at this devserver. */
