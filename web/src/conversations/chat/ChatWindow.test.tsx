@@ -366,6 +366,28 @@ describe('ChatWindow', () => {
     expect(viewBuilds.count).toBeLessThanOrEqual(OPEN_ROWS + 1);
   });
 
+  it('reads the ids of a long list only near the rows it draws when a message arrives', () => {
+    const idReads = { count: 0 };
+    const counted = (record: Message): Message => {
+      const { id } = record;
+      return Object.defineProperty({ ...record }, 'id', {
+        enumerable: true,
+        get: () => {
+          idReads.count += 1;
+          return id;
+        },
+      });
+    };
+    const held = Array.from({ length: 10_000 }, (_, i) => counted(message(`m${i + 1}`)));
+    const list = MessageList.of(held);
+    const { rerender } = mount(storeValue([], { messages: KeyedTable.from([['c1', list]]) } as Partial<ChatStoreValue>));
+    const grown = list.mergeMessages([counted(message('m10001'))]);
+    idReads.count = 0;
+    rerender(<Window value={storeValue([], { messages: KeyedTable.from([['c1', grown]]) } as Partial<ChatStoreValue>)} conversationId="c1" />);
+    expect(document.querySelector('.msg-scroll [data-mid]:last-child')?.getAttribute('data-mid')).toBe('m10001');
+    expect(idReads.count).toBeLessThan(1_000);
+  });
+
   it('shows nothing for a conversation that is not in the store', () => {
     const { container } = render(
       <Window value={storeValue([])} conversationId="nope" />,

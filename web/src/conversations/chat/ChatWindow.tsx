@@ -19,7 +19,7 @@ import {
 } from './chatWindowData';
 import { ChatWindowView, type ChatNotice } from './ChatWindowView';
 import { createNamesLookup } from './namesLookup';
-import { EMPTY_TIMELINE, type TimelineList } from './timelineList';
+import { EMPTY_TIMELINE, idsOf, type TimelineList } from './timelineList';
 import { isSelectable } from './windowRules';
 
 export interface ChatWindowProps {
@@ -126,7 +126,7 @@ function ChatWindowConnected({ conversationId, composer, forwarding }: ChatWindo
   );
   // Views are built for the rows the timeline draws, when it draws them; the ids change only with the list.
   const buildViews = useMemo(createMessageViewBuilder, []);
-  const ids = useMemo(() => list.toArray().map((message) => message.id), [list]);
+  const ids = useMemo(() => idsOf(list.toArray()), [list]);
   const timeline = useMemo<TimelineList>(() => {
     if (!viewConversation || !viewChat) return EMPTY_TIMELINE;
     const messages = list.toArray();

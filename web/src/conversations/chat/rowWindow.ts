@@ -33,9 +33,19 @@ export interface RowWindow {
 
 export const NO_WINDOW: RowWindow = { convId: null, firstId: null, lastId: null, toStart: false, toEnd: false };
 
+/**
+ * The loaded messages' ids in list order, as the window reads them: an array, or a view over
+ * the messages that copies none, so a change to a long list costs no pass over all of it.
+ */
+export interface IdList {
+  readonly length: number;
+  at(index: number): string | undefined;
+  indexOf(id: string): number;
+}
+
 export interface WindowFacts {
   convId: string;
-  ids: readonly string[];
+  ids: IdList;
   /** The timeline is about to stand at its newest message (opened, first page, history closed). */
   toTail: boolean;
   /** Rows added at the end are followed: the view is about to settle at the bottom. */
@@ -81,12 +91,12 @@ function keptRange(held: RowWindow, { ids, follow }: WindowFacts): RowRange | nu
   return grewInFront ? { start, end: start + MAX_ROWS } : { start: end - MAX_ROWS, end };
 }
 
-export function windowOf(range: RowRange, ids: readonly string[], convId: string): RowWindow {
+export function windowOf(range: RowRange, ids: IdList, convId: string): RowWindow {
   if (range.end <= range.start) return { ...NO_WINDOW, convId };
   return {
     convId,
-    firstId: ids[range.start] ?? null,
-    lastId: ids[range.end - 1] ?? null,
+    firstId: ids.at(range.start) ?? null,
+    lastId: ids.at(range.end - 1) ?? null,
     toStart: range.start === 0,
     toEnd: range.end === ids.length,
   };

@@ -95,7 +95,7 @@ export function useTimeline(inputs: TimelineInputs): Timeline {
   const lastIsMine = !!last && last.senderId === meId;
   const lastIsMyPending = lastIsMine && !!last.pending;
   const before = memory.current;
-  const firstId = ids[0] ?? null;
+  const firstId = ids.at(0) ?? null;
   const drawn = drawnRange(held.current, {
     convId,
     ids,
@@ -134,7 +134,7 @@ export function useTimeline(inputs: TimelineInputs): Timeline {
     [flashTimer, moveTo],
   );
 
-  const drawnFirstId = ids[drawn.start] ?? null;
+  const drawnFirstId = ids.at(drawn.start) ?? null;
   useLayoutEffect(() => {
     const area = scrollRef.current;
     if (!area) return;
