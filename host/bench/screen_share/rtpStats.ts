@@ -36,6 +36,15 @@ export const RTP_PROBE = `(() => {
         const deviation = Math.sqrt(Math.max(0, squares / gaps - mean * mean));
         return (mean * 1000).toFixed(1) + ' ms ± ' + (deviation * 1000).toFixed(1);
       };
+      for (const sender of pc.getSenders()) {
+        const track = sender.track;
+        if (!track || track.kind !== 'video' || track.readyState !== 'live') continue;
+        const { degradationPreference, encodings } = sender.getParameters();
+        const encoding = (encodings || [])[0] || {};
+        lines.push('sender ' + (track.contentHint || 'no hint') + ', degradation ' + (degradationPreference || 'unset') +
+          ', max ' + (encoding.maxBitrate || '-') + ' bps ' + (encoding.maxFramerate || '-') + ' fps, scaled down ' +
+          (encoding.scaleResolutionDownBy || '-') + ', priority ' + (encoding.priority || '-') + '/' + (encoding.networkPriority || '-'));
+      }
       stats.forEach((report) => {
         if (report.type === 'candidate-pair' && report.nominated && report.availableOutgoingBitrate) {
           lines.push('estimate ' + Math.round(report.availableOutgoingBitrate / 1000) + ' kbps');
