@@ -105,6 +105,28 @@ TEST(EncodeThread, WithoutHardwareTheFirstFrameIsDroppedAndFramesShrinkToTheSent
   EXPECT_EQ(log->intra_requests.front(), 0u);
 }
 
+TEST(EncodeThread, AStillPictureIsMarkedStillInItsMessageAndAChangedOneIsNot) {
+  for (const bool still : {true, false}) {
+    auto log = std::make_shared<EncoderLog>();
+    FakeChannel channel;
+    EncodeRun run(channel, testing::fake_encoder_factory(log));
+    ASSERT_TRUE(run.feed(
+        [&](std::size_t) {
+          CapturedFrame frame = testing::solid_frame(1280, 720);
+          frame.still = still;
+          return frame;
+        },
+        [&] { return channel.count() >= 3; }));
+    run.finish();
+    for (const nlohmann::json& message : channel.messages) {
+      EXPECT_EQ(message.contains("s"), still) << message.dump();
+      if (still) {
+        EXPECT_EQ(message["s"], true);
+      }
+    }
+  }
+}
+
 TEST(EncodeThread, IntraFrameEverySixtiethFrameWhateverTheOutcome) {
   auto log = std::make_shared<EncoderLog>();
   FakeChannel channel;

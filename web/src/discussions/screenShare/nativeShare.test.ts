@@ -238,6 +238,17 @@ describe('startNativeScreenShare', () => {
     expect(channel.close).toHaveBeenCalledTimes(1);
   });
 
+  it('writes a still picture into the track only once an interval, and every changed one', async () => {
+    const { runtime, decoders, channel, pushed } = setup();
+    await startNativeScreenShare('display:1', runtime);
+    const still = (t: number) => ({ ...delta(t), s: true });
+    const messages = [key(0), still(100_000), delta(200_000), still(300_000), still(1_100_000), still(1_200_000), still(2_300_000)];
+    for (const message of messages) channel.deliver(message);
+    const frames = messages.map((message) => decoders[0]!.emit(message.t));
+    expect(pushed.map((frame) => frame.timestamp)).toEqual([0, 200_000, 1_200_000, 2_300_000]);
+    expect(frames.filter((frame) => !pushed.includes(frame)).every((frame) => frame.closed)).toBe(true);
+  });
+
   it('stops cleanly before any key frame arrived', async () => {
     const { runtime, sink, calls } = setup();
     const share = await startNativeScreenShare('display:1', runtime);
