@@ -93,6 +93,8 @@ export function createFramePipeline({ createDecoder, createChunk, sink, log }: F
       decoder = newDecoder();
       framesShown = 0;
       stillTimestamps.clear();
+      // What the failed decoder lost may be missing from the track.
+      lastWrittenUs = null;
     }
     let lastError: unknown;
     for (const config of decoderConfigs(preferHardware)) {

@@ -249,6 +249,18 @@ describe('startNativeScreenShare', () => {
     expect(frames.filter((frame) => !pushed.includes(frame)).every((frame) => frame.closed)).toBe(true);
   });
 
+  it('writes the first picture of a decoder that replaced a failed one, even when the host marks it still', async () => {
+    const { runtime, decoders, channel, pushed } = setup();
+    await startNativeScreenShare('display:1', runtime);
+    channel.deliver(key(0));
+    decoders[0]?.emit(0);
+    channel.deliver(delta(100_000));
+    decoders[0]?.fail(new DOMException('bad unit', 'EncodingError'));
+    channel.deliver({ ...key(200_000), s: true });
+    decoders[1]?.emit(200_000);
+    expect(pushed.map((frame) => frame.timestamp)).toEqual([0, 200_000]);
+  });
+
   it('stops cleanly before any key frame arrived', async () => {
     const { runtime, sink, calls } = setup();
     const share = await startNativeScreenShare('display:1', runtime);
