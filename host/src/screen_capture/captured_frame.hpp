@@ -11,6 +11,8 @@ struct CapturedFrame {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   std::vector<std::uint8_t> pixels;
+  // Nothing on the source changed since the grab before: the same picture again.
+  bool still = false;
 
   [[nodiscard]] bool empty() const { return width == 0 || height == 0; }
 };

@@ -39,6 +39,9 @@ class EncodeLoop {
       std::optional<CapturedFrame> frame = slot_->wait_for_frame(*stop_, kFrameWaitRound);
       if (!frame || stop_->load()) return;
       CapturedFrame scaled = downscale_bgra(frame->width, frame->height, frame->pixels, max_width_, max_height_);
+      // A change that no message carried yet (a skipped or lost frame) is in this picture.
+      scaled.still = frame->still && !change_unsent_;
+      change_unsent_ = !scaled.still;
       frame.reset();
       if (scaled.empty()) continue;
       const Step step = ensure_encoder(scaled.width, scaled.height);
@@ -92,9 +95,11 @@ class EncodeLoop {
     }
     const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start_).count();
     constexpr std::int64_t kThirtiethOfSecond = 333'333;  // in 100 ns units
+    // None is marked still: a packet may carry an earlier frame than the one just given.
     for (const EncodedPacket& packet : encoder.encode_frame(nv12_, elapsed / 100, kThirtiethOfSecond)) {
       const auto time_us = static_cast<std::uint64_t>(packet.time / 10);
       if (!send_(serialize_frame_message({packet.keyframe, time_us, packet.bytes}))) return false;
+      change_unsent_ = false;
     }
     return true;
   }
@@ -110,7 +115,11 @@ class EncodeLoop {
     if (encoded.value().bytes.empty()) return true;
     const auto time_us = static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start_).count());
-    return send_(serialize_frame_message({encoded.value().keyframe, time_us, encoded.value().bytes}));
+    if (!send_(serialize_frame_message({encoded.value().keyframe, time_us, encoded.value().bytes, frame.still}))) {
+      return false;
+    }
+    change_unsent_ = false;
+    return true;
   }
 
   std::shared_ptr<LatestFrameSlot> slot_;
@@ -125,6 +134,7 @@ class EncodeLoop {
   std::uint32_t encoder_width_ = 0;
   std::uint32_t encoder_height_ = 0;
   std::uint64_t frame_counter_ = 0;
+  bool change_unsent_ = false;
   std::unique_ptr<RowWorkerPool> nv12_pool_;
   std::vector<std::uint8_t> nv12_;
 };

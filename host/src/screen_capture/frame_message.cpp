@@ -10,6 +10,7 @@ std::string serialize_frame_message(const FrameMessage& message) {
   json.reserve(128 + (message.access_unit.size() + 2) / 3 * 4);
   json += message.key ? R"({"k":true,"t":)" : R"({"k":false,"t":)";
   json += std::to_string(message.time_us);
+  if (message.still) json += R"(,"s":true)";
   json += R"(,"d":")";
   json += base64_encode(message.access_unit);
   json += "\"}";

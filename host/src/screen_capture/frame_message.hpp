@@ -17,9 +17,11 @@ struct FrameMessage {
   bool key = false;
   std::uint64_t time_us = 0;
   std::span<const std::uint8_t> access_unit;
+  // The picture of the access unit before it again: the source showed no change.
+  bool still = false;
 };
 
-// {"k":…,"t":…,"d":"<base64>"} with the keys in that order.
+// {"k":…,"t":…,"d":"<base64>"} with the keys in that order, and "s":true before "d" for a still picture.
 std::string serialize_frame_message(const FrameMessage& message);
 
 }  // namespace nuvik

@@ -6,6 +6,8 @@ void LatestFrameSlot::store(CapturedFrame frame) {
   std::optional<CapturedFrame> replaced(std::move(frame));
   {
     std::lock_guard lock(mutex_);
+    // A change that was never taken reaches the encoder in the newer picture.
+    if (frame_ && !frame_->still) replaced->still = false;
     frame_.swap(replaced);
   }
   // The frame it replaced is freed here, outside the lock.

@@ -16,7 +16,8 @@ using CaptureStopFlag = std::shared_ptr<std::atomic<bool>>;
 inline CaptureStopFlag make_stop_flag() { return std::make_shared<std::atomic<bool>>(false); }
 
 // One-frame mailbox between the capture thread (only writer) and the encode thread
-// (only reader): a newer frame replaces one not yet taken, so a slow encoder skips.
+// (only reader): a newer frame replaces one not yet taken, so a slow encoder skips; it is
+// taken as still only when the one it replaced was still too.
 class LatestFrameSlot {
  public:
   void store(CapturedFrame frame);

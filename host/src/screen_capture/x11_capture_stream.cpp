@@ -209,7 +209,10 @@ class X11CaptureStream final : public CaptureStream {
       next_frame_at_ = next_grab_allowed(next_frame_at_, now, interval_, changed);
       auto grabbed = grab();
       if (!grabbed) return error(grabbed.error());
-      if (grabbed.value()) return std::move(*grabbed.value());
+      if (grabbed.value()) {
+        grabbed.value()->frame.still = !changed;
+        return std::move(*grabbed.value());
+      }
     }
   }
 

@@ -105,6 +105,49 @@ TEST(EncodeThread, WithoutHardwareTheFirstFrameIsDroppedAndFramesShrinkToTheSent
   EXPECT_EQ(log->intra_requests.front(), 0u);
 }
 
+TEST(EncodeThread, AStillPictureIsMarkedStillInItsMessageAndAChangedOneIsNot) {
+  for (const bool still : {true, false}) {
+    auto log = std::make_shared<EncoderLog>();
+    FakeChannel channel;
+    EncodeRun run(channel, testing::fake_encoder_factory(log));
+    ASSERT_TRUE(run.feed(
+        [&](std::size_t) {
+          CapturedFrame frame = testing::solid_frame(1280, 720);
+          frame.still = still;
+          return frame;
+        },
+        [&] { return channel.count() >= 3; }));
+    run.finish();
+    for (const nlohmann::json& message : channel.messages) {
+      EXPECT_EQ(message.contains("s"), still) << message.dump();
+      if (still) {
+        EXPECT_EQ(message["s"], true);
+      }
+    }
+  }
+}
+
+// The encoder skipped the change, so the still picture after it is the first to carry it.
+TEST(EncodeThread, AStillPictureAfterAFrameTheEncoderSkippedIsSentAsAChange) {
+  auto log = std::make_shared<EncoderLog>();
+  FakeChannel channel;
+  EncodeRun run(channel, testing::fake_encoder_factory(log, false, [](std::size_t call) {
+    return call == 0 ? std::string("key") : call == 1 ? std::string("skip") : std::string("delta");
+  }));
+  ASSERT_TRUE(run.feed(
+      [&](std::size_t) {
+        CapturedFrame frame = testing::solid_frame(1280, 720);
+        std::lock_guard lock(log->mutex);
+        frame.still = log->encode_calls >= 2;
+        return frame;
+      },
+      [&] { return channel.count() >= 3; }));
+  run.finish();
+  EXPECT_FALSE(channel.messages[0].contains("s"));
+  EXPECT_FALSE(channel.messages[1].contains("s")) << "the message after the skipped change";
+  EXPECT_EQ(channel.messages[2]["s"], true);
+}
+
 TEST(EncodeThread, IntraFrameEverySixtiethFrameWhateverTheOutcome) {
   auto log = std::make_shared<EncoderLog>();
   FakeChannel channel;

@@ -27,5 +27,11 @@ TEST(FrameMessage, KeysInOrderAndReadableAsJson) {
   EXPECT_EQ(parsed["d"], "AAAAAWX/");
 }
 
+TEST(FrameMessage, AStillPictureIsMarkedBeforeItsData) {
+  const std::vector<std::uint8_t> unit = {0, 0, 0, 1, 0x41};
+  EXPECT_EQ(serialize_frame_message({false, 7, unit, true}), R"({"k":false,"t":7,"s":true,"d":"AAAAAUE="})");
+  EXPECT_EQ(serialize_frame_message({false, 7, unit, false}), R"({"k":false,"t":7,"d":"AAAAAUE="})");
+}
+
 }  // namespace
 }  // namespace nuvik

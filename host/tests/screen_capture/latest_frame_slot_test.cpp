@@ -36,6 +36,27 @@ TEST(LatestFrameSlot, SlowConsumerAlwaysGetsTheNewestFrame) {
   for (std::size_t i = 1; i < taken.size(); ++i) EXPECT_GT(taken[i], taken[i - 1]);
 }
 
+// A change the encoder never took must not be lost behind a still picture that replaced it.
+TEST(LatestFrameSlot, AReplacedFrameThatShowedAChangeMakesTheNewerOneAChange) {
+  struct Case {
+    bool older_still, newer_still, taken_still;
+  };
+  const Case cases[] = {{true, true, true}, {false, true, false}, {true, false, false}, {false, false, false}};
+  std::atomic<bool> stop{false};
+  for (const Case& c : cases) {
+    LatestFrameSlot slot;
+    slot.store({1, 1, std::vector<std::uint8_t>(4), c.older_still});
+    slot.store({2, 1, std::vector<std::uint8_t>(4), c.newer_still});
+    auto taken = slot.wait_for_frame(stop, 10ms);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->width, 2u);
+    EXPECT_EQ(taken->still, c.taken_still) << c.older_still << " then " << c.newer_still;
+  }
+  LatestFrameSlot slot;
+  slot.store({1, 1, std::vector<std::uint8_t>(4), true});
+  EXPECT_TRUE(slot.wait_for_frame(stop, 10ms)->still);
+}
+
 TEST(LatestFrameSlot, WaitEndsOnTheStopFlagWithinOneRound) {
   LatestFrameSlot slot;
   std::atomic<bool> stop{false};

@@ -136,6 +136,32 @@ TEST_F(X11Capture, StreamsFramesThatDecodeToThePaintedWindow) {
   stop_screen_capture(state);
 }
 
+// The page writes a still picture into the shared track only now and then, so a change must
+// never come marked still.
+TEST_F(X11Capture, RefreshesOfAStillWindowAreMarkedStillAndTheFirstPictureOfAChangeIsNot) {
+  CaptureState state;
+  auto shared_channel = std::make_shared<DecodingChannel>();
+  DecodingChannel& channel = *shared_channel;
+  ASSERT_TRUE(start_screen_capture(state, window_source(), channel.sink()));
+  ASSERT_TRUE(channel.wait_until([&] { return channel.messages.size() >= 3; }));
+  std::size_t before_change = 0;
+  {
+    std::lock_guard lock(channel.mutex);
+    EXPECT_FALSE(channel.messages[0].contains("s"));
+    EXPECT_EQ(channel.messages[1]["s"], true);
+    EXPECT_EQ(channel.messages[2]["s"], true);
+    before_change = channel.messages.size();
+  }
+  window.paint_halves(0x00FF00, 0xFF0000);
+  ASSERT_TRUE(channel.wait_until([&] { return shows_halves(channel.pictures.back(), kGreenLuma, kRedLuma); }));
+  stop_screen_capture(state);
+  std::lock_guard lock(channel.mutex);
+  ASSERT_EQ(channel.pictures.size(), channel.messages.size());
+  std::size_t first_changed = before_change;
+  while (!shows_halves(channel.pictures[first_changed], kGreenLuma, kRedLuma)) ++first_changed;
+  EXPECT_FALSE(channel.messages[first_changed].contains("s")) << "message " << first_changed;
+}
+
 // The live capture grabs only when this says so: after the first frame a still window is
 // never grabbed again, and a change of any kind that shows in the frames is.
 TEST_F(X11Capture, TheChangeWatchReportsOnlyWhatChangesTheFrames) {

@@ -17,6 +17,7 @@ interface Frame {
   k: boolean;
   t: number;
   d: string;
+  s?: boolean;
 }
 
 let host: HostProcess;
@@ -130,10 +131,10 @@ test('streams frame messages whose first is a decodable key frame until stopped'
   await expect.poll(() => frameCount(page, 'screen'), { timeout: 15_000 }).toBeGreaterThanOrEqual(10);
 
   const frames = await page.evaluate<Frame[]>('window.frames_screen.slice(0, 10)');
-  // The members in the order the host writes them.
-  expect(await page.evaluate('window.frames_screen.slice(0, 10).map((frame) => Object.keys(frame).join())')).toEqual(
-    Array(10).fill('k,t,d'),
-  );
+  // The members in the order the host writes them; a refresh of a still screen is marked so.
+  const keys = await page.evaluate<string[]>('window.frames_screen.slice(0, 10).map((frame) => Object.keys(frame).join())');
+  expect(keys).toEqual(frames.map((frame) => (frame.s === true ? 'k,t,s,d' : 'k,t,d')));
+  expect(keys[0]).toBe('k,t,d');
   expect(frames[0]?.k).toBe(true);
   for (let i = 1; i < frames.length; i += 1) expect(frames[i]!.t).toBeGreaterThanOrEqual(frames[i - 1]!.t);
   for (const frame of frames) {

@@ -26,6 +26,11 @@ function isFrameMessage(message: unknown): message is FrameMessage {
   return typeof k === 'boolean' && typeof t === 'number' && typeof d === 'string';
 }
 
+/** Whether a frame message carries the picture of the one before again (a refresh of a still source). */
+export function isStillPicture(message: unknown): boolean {
+  return isFrameMessage(message) && message.s === true;
+}
+
 /**
  * What one channel message gives the decoder: null for anything that is not a frame message,
  * a timestamp that is not a non-negative finite number, or a payload that is not base64 or is empty.

@@ -1,4 +1,5 @@
-import { chunkInitOf, type ChunkInit } from './frameData';
+import { chunkInitOf, isStillPicture, type ChunkInit } from './frameData';
+import { writesDecodedFrame } from './stillPictures';
 import type { TrackSink } from './types';
 
 // Frame messages → video decoder → track sink. Decoding starts at a key frame; a decoder that
@@ -57,6 +58,9 @@ export function createFramePipeline({ createDecoder, createChunk, sink, log }: F
   let preferHardware = true;
   let hardwareHintInUse = false;
   let framesShown = 0;
+  // The timestamps of the still pictures given to the decoder and not yet out of it.
+  const stillTimestamps = new Set<number>();
+  let lastWrittenUs: number | null = null;
 
   const newDecoder = (): DecoderLike => {
     const created = createDecoder({
@@ -66,6 +70,12 @@ export function createFramePipeline({ createDecoder, createChunk, sink, log }: F
           return;
         }
         framesShown += 1;
+        const still = stillTimestamps.delete(frame.timestamp);
+        if (!writesDecodedFrame(still, lastWrittenUs, frame.timestamp)) {
+          frame.close();
+          return;
+        }
+        lastWrittenUs = frame.timestamp;
         sink.push(frame);
       },
       error: (error) => {
@@ -82,6 +92,9 @@ export function createFramePipeline({ createDecoder, createChunk, sink, log }: F
     if (decoder.state === 'closed') {
       decoder = newDecoder();
       framesShown = 0;
+      stillTimestamps.clear();
+      // What the failed decoder lost may be missing from the track.
+      lastWrittenUs = null;
     }
     let lastError: unknown;
     for (const config of decoderConfigs(preferHardware)) {
@@ -105,6 +118,7 @@ export function createFramePipeline({ createDecoder, createChunk, sink, log }: F
       const step = nextFrameStep({ stopped, decoding: decoder.state === 'configured' }, init.type === 'key');
       if (step === 'drop') return;
       if (step === 'configure-and-decode' && !configure()) return;
+      if (isStillPicture(message)) stillTimestamps.add(init.timestamp);
       try {
         decoder.decode(createChunk(init));
       } catch (error) {

@@ -238,6 +238,29 @@ describe('startNativeScreenShare', () => {
     expect(channel.close).toHaveBeenCalledTimes(1);
   });
 
+  it('writes a still picture into the track only once an interval, and every changed one', async () => {
+    const { runtime, decoders, channel, pushed } = setup();
+    await startNativeScreenShare('display:1', runtime);
+    const still = (t: number) => ({ ...delta(t), s: true });
+    const messages = [key(0), still(100_000), delta(200_000), still(300_000), still(1_100_000), still(1_200_000), still(2_300_000)];
+    for (const message of messages) channel.deliver(message);
+    const frames = messages.map((message) => decoders[0]!.emit(message.t));
+    expect(pushed.map((frame) => frame.timestamp)).toEqual([0, 200_000, 1_200_000, 2_300_000]);
+    expect(frames.filter((frame) => !pushed.includes(frame)).every((frame) => frame.closed)).toBe(true);
+  });
+
+  it('writes the first picture of a decoder that replaced a failed one, even when the host marks it still', async () => {
+    const { runtime, decoders, channel, pushed } = setup();
+    await startNativeScreenShare('display:1', runtime);
+    channel.deliver(key(0));
+    decoders[0]?.emit(0);
+    channel.deliver(delta(100_000));
+    decoders[0]?.fail(new DOMException('bad unit', 'EncodingError'));
+    channel.deliver({ ...key(200_000), s: true });
+    decoders[1]?.emit(200_000);
+    expect(pushed.map((frame) => frame.timestamp)).toEqual([0, 200_000]);
+  });
+
   it('stops cleanly before any key frame arrived', async () => {
     const { runtime, sink, calls } = setup();
     const share = await startNativeScreenShare('display:1', runtime);

@@ -12,6 +12,8 @@ export interface FrameMessage {
   k: boolean;
   t: number;
   d: string;
+  /** The same picture as the frame before: the source showed no change. */
+  s?: boolean;
 }
 
 /** A live video track fed one decoded frame at a time. */
