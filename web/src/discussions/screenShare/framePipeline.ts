@@ -72,7 +72,8 @@ export function createFramePipeline({ createDecoder, createChunk, sink, log }: F
         framesShown += 1;
         const still = stillTimestamps.delete(frame.timestamp);
         if (!writesDecodedFrame(still, lastWrittenUs, frame.timestamp)) {
-          frame.close();
+          if (sink.offerStill) sink.offerStill(frame);
+          else frame.close();
           return;
         }
         lastWrittenUs = frame.timestamp;

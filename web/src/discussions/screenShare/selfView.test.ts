@@ -52,6 +52,20 @@ describe('withSelfView', () => {
     expect(view.frames.map((frame) => frame.timestamp)).toEqual([0, 3_000_000]);
   });
 
+  it('shows a change it skipped as too soon once a refresh of the still picture is due, without sending the refresh', () => {
+    const sent = recordingSink();
+    const view = recordingSink();
+    const sinks = withSelfView(sent.sink, view.sink);
+    sinks.push(new Frame(0) as unknown as VideoFrame);
+    sinks.push(new Frame(100_000) as unknown as VideoFrame);
+    const refreshes = [150_000, 250_000, 350_000].map((timestamp) => new Frame(timestamp));
+    for (const refresh of refreshes) sinks.offerStill!(refresh as unknown as VideoFrame);
+    expect(sent.frames.map((frame) => frame.timestamp)).toEqual([0, 100_000]);
+    expect(view.frames.map((frame) => frame.timestamp)).toEqual([0, 250_000]);
+    expect(view.frames[1]).toBe(refreshes[1]);
+    expect([refreshes[0], refreshes[2]].every((refresh) => refresh!.closed)).toBe(true);
+  });
+
   it('still sends a frame that cannot be copied, and closes both tracks', () => {
     const sent = recordingSink();
     const view = recordingSink();

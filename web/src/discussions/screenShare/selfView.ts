@@ -35,6 +35,17 @@ export function withSelfView(sent: TrackSink, view: TrackSink, fps = SELF_VIEW_F
       }
       sent.push(frame);
     },
+    // The sent track skips refreshes of a still picture, but the self view samples the share
+    // a few times a second: a change it skipped as too soon after its last picture would
+    // otherwise wait for the next change, or the next picture written a second later.
+    offerStill(frame) {
+      if (!selfViewDue(lastShownUs, frame.timestamp, fps)) {
+        frame.close();
+        return;
+      }
+      lastShownUs = frame.timestamp;
+      view.push(frame);
+    },
     close() {
       sent.close();
       view.close();

@@ -21,6 +21,11 @@ export interface TrackSink {
   track: MediaStreamTrack;
   /** Hands over a decoded frame; the sink owns it from here and closes it. */
   push(frame: VideoFrame): void;
+  /**
+   * Hands over a decoded picture the track does not get, as it shows what the last one pushed
+   * showed; the sink owns it from here and closes it, or shows it elsewhere first.
+   */
+  offerStill?(frame: VideoFrame): void;
   close(): void;
 }
 
