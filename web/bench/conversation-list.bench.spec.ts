@@ -2,6 +2,7 @@ import { test, type Browser, type Page } from '@playwright/test';
 import { devserverControl, type Control } from '../e2e/harness/control';
 import { devSettingsOf } from '../e2e/harness/fixtures';
 import { startDevServer, startPageServer, type DevServerHandle, type PageServerHandle } from '../e2e/harness/servers';
+import { median } from './timeline-bench';
 
 // Sign-in to the painted conversation list for a user with 10,000 conversations, beside the
 // same for a user with 100 (the anchor), in alternating pairs on fresh browser contexts: the
@@ -91,12 +92,6 @@ async function signIn(browser: Browser): Promise<SignIn> {
     await context.close();
   }
 }
-
-const median = (values: number[]) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = Math.floor(sorted.length / 2);
-  return sorted.length % 2 === 1 ? sorted[mid]! : (sorted[mid - 1]! + sorted[mid]!) / 2;
-};
 
 test(`sign-in to the painted list: ${LARGE_CONVERSATIONS.toLocaleString('en')} conversations against ${ANCHOR_CONVERSATIONS}`, async ({ browser }) => {
   const anchor: SignIn[] = [];
