@@ -57,7 +57,8 @@ export const RTP_PROBE = `(() => {
             Math.round(report.bytesSent / report.framesEncoded) + ' B/frame, target ' + Math.round((report.targetBitrate || 0) / 1000) +
             ' kbps, limited by ' + report.qualityLimitationReason + ', ' + ratioOf(report.packetsSent, report.framesEncoded) + ' packets/frame, qp ' +
             ratioOf(report.qpSum, report.framesEncoded) + '/frame, ' + (report.keyFramesEncoded || 0) + ' key frames, ' +
-            (report.pliCount || 0) + ' PLI, ' + (report.firCount || 0) + ' FIR');
+            (report.pliCount || 0) + ' PLI, ' + (report.firCount || 0) + ' FIR, ' + (report.nackCount || 0) + ' NACK, ' +
+            (report.retransmittedPacketsSent || 0) + ' resent');
         }
         if (report.type === 'inbound-rtp' && moved(report, report.framesDecoded || 0)) {
           lines.push('received ' + codecOf(report) + ' ' + (report.decoderImplementation || '?') + ' ' + (report.contentType || 'no content type') + ': ' + report.framesDecoded + ' frames, ' +
@@ -66,7 +67,8 @@ export const RTP_PROBE = `(() => {
             per(report.jitterBufferMinimumDelay, report.jitterBufferEmittedCount) + '), decode ' +
             per(report.totalDecodeTime, report.framesDecoded) + ' ms/frame, ' + (report.framesDropped || 0) + ' dropped, ' +
             'between frames ' + spread(report.totalInterFrameDelay, report.totalSquaredInterFrameDelay, report.framesDecoded) + ', ' +
-            Math.round(report.bytesReceived / (report.framesReceived || 1)) + ' B/frame, ' + (report.keyFramesDecoded || 0) + ' key frames');
+            Math.round(report.bytesReceived / (report.framesReceived || 1)) + ' B/frame, ' + (report.keyFramesDecoded || 0) + ' key frames, ' +
+            (report.packetsLost || 0) + ' packets lost, ' + (report.nackCount || 0) + ' NACK');
         }
       });
     }

@@ -109,6 +109,9 @@ export const WATCHER = `(() => {
           over = true;
           clearTimeout(timer);
           window.__nvReceived = metadata && metadata.receiveTime ? performance.timeOrigin + metadata.receiveTime : null;
+          // The sharer's capture time of the frame (from its sender's reports) and the time it is to be on screen.
+          window.__nvCaptured = metadata && metadata.captureTime ? performance.timeOrigin + metadata.captureTime : null;
+          window.__nvExpected = metadata && metadata.expectedDisplayTime ? performance.timeOrigin + metadata.expectedDisplayTime : null;
           window.__nvDecodeMs = metadata && typeof metadata.processingDuration === 'number' ? metadata.processingDuration * 1000 : null;
           done(performance.timeOrigin + performance.now());
         }
@@ -158,8 +161,11 @@ export const percentile = (values: number[], p: number) => {
   return sorted[Math.max(0, Math.ceil(p * sorted.length) - 1)] ?? NaN;
 };
 
-const SAMPLES = Number(process.env.NUVIK_BENCH_SAMPLES ?? 100);
+// A p95 of 100 paints rests on its five slowest and moved by a fifth between runs.
+const SAMPLES = Number(process.env.NUVIK_BENCH_SAMPLES ?? 200);
 const SAMPLE_TIMEOUT_MS = 5_000;
+
+const leg = (values: number[]) => `${percentile(values, 0.5).toFixed(0)}/${percentile(values, 0.95).toFixed(0)}`;
 
 export interface Sampled {
   line: string;
@@ -194,6 +200,9 @@ export async function samples(shared: Case, side: Watched): Promise<Sampled> {
   // At the watcher, for the frame that showed each paint: last packet received to shown, and its decoding.
   const held: number[] = [];
   const decoding: number[] = [];
+  // The same frame's way in three legs: paint -> written to the sharer's track (its capture
+  // time), -> last packet received at the watcher, -> the watcher's expected display time.
+  const legs: [number[], number[], number[]] = [[], [], []];
   let missed = 0;
   const cpuBefore = treeCpuSeconds(shared.pid);
   const threadsBefore = threadCpuSeconds(shared.pid);
@@ -213,6 +222,13 @@ export async function samples(shared: Case, side: Watched): Promise<Sampled> {
       const decodeMs = (await side.evaluate('window.__nvDecodeMs')) as number | null;
       if (received !== null) held.push(seen - received);
       if (decodeMs !== null) decoding.push(decodeMs);
+      const [captured, expected] = (await side.evaluate('[window.__nvCaptured, window.__nvExpected]')) as [number | null, number | null];
+      // A capture time before the paint comes from the sender's reports of an older mapping.
+      if (received !== null && captured !== null && expected !== null && captured - side.offset >= painted) {
+        legs[0].push(captured - side.offset - painted);
+        legs[1].push(received - captured);
+        legs[2].push(expected - received);
+      }
       await shared.stages?.record(painted, seen - side.offset, received === null ? null : received - side.offset);
     }
     // A pause of random length, so that paints fall at every phase of the capture's frame clock.
@@ -230,6 +246,10 @@ export async function samples(shared: Case, side: Watched): Promise<Sampled> {
     `p50 ${p50.toFixed(0)} ms, p95 ${p95.toFixed(0)} ms ` +
     `(n=${shown.length}, ${(shown.length / seconds).toFixed(1)} paints/s, received ${String(size)}${missed ? `, ${missed} not shown within ${SAMPLE_TIMEOUT_MS} ms` : ''})` +
     (held.length > 0 ? `; at the watcher, received -> shown p50 ${percentile(held, 0.5).toFixed(0)} ms, p95 ${percentile(held, 0.95).toFixed(0)} ms` : '') +
-    (decoding.length > 0 ? `, decoding p50 ${percentile(decoding, 0.5).toFixed(1)} ms` : '');
+    (decoding.length > 0 ? `, decoding p50 ${percentile(decoding, 0.5).toFixed(1)} ms` : '') +
+    (legs[0].length > 0
+      ? `; legs p50/p95 (n=${legs[0].length}): paint -> into the sharer's track ${leg(legs[0])}, -> received at the watcher ${leg(legs[1])}, ` +
+        `-> the watcher's expected display ${leg(legs[2])} ms`
+      : '');
   return { line, cpuPerSecond, p50, p95, threads };
 }
