@@ -12,6 +12,12 @@ namespace {
 
 std::string call_failed(const char* call, int code) { return std::string(call) + " 返回 " + std::to_string(code); }
 
+// The library encodes each slice on a thread of its own and cuts its thread count down to the
+// number of slices, so a picture in its default single slice is encoded on one thread however
+// many it is given. Past four bands a 720-line screen got slower again: every band waits on
+// the analysis of the whole picture, which runs on one thread.
+constexpr std::uint16_t kMaxSlices = 4;
+
 class OpenH264Encoder final : public SoftwareH264Encoder {
  public:
   OpenH264Encoder(ISVCEncoder* encoder, SoftwareEncoderConfig config) : encoder_(encoder), config_(config) {}
@@ -83,6 +89,9 @@ class OpenH264Encoder final : public SoftwareH264Encoder {
     params.bEnableFrameSkip = true;
     params.iMultipleThreadIdc = config_.threads;
     params.bEnableDenoise = false;
+    SSliceArgument& slices = params.sSpatialLayers[0].sSliceArgument;
+    slices.uiSliceMode = SM_FIXEDSLCNUM_SLICE;
+    slices.uiSliceNum = std::clamp<std::uint16_t>(config_.threads, 1, kMaxSlices);
     if (const int code = encoder_->InitializeExt(&params); code != 0) return error(call_failed("InitializeExt", code));
     initialised_ = true;
     if (const int code = encoder_->SetOption(ENCODER_OPTION_TRACE_LEVEL, &trace_level); code != 0) {

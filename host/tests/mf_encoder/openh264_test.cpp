@@ -75,6 +75,36 @@ TEST(OpenH264, AFrameThatDoesNotMatchItsSizeLeavesTheEncoderUninitialised) {
   EXPECT_TRUE(accepted.value().keyframe);
 }
 
+// Coded slices (NAL unit types 1 and 5) in an Annex B access unit.
+std::size_t slice_count(const std::vector<std::uint8_t>& bytes) {
+  std::size_t slices = 0;
+  for (std::size_t index = 0; index + 3 < bytes.size(); ++index) {
+    if (bytes[index] != 0 || bytes[index + 1] != 0 || bytes[index + 2] != 1) continue;
+    const unsigned type = bytes[index + 3] & 0x1Fu;
+    if (type == 1 || type == 5) ++slices;
+  }
+  return slices;
+}
+
+// The encoder works on as many threads as a picture has slices: each picture is cut into one
+// slice per thread it is given, up to four.
+TEST(OpenH264, APictureHasASliceForEachThreadUpToFour) {
+  const struct {
+    std::uint16_t threads;
+    std::size_t slices;
+  } cases[] = {{1, 1}, {2, 2}, {4, 4}, {8, 4}};
+  for (const auto& c : cases) {
+    auto encoder = create_openh264_encoder({3'000'000, c.threads});
+    ASSERT_TRUE(encoder) << encoder.error();
+    for (std::uint32_t frame = 0; frame < 2; ++frame) {
+      auto encoded = encoder.value()->encode(1280, 720, screen_like_bgra(1280, 720, frame));
+      ASSERT_TRUE(encoded) << encoded.error();
+      ASSERT_FALSE(encoded.value().bytes.empty());
+      EXPECT_EQ(slice_count(encoded.value().bytes), c.slices) << c.threads << " threads, frame " << frame;
+    }
+  }
+}
+
 TEST(CreateEncoder, WithoutAHardwareEncoderFallsBackToSoftwareWithItsLine) {
   ::testing::internal::CaptureStderr();
   H264Encoder encoder = create_encoder(1920, 1080, 7'464'960, 4);
