@@ -41,6 +41,9 @@ class CaptureStream {
   // Blocks for the next frame. An error means the stream has ended (the source went
   // away), or `cancel` was seen set while waiting.
   virtual Result<DeliveredFrame> next_frame(const std::atomic<bool>& cancel) = 0;
+  // Memory of a delivered frame that is no longer needed, which a later frame may be written
+  // into; a stream that makes no use of it lets it go.
+  virtual void reuse(std::vector<std::uint8_t> pixels) { static_cast<void>(pixels); }
   virtual void stop() = 0;
 };
 

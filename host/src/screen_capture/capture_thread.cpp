@@ -18,6 +18,7 @@ void capture_thread(std::shared_ptr<CaptureFacility> facility, CaptureTarget tar
   CaptureStream& capture = *stream.value();
   capture.start();
   while (!stop->load()) {
+    if (auto spare = slot->take_given_back(); spare.capacity() > 0) capture.reuse(std::move(spare));
     auto delivered = capture.next_frame(*stop);
     if (!delivered) break;
     if (delivered.value().format != FramePixelFormat::bgra8) continue;

@@ -23,7 +23,7 @@ std::vector<std::size_t> column_offsets(std::uint32_t source_width, std::uint32_
 }
 
 CapturedFrame downscale_bgra(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> pixels,
-                             std::uint32_t max_width, std::uint32_t max_height) {
+                             std::uint32_t max_width, std::uint32_t max_height, std::vector<std::uint8_t> storage) {
   const std::size_t row_bytes = std::size_t{width} * 4;
   if (width == 0 || height == 0 || pixels.size() < row_bytes) return {};
   const std::size_t stride = pixels.size() / height;
@@ -39,7 +39,9 @@ CapturedFrame downscale_bgra(std::uint32_t width, std::uint32_t height, std::spa
     out.height = even_at_least_two(std::uint64_t{out.width} * height / width);
   }
   const std::size_t out_row_bytes = std::size_t{out.width} * 4;
-  out.pixels.assign(out_row_bytes * out.height, 0);
+  // Every byte is written below, so memory of the right size is not cleared first.
+  out.pixels = std::move(storage);
+  out.pixels.resize(out_row_bytes * out.height);
 
   // Equal widths copy whole rows; otherwise each output pixel picks its source column.
   const std::vector<std::size_t> offsets =

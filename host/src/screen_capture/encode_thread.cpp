@@ -38,21 +38,25 @@ class EncodeLoop {
     while (true) {
       std::optional<CapturedFrame> frame = slot_->wait_for_frame(*stop_, kFrameWaitRound);
       if (!frame || stop_->load()) return;
-      CapturedFrame scaled = downscale_bgra(frame->width, frame->height, frame->pixels, max_width_, max_height_);
+      CapturedFrame scaled = downscale_bgra(frame->width, frame->height, frame->pixels, max_width_, max_height_,
+                                            std::move(scaled_storage_));
       // A change that no message carried yet (a skipped or lost frame) is in this picture.
       scaled.still = frame->still && !change_unsent_;
       change_unsent_ = !scaled.still;
+      slot_->give_back(std::move(frame->pixels));
       frame.reset();
       if (scaled.empty()) continue;
       const Step step = ensure_encoder(scaled.width, scaled.height);
       if (step == Step::end) return;
-      if (step == Step::skip_frame) continue;
-      const bool sent = encoder_.hardware ? encode_on_hardware(scaled) : encode_in_software(scaled);
-      if (!sent) {
-        stop_->store(true);
-        return;
+      if (step == Step::encode) {
+        const bool sent = encoder_.hardware ? encode_on_hardware(scaled) : encode_in_software(scaled);
+        if (!sent) {
+          stop_->store(true);
+          return;
+        }
+        ++frame_counter_;
       }
-      ++frame_counter_;
+      scaled_storage_ = std::move(scaled.pixels);
     }
   }
 
@@ -135,6 +139,8 @@ class EncodeLoop {
   std::uint32_t encoder_height_ = 0;
   std::uint64_t frame_counter_ = 0;
   bool change_unsent_ = false;
+  // The memory of the last scaled picture, which the next one is written into.
+  std::vector<std::uint8_t> scaled_storage_;
   std::unique_ptr<RowWorkerPool> nv12_pool_;
   std::vector<std::uint8_t> nv12_;
 };

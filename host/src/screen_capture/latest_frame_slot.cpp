@@ -14,6 +14,18 @@ void LatestFrameSlot::store(CapturedFrame frame) {
   changed_.notify_one();
 }
 
+void LatestFrameSlot::give_back(std::vector<std::uint8_t> pixels) {
+  const std::lock_guard lock(mutex_);
+  given_back_.swap(pixels);
+}
+
+std::vector<std::uint8_t> LatestFrameSlot::take_given_back() {
+  std::vector<std::uint8_t> taken;
+  const std::lock_guard lock(mutex_);
+  taken.swap(given_back_);
+  return taken;
+}
+
 void LatestFrameSlot::signal() { changed_.notify_one(); }
 
 std::optional<CapturedFrame> LatestFrameSlot::wait_for_frame(const std::atomic<bool>& stop,

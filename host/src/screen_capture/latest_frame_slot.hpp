@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "screen_capture/captured_frame.hpp"
 
@@ -17,10 +18,16 @@ inline CaptureStopFlag make_stop_flag() { return std::make_shared<std::atomic<bo
 
 // One-frame mailbox between the capture thread (only writer) and the encode thread
 // (only reader): a newer frame replaces one not yet taken, so a slow encoder skips; it is
-// taken as still only when the one it replaced was still too.
+// taken as still only when the one it replaced was still too. The memory of a frame the
+// reader is done with goes back the other way, for the writer's next frame: a screen's frame
+// is megabytes, and fresh memory costs the kernel a fault per page each time.
 class LatestFrameSlot {
  public:
   void store(CapturedFrame frame);
+  // Keeps `pixels` for the writer, in place of any kept before.
+  void give_back(std::vector<std::uint8_t> pixels);
+  // What was given back since the last call; empty when nothing was.
+  std::vector<std::uint8_t> take_given_back();
   void signal();
   // Takes the frame, waiting in rounds of `round` until one is there or `stop` is set;
   // none when the wait ended on the flag.
@@ -30,6 +37,7 @@ class LatestFrameSlot {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::optional<CapturedFrame> frame_;
+  std::vector<std::uint8_t> given_back_;
 };
 
 }  // namespace nuvik

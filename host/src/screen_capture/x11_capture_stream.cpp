@@ -216,6 +216,8 @@ class X11CaptureStream final : public CaptureStream {
     }
   }
 
+  void reuse(std::vector<std::uint8_t> pixels) override { spare_ = std::move(pixels); }
+
   void stop() override {
     watch_.reset();
     image_.release();
@@ -297,6 +299,7 @@ class X11CaptureStream final : public CaptureStream {
     delivered.frame.width = width;
     delivered.frame.height = height;
     const std::size_t size = static_cast<std::size_t>(image.bytes_per_line) * height;
+    delivered.frame.pixels = std::move(spare_);
     delivered.frame.pixels.assign(image.data, image.data + size);
     if (has_cursor_image_ && delivered.format == FramePixelFormat::bgra8) {
       draw_cursor(d, delivered.frame, origin_x, origin_y);
@@ -317,6 +320,7 @@ class X11CaptureStream final : public CaptureStream {
   Clock::time_point last_grab_at_{};
   std::unique_ptr<ChangeWatch> watch_;
   ShmImage image_;
+  std::vector<std::uint8_t> spare_;
 };
 
 }  // namespace

@@ -57,6 +57,9 @@ class FakeStream final : public CaptureStream {
 
   void start() override { log_->add(name_ + " start"); }
   Result<DeliveredFrame> next_frame(const std::atomic<bool>& cancel) override { return next_(count_++, cancel); }
+  void reuse(std::vector<std::uint8_t> pixels) override {
+    log_->add(name_ + " reuses " + std::to_string(pixels.size()));
+  }
   void stop() override { log_->add(name_ + " stop"); }
 
  private:

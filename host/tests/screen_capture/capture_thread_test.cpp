@@ -42,6 +42,22 @@ TEST(CaptureThread, StoresBgraFramesSkipsOthersAndEndsQuietlyWhenTheStreamEnds) 
                                                                "stream 42@30 stop", "stream 42@30 destroyed"}));
 }
 
+// Memory the encoder gave back reaches the stream before its next frame, once.
+TEST(CaptureThread, MemoryGivenBackReachesTheStream) {
+  auto facility = std::make_shared<testing::FakeFacility>();
+  auto slot = std::make_shared<LatestFrameSlot>();
+  slot->give_back(std::vector<std::uint8_t>(96));
+  facility->source = [](std::size_t index, const std::atomic<bool>&) -> Result<DeliveredFrame> {
+    if (index < 2) return DeliveredFrame{FramePixelFormat::bgra8, testing::solid_frame(4, 2)};
+    return error("window closed");
+  };
+  CaptureStopFlag stop = make_stop_flag();
+  capture_thread(facility, kWindow, stop, slot);
+  EXPECT_EQ(facility->log->events(),
+            (std::vector<std::string>{"build stream 42@30 cursor", "stream 42@30 start", "stream 42@30 reuses 96",
+                                      "stream 42@30 stop", "stream 42@30 destroyed"}));
+}
+
 TEST(CaptureThread, EndsAfterTheStopFlagIsSet) {
   auto facility = std::make_shared<testing::FakeFacility>();
   auto slot = std::make_shared<LatestFrameSlot>();

@@ -104,6 +104,22 @@ TEST(Downscale, InconsistentInputGivesAnEmptyFrame) {
   EXPECT_TRUE(downscale_bgra(100, 10, {}, 256).pixels.empty());
 }
 
+// The output goes into the memory it is given, whatever that memory held, and is the same
+// picture as one written into fresh memory.
+TEST(Downscale, WritesIntoTheMemoryItIsGiven) {
+  std::vector<std::uint8_t> source(std::size_t{8} * 4 * 4);
+  for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<std::uint8_t>(i);
+  const CapturedFrame fresh = downscale_bgra(8, 4, source, 4);
+  for (const std::size_t given : {std::size_t{0}, std::size_t{16}, std::size_t{32}, std::size_t{256}}) {
+    std::vector<std::uint8_t> storage(given, 0xEE);
+    storage.reserve(256);
+    const std::uint8_t* memory = storage.data();
+    const CapturedFrame reused = downscale_bgra(8, 4, source, 4, UINT32_MAX, std::move(storage));
+    EXPECT_EQ(reused.pixels.data(), memory) << given;
+    EXPECT_EQ(reused.pixels, fresh.pixels) << given;
+  }
+}
+
 TEST(Downscale, ColumnOffsets) {
   EXPECT_EQ(column_offsets(5, 2), (std::vector<std::size_t>{0, 8}));
   EXPECT_EQ(column_offsets(1, 2), (std::vector<std::size_t>{0, 0}));

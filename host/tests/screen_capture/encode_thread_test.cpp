@@ -105,6 +105,32 @@ TEST(EncodeThread, WithoutHardwareTheFirstFrameIsDroppedAndFramesShrinkToTheSent
   EXPECT_EQ(log->intra_requests.front(), 0u);
 }
 
+// Each picture is scaled into the memory of the one before, and each captured frame's memory
+// goes back to the capture for a later frame: no frame costs fresh megabytes.
+TEST(EncodeThread, FramesAreScaledIntoReusedMemoryAndCapturedMemoryGoesBack) {
+  auto log = std::make_shared<EncoderLog>();
+  FakeChannel channel;
+  EncodeRun run(channel, testing::fake_encoder_factory(log));
+  std::mutex fed_mutex;
+  std::vector<const std::uint8_t*> fed;
+  ASSERT_TRUE(run.feed(
+      [&](std::size_t) {
+        CapturedFrame frame = testing::solid_frame(1920, 1080);
+        const std::lock_guard lock(fed_mutex);
+        fed.push_back(frame.pixels.data());
+        return frame;
+      },
+      [&] { return channel.count() >= 4; }));
+  run.finish();
+
+  const std::vector<std::uint8_t> given_back = run.slot->take_given_back();
+  ASSERT_GT(given_back.capacity(), 0u);
+  EXPECT_NE(std::find(fed.begin(), fed.end(), given_back.data()), fed.end());
+  std::lock_guard lock(log->mutex);
+  ASSERT_GE(log->encoded_pixels.size(), 3u);
+  for (const std::uint8_t* pixels : log->encoded_pixels) EXPECT_EQ(pixels, log->encoded_pixels.front());
+}
+
 TEST(EncodeThread, AStillPictureIsMarkedStillInItsMessageAndAChangedOneIsNot) {
   for (const bool still : {true, false}) {
     auto log = std::make_shared<EncoderLog>();

@@ -18,6 +18,8 @@ struct EncoderLog {
   std::mutex mutex;
   std::vector<Build> builds;
   std::vector<std::uint32_t> encoded_widths;
+  // Where the pixels of each encoded frame were.
+  std::vector<const std::uint8_t*> encoded_pixels;
   // What the hardware encoders were fed, frame by frame.
   struct HardwareFrame {
     std::size_t encoder;  // index of its encoder's build
@@ -47,12 +49,13 @@ class FakeSoftwareEncoder final : public SoftwareH264Encoder {
     std::lock_guard lock(log_->mutex);
     log_->intra_requests.push_back(log_->encode_calls);
   }
-  Result<SoftwareEncodedFrame> encode(std::uint32_t width, std::uint32_t, std::span<const std::uint8_t>) override {
+  Result<SoftwareEncodedFrame> encode(std::uint32_t width, std::uint32_t, std::span<const std::uint8_t> bgra) override {
     std::size_t call = 0;
     {
       std::lock_guard lock(log_->mutex);
       call = log_->encode_calls++;
       log_->encoded_widths.push_back(width);
+      log_->encoded_pixels.push_back(bgra.data());
     }
     const std::string outcome = script_ ? script_(call) : (call == 0 ? "key" : "delta");
     if (outcome == "fail") return error("scripted failure");

@@ -36,6 +36,20 @@ TEST(LatestFrameSlot, SlowConsumerAlwaysGetsTheNewestFrame) {
   for (std::size_t i = 1; i < taken.size(); ++i) EXPECT_GT(taken[i], taken[i - 1]);
 }
 
+// Memory given back is handed out once, and only the latest of what was given back is kept.
+TEST(LatestFrameSlot, MemoryGivenBackIsHandedOutOnce) {
+  LatestFrameSlot slot;
+  EXPECT_EQ(slot.take_given_back().capacity(), 0u);
+  std::vector<std::uint8_t> older(64);
+  std::vector<std::uint8_t> newer(128);
+  const std::uint8_t* kept = newer.data();
+  slot.give_back(std::move(older));
+  slot.give_back(std::move(newer));
+  const std::vector<std::uint8_t> taken = slot.take_given_back();
+  EXPECT_EQ(taken.data(), kept);
+  EXPECT_EQ(slot.take_given_back().capacity(), 0u);
+}
+
 // A change the encoder never took must not be lost behind a still picture that replaced it.
 TEST(LatestFrameSlot, AReplacedFrameThatShowedAChangeMakesTheNewerOneAChange) {
   struct Case {

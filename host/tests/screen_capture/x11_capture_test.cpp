@@ -136,6 +136,31 @@ TEST_F(X11Capture, StreamsFramesThatDecodeToThePaintedWindow) {
   stop_screen_capture(state);
 }
 
+// A frame is written into the memory of an earlier one when it is given back.
+TEST_F(X11Capture, AFrameIsWrittenIntoMemoryGivenBack) {
+  X11CaptureFacility facility;
+  auto targets = facility.enumerate();
+  ASSERT_TRUE(targets) << targets.error();
+  const auto target = std::find_if(targets.value().begin(), targets.value().end(),
+                                   [&](const CaptureTarget& t) { return t.native_handle == window.id(); });
+  ASSERT_NE(target, targets.value().end());
+  auto stream = facility.build_stream(*target, {30, false});
+  ASSERT_TRUE(stream) << stream.error();
+  stream.value()->start();
+  const std::atomic<bool> cancel{false};
+  auto first = stream.value()->next_frame(cancel);
+  ASSERT_TRUE(first) << first.error();
+  std::vector<std::uint8_t> memory = std::move(first.value().frame.pixels);
+  const std::uint8_t* given = memory.data();
+  stream.value()->reuse(std::move(memory));
+  window.paint_halves(0x00FF00, 0xFF0000);
+  auto second = stream.value()->next_frame(cancel);
+  ASSERT_TRUE(second) << second.error();
+  EXPECT_EQ(second.value().frame.pixels.data(), given);
+  EXPECT_EQ(second.value().frame.pixels.size(), std::size_t{320} * 240 * 4);
+  stream.value()->stop();
+}
+
 // The page writes a still picture into the shared track only now and then, so a change must
 // never come marked still.
 TEST_F(X11Capture, RefreshesOfAStillWindowAreMarkedStillAndTheFirstPictureOfAChangeIsNot) {
