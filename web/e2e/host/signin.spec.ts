@@ -3,26 +3,31 @@ import { devserverControl, type Control } from '../harness/control';
 import { devSettingsOf } from '../harness/fixtures';
 import { startDevServer, type DevServerHandle } from '../harness/servers';
 import { accountLog, DEMO, type LogEntry } from '../page/account-steps';
-import { keyringRecord } from './desktopSession';
+import { type DesktopSession, keyringRecord, startDesktopSession } from './desktopSession';
 import { holdDevPorts, releaseDevPorts } from './devPorts';
 import { type CdpPage, launchHost, type HostProcess } from './hostProcess';
 
 // Sign-in in the real host against the devserver: the sign-on proxy of the host talks to the
 // account server, the credential store is the desktop's keyring, and the next start of the
-// process resumes the session. Run inside scripts/desktop-session.sh, which unlocks a keyring.
+// process resumes the session. On a desktop of its own: every host on a desktop keeps its
+// secrets in the one keyring entry of the application, so another check's host signing in
+// meanwhile would write its own record over this one's.
 
 let devserver: DevServerHandle;
 let control: Control;
+let desktop: DesktopSession;
 let host: HostProcess | undefined;
 
 // A returning host's first document asks the development ports whether its stored session holds.
 test.beforeAll(async () => {
   await holdDevPorts();
+  desktop = await startDesktopSession();
   devserver = await startDevServer();
   control = devserverControl(devserver.messagingUrl);
 });
 test.afterAll(async () => {
   await devserver?.stop();
+  await desktop?.end();
   releaseDevPorts();
 });
 test.afterEach(() => host?.kill());
@@ -80,7 +85,7 @@ test('signs in through the host, keeps the account in the keyring and resumes it
   await control('POST', 'reset');
 
   await test.step('first start: sign in with automatic sign-in on', async () => {
-    host = await launchHost();
+    host = await launchHost({ env: desktop.env });
     const page = await openPage(host);
     await waitUntil(page, loginTitle, 'the login page');
     await typeInto(page, '用户名或邮箱', DEMO.username);
@@ -101,7 +106,7 @@ test('signs in through the host, keeps the account in the keyring and resumes it
     // Token and password are in the keyring; browser storage keeps neither.
     const token = await page.evaluate<string>('sessionStorage.getItem("nv_bearer_token")');
     expect(token).toBeTruthy();
-    await expect.poll(() => keyringRecord()).toMatchObject({ token, passwords: { [DEMO.username]: DEMO.password } });
+    await expect.poll(() => keyringRecord(desktop.env)).toMatchObject({ token, passwords: { [DEMO.username]: DEMO.password } });
     const local = await page.evaluate<string>('JSON.stringify({ ...localStorage })');
     expect(local).not.toContain(DEMO.password);
     expect(local).not.toContain(token);
@@ -110,7 +115,7 @@ test('signs in through the host, keeps the account in the keyring and resumes it
 
   await test.step('second start: the session resumes without signing in again', async () => {
     await control('DELETE', 'log');
-    host = await launchHost({ dataHome: host!.dataHome });
+    host = await launchHost({ dataHome: host!.dataHome, env: desktop.env });
     const page = await openPage(host);
     await waitUntil(page, signedIn, 'the resumed main shell');
     const requests = (await accountLog(control)).map((entry) => `${entry.method} ${entry.path}`);
@@ -120,13 +125,13 @@ test('signs in through the host, keeps the account in the keyring and resumes it
     await click(page, `button[aria-label="${DEMO.name}（在线）"]`);
     await clickText(page, '[role="menu"] *', '退出登录');
     await waitUntil(page, loginTitle, 'the login page after signing out');
-    await expect.poll(async () => (await keyringRecord())?.token ?? null).toBeNull();
+    await expect.poll(async () => (await keyringRecord(desktop.env))?.token ?? null).toBeNull();
     await quit(host, page);
   });
 
   await test.step('third start after signing out: the login page offers the remembered account', async () => {
     await control('DELETE', 'log');
-    host = await launchHost({ dataHome: host!.dataHome });
+    host = await launchHost({ dataHome: host!.dataHome, env: desktop.env });
     const page = await openPage(host);
     await waitUntil(page, loginTitle, 'the login page');
     await waitUntil(page, `${fieldValue('用户名或邮箱')} === ${JSON.stringify(DEMO.username)}`, 'the saved identifier');
