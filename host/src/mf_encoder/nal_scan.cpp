@@ -10,6 +10,7 @@ NalTypesPresent scan_annexb_nal_types(std::span<const std::uint8_t> bytes) {
       const unsigned type = bytes[index + 3] & 0x1Fu;
       found.idr = found.idr || type == 5;
       found.sps = found.sps || type == 7;
+      if (type == 1 || type == 5) ++found.slices;
       index += 3;
     } else {
       index += 1;

@@ -75,17 +75,6 @@ TEST(OpenH264, AFrameThatDoesNotMatchItsSizeLeavesTheEncoderUninitialised) {
   EXPECT_TRUE(accepted.value().keyframe);
 }
 
-// Coded slices (NAL unit types 1 and 5) in an Annex B access unit.
-std::size_t slice_count(const std::vector<std::uint8_t>& bytes) {
-  std::size_t slices = 0;
-  for (std::size_t index = 0; index + 3 < bytes.size(); ++index) {
-    if (bytes[index] != 0 || bytes[index + 1] != 0 || bytes[index + 2] != 1) continue;
-    const unsigned type = bytes[index + 3] & 0x1Fu;
-    if (type == 1 || type == 5) ++slices;
-  }
-  return slices;
-}
-
 // The encoder works on as many threads as a picture has slices: each picture is cut into one
 // slice per thread it is given, up to four.
 TEST(OpenH264, APictureHasASliceForEachThreadUpToFour) {
@@ -100,7 +89,7 @@ TEST(OpenH264, APictureHasASliceForEachThreadUpToFour) {
       auto encoded = encoder.value()->encode(1280, 720, screen_like_bgra(1280, 720, frame));
       ASSERT_TRUE(encoded) << encoded.error();
       ASSERT_FALSE(encoded.value().bytes.empty());
-      EXPECT_EQ(slice_count(encoded.value().bytes), c.slices) << c.threads << " threads, frame " << frame;
+      EXPECT_EQ(scan_annexb_nal_types(encoded.value().bytes).slices, c.slices) << c.threads << " threads, frame " << frame;
     }
   }
 }
