@@ -8,10 +8,10 @@ extern "C" {
 #include <benchmark/benchmark.h>
 
 #include <map>
-#include <thread>
 
 #include "mf_encoder/i420.hpp"
 #include "mf_encoder/openh264_encoder.hpp"
+#include "mf_encoder/usable_processors.hpp"
 #include "screen_capture/encode_thread.hpp"
 #include "screen_clip.hpp"
 
@@ -42,7 +42,7 @@ void BM_openh264(benchmark::State& state) {
   const auto height = static_cast<std::uint32_t>(state.range(1));
   const auto& frames = clip(width, height);
   const std::uint32_t bitrate = encoder_bitrate(width, height);
-  auto encoder = create_openh264_encoder({bitrate, encoder_thread_count(std::thread::hardware_concurrency())});
+  auto encoder = create_openh264_encoder({bitrate, encoder_thread_count(usable_processors())});
   std::uint64_t count = 0;
   std::uint64_t bytes = 0;
   for (auto _ : state) {
@@ -73,7 +73,7 @@ void BM_libx264_ultrafast_zerolatency(benchmark::State& state) {
   context->framerate = {30, 1};
   context->bit_rate = bitrate;
   context->gop_size = static_cast<int>(kIntraFrameInterval);
-  context->thread_count = encoder_thread_count(std::thread::hardware_concurrency());
+  context->thread_count = encoder_thread_count(usable_processors());
   av_opt_set(context->priv_data, "preset", "ultrafast", 0);
   av_opt_set(context->priv_data, "tune", "zerolatency", 0);
   avcodec_open2(context, codec, nullptr);

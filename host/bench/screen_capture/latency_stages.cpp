@@ -4,11 +4,11 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <thread>
 #include <vector>
 
 #include "mf_encoder/i420.hpp"
 #include "mf_encoder/openh264_encoder.hpp"
+#include "mf_encoder/usable_processors.hpp"
 #include "screen_capture/capture_sources.hpp"
 #include "screen_capture/capture_thread.hpp"
 #include "screen_capture/downscale.hpp"
@@ -73,7 +73,7 @@ void print_stage_times(const std::string& source_id, int frames, const std::func
     convert.push_back(time_ms([&] { static_cast<void>(bgra_to_i420(scaled.width, scaled.height, scaled.pixels, pool, i420)); }));
     if (!encoder) {
       encoder = std::move(create_openh264_encoder({encoder_bitrate(scaled.width, scaled.height),
-                                                   encoder_thread_count(std::thread::hardware_concurrency())})
+                                                   encoder_thread_count(usable_processors())})
                               .value());
       encoder->force_intra_frame();
     }

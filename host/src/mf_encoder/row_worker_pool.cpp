@@ -5,6 +5,8 @@
 
 #include <immintrin.h>
 
+#include "mf_encoder/usable_processors.hpp"
+
 namespace nuvik {
 
 RowWorkerPool::RowWorkerPool(unsigned workers) {
@@ -85,7 +87,7 @@ void convert_in_bands(RowWorkerPool& pool, std::uint32_t height, const std::func
 }
 
 unsigned conversion_worker_count() {
-  const unsigned reported = std::thread::hardware_concurrency();
+  const unsigned reported = usable_processors();
   return reported == 0 ? 4 : std::min(reported, 8u);
 }
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include "mf_encoder/nv12.hpp"
 #include "mf_encoder/row_worker_pool.hpp"
+#include "mf_encoder/usable_processors.hpp"
 #include "screen_capture/downscale.hpp"
 
 namespace nuvik {
@@ -32,7 +32,7 @@ class EncodeLoop {
         stop_(std::move(stop)),
         send_(std::move(send)),
         factory_(std::move(factory)),
-        threads_(encoder_thread_count(std::thread::hardware_concurrency())) {}
+        threads_(encoder_thread_count(usable_processors())) {}
 
   void run() {
     while (true) {

@@ -6,6 +6,7 @@
 
 #include "capture_fakes.hpp"
 #include "encoder_fakes.hpp"
+#include "mf_encoder/usable_processors.hpp"
 #include "screen_capture/capture_thread.hpp"
 #include "screen_capture/encode_thread.hpp"
 
@@ -95,7 +96,7 @@ TEST(EncodeThread, WithoutHardwareTheFirstFrameIsDroppedAndFramesShrinkToTheSent
   EXPECT_EQ(log->builds[1].width, 1280u);
   EXPECT_EQ(log->builds[1].height, 720u);
   EXPECT_EQ(log->builds[1].bitrate, 3'317'760u);
-  EXPECT_EQ(log->builds[1].threads, encoder_thread_count(std::thread::hardware_concurrency()));
+  EXPECT_EQ(log->builds[1].threads, encoder_thread_count(usable_processors()));
   for (const std::uint32_t width : log->encoded_widths) EXPECT_EQ(width, 1280u);
   EXPECT_EQ(log->released, 2u);  // the discarded one at once, the kept one at the end
   EXPECT_EQ(channel.messages[0]["k"], true);
