@@ -3,6 +3,7 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, dirname, join } from 'node:path';
 import { expect, test } from '@playwright/test';
+import { type AccessibleNode, applicationsOf, BusConnection, childrenOf, nameOf } from './atspiBus';
 import { type CdpPage, HOST_BINARY, launchHost, type HostProcess } from './hostProcess';
 
 // The host's file dialogs on a Chinese desktop: the toolkit's own texts read in Chinese; the
@@ -14,68 +15,53 @@ import { type CdpPage, HOST_BINARY, launchHost, type HostProcess } from './hostP
 
 // Built beside the host binary.
 const PRESS_RETURN = join(dirname(HOST_BINARY), 'press_return');
-const ROOT = '/org/a11y/atspi/accessible/root';
-const ACCESSIBLE = 'org.a11y.atspi.Accessible';
-// A child the toolkit lists but does not publish.
-const NO_NODE = '/org/a11y/atspi/null';
 
 // What the toolkit's Chinese catalogue calls "Look in:", "File name:", "Save" and "Cancel".
 const CHINESE_TEXTS = ['查找范围：', '文件名称(N)：', '保存(S)', '取消'];
 const ENGLISH_TEXT = /^(Look in|File name|Save|Cancel|Back|Forward|Detail View)\b/;
 
-interface Node {
-  bus: string;
-  path: string;
+interface Shown {
+  title: string;
+  texts: string[];
 }
 
-function busctl<T>(address: string, ...args: string[]): T {
-  const out = execFileSync('busctl', [`--address=${address}`, '--json=short', ...args], { encoding: 'utf8' });
-  return (JSON.parse(out) as { data: T }).data;
-}
-
-const children = (address: string, node: Node): Node[] =>
-  busctl<[[string, string][]]>(address, 'call', node.bus, node.path, ACCESSIBLE, 'GetChildren')[0]
-    .filter(([, path]) => path !== NO_NODE)
-    .map(([bus, path]) => ({ bus, path }));
-
-const nameOf = (address: string, node: Node): string =>
-  busctl<string>(address, 'get-property', node.bus, node.path, ACCESSIBLE, 'Name');
-
-/** The title and the names of every node of the first top-level window, of any application
- * on the accessibility bus, titled one of `titles`; null while there is none. */
-function windowTexts(address: string, titles: readonly string[]): { title: string; texts: string[] } | null {
-  const registry = { bus: 'org.a11y.atspi.Registry', path: ROOT };
-  for (const application of children(address, registry)) {
-    for (const window of children(address, application)) {
-      const title = nameOf(address, window);
+/** The title and the names of every node of the host's first top-level window titled one of
+ * `titles`; null while there is none. */
+async function windowTexts(titles: readonly string[]): Promise<Shown | null> {
+  for (const application of await applicationsOf(bus, host.child.pid ?? -1)) {
+    for (const window of await childrenOf(bus, application)) {
+      const title = await nameOf(bus, window);
       if (!titles.includes(title)) continue;
       const texts: string[] = [];
-      const walk = (node: Node) => {
-        for (const child of children(address, node)) {
-          texts.push(nameOf(address, child));
-          walk(child);
+      const walk = async (node: AccessibleNode) => {
+        for (const child of await childrenOf(bus, node)) {
+          texts.push(await nameOf(bus, child));
+          await walk(child);
         }
       };
-      walk(window);
+      await walk(window);
       return { title, texts };
     }
   }
   return null;
 }
 
-/** Waits for a window titled one of `titles` and answers what windowTexts reads of it. */
-async function shownWindow(titles: readonly string[]): Promise<{ title: string; texts: string[] }> {
-  let shown: ReturnType<typeof windowTexts> = null;
-  await expect.poll(() => (shown = windowTexts(address, titles)) !== null, { timeout: 10_000 }).toBe(true);
+/** Waits until the host shows a window titled one of `titles` that reads `folder`, and answers
+ * what windowTexts reads of it then. */
+async function shownWindow(titles: readonly string[], folder: string): Promise<Shown> {
+  let shown: Shown | null = null;
+  await expect
+    .poll(async () => (shown = await windowTexts(titles)), { timeout: 10_000 })
+    .toEqual({ title: expect.any(String), texts: expect.arrayContaining([folder]) });
   return shown ?? { title: '', texts: [] };
 }
 
 let host: HostProcess;
 let home: string;
-let address: string;
+let bus: BusConnection;
 const folders = { pictures: '', downloads: '' };
 
-test.beforeAll(() => {
+test.beforeAll(async () => {
   test.skip(!process.env.DBUS_SESSION_BUS_ADDRESS, 'needs the desktop session (scripts/desktop-session.sh)');
   // The accessibility bus starts on demand from the session bus; its socket goes under the
   // session's own runtime folder, not a home folder that sessions side by side would share.
@@ -88,8 +74,10 @@ test.beforeAll(() => {
   const reply = execFileSync('gdbus', [
     'call', '--session', '--dest', 'org.a11y.Bus', '--object-path', '/org/a11y/bus', '--method', 'org.a11y.Bus.GetAddress',
   ], { encoding: 'utf8' });
-  address = /'(.*)'/.exec(reply)?.[1] ?? '';
+  bus = await BusConnection.open(/'(.*)'/.exec(reply)?.[1] ?? '');
 });
+
+test.afterAll(() => bus?.close());
 
 test.beforeEach(() => {
   home = mkdtempSync(join(tmpdir(), 'nuvik-dirs-'));
@@ -109,12 +97,12 @@ test.afterEach(() => {
 });
 
 /** Opens the save dialog with `options` under a title of this test's own; answers its texts
- * once it is shown and the path it answers when accepted as proposed. */
-async function openAndAccept(page: CdpPage, title: string, options: object): Promise<{ texts: string[]; picked: unknown }> {
+ * once it shows `folder` and the path it answers when accepted as proposed. */
+async function openAndAccept(page: CdpPage, title: string, options: object, folder: string): Promise<{ texts: string[]; picked: unknown }> {
   await page.evaluate(
     `window.__picked = window.__NUVIK_HOST__.invoke('plugin:dialog|save', { options: ${JSON.stringify({ ...options, title })} }); true`,
   );
-  const { texts } = await shownWindow([title]);
+  const { texts } = await shownWindow([title], folder);
   execFileSync(PRESS_RETURN, [title]);
   return { texts, picked: await page.evaluate('window.__picked') };
 }
@@ -141,7 +129,7 @@ test('under zh_CN the save dialog reads in Chinese and opens in the XDG pictures
     { what: 'file', options: { defaultPath: '../资料.zip' }, folder: 'downloads', name: '资料.zip' },
   ] as const;
   for (const c of cases) {
-    const { texts, picked } = await openAndAccept(page, `${c.what} ${basename(home)}`, c.options);
+    const { texts, picked } = await openAndAccept(page, `${c.what} ${basename(home)}`, c.options, folders[c.folder]);
     // The folder box shows the folder the dialog opened in.
     expect(texts, c.what).toEqual(expect.arrayContaining([...CHINESE_TEXTS, folders[c.folder]]));
     expect(texts.filter((text) => ENGLISH_TEXT.test(text)), c.what).toEqual([]);
@@ -163,7 +151,7 @@ test('the page\'s file picker reads in the desktop\'s language, English without 
       expression: "const input = document.createElement('input'); input.type = 'file'; document.body.append(input); input.click(); true",
       userGesture: true,
     });
-    const shown = await shownWindow(cases.map((other) => other.title));
+    const shown = await shownWindow(cases.map((other) => other.title), home);
     expect(shown.title, c.lang).toBe(c.title);
     expect(shown.texts, c.lang).toEqual(expect.arrayContaining([...c.texts, home]));
     page.close();

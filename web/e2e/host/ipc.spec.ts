@@ -102,7 +102,9 @@ test('answers a lone surrogate and a long wrong value with short errors', async 
     expect(String(answer.error), cmd).toMatch(surrogate);
   }
 
-  const wrong = await invokeBuilt(page, 'set_unread_badge', `{ count: 'a'.repeat(10 * 1024 * 1024) }`);
+  // A thousand times what an error quotes of a value: one quoting it whole could not pass for
+  // short. Megabytes would prove no more, and cost the host seconds on a busy two-core machine.
+  const wrong = await invokeBuilt(page, 'set_unread_badge', `{ count: 'a'.repeat(64 * 1000) }`);
   expect(wrong).toEqual({
     ok: false,
     error: `invalid args \`count\` for command \`set_unread_badge\`: invalid type: string "${'a'.repeat(64)}…", expected u32`,
