@@ -1,3 +1,4 @@
+import { availableParallelism } from 'node:os';
 import { defineConfig } from 'vitest/config';
 
 export default defineConfig({
@@ -9,6 +10,9 @@ export default defineConfig({
     // Servers, child processes and password hashing: generous limits keep a busy or
     // two-core machine from failing tests that are merely slow there.
     testTimeout: 20_000,
+    // A worker per core: Vitest's default keeps a core for its own process, which mostly waits on
+    // the workers, so on two cores one of them sat idle through most of the run.
+    maxWorkers: availableParallelism(),
     hookTimeout: 20_000,
   },
 });

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { AccountHttp, AccountReply } from './accountHttp';
 import { createProfileImageSetter } from './profileImage';

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { HOST_BRIDGE_KEY } from '../host/bridge';
 import { browserSecrets, hostSecrets, TRUST_COOKIE_KEY } from './secrets';

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { gsap } from 'gsap';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { animateOut, fadeIn, fadeOut, popIn, popOut, prefersReducedMotion, runMotion, slideUp } from './motion';

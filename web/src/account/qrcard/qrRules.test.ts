@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { QR_LAYOUT_KEY, QR_STYLE_KEY, readQrLayout, readQrStyle, storeQrLayout, storeQrStyle } from './qrChoice';
 import { QR_LAYOUTS } from './qrLayouts';

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { probeVideo } from './probeVideo';
 import { VIDEO_TOO_LONG_TEXT, VIDEO_UNREADABLE_TEXT } from './videoRules';

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it, vi } from 'vitest';
 import { ApiError, TEMP_SEQ_BASE, type Message } from '../../api';
 import { conv } from '../fixtures.test-support';
