@@ -174,15 +174,26 @@ describe('mentions', () => {
     expect(findMentionSpans(text, names).map((span) => span.start)).toEqual(starts);
   });
 
-  it('finds a mention of each of 80,000 different members in one text', () => {
-    const names = Array.from({ length: 80_000 }, (_, index) => `成员${index}`);
-    const text = names.map((name) => `@${name} `).join('');
-    const spans = findMentionSpans(text, names);
-    expect(spans).toHaveLength(80_000);
+  // Counted like the mentions above: a matcher that tries every name at every "@" does work that
+  // grows with the square of the members, which sixteen times the members shows as plainly as
+  // any larger number would.
+  it('finds a mention of each of many different members in one text, with work in line with their number', () => {
+    const mentionEach = (count: number, limit?: number) => {
+      const names = Array.from({ length: count }, (_, index) => `成员${index}`);
+      const text = names.map((name) => `@${name} `).join('');
+      const picks = names.map((name, index) => ({ id: `u${index}`, name }));
+      let found = { spans: [] as MentionSpan[], ids: [] as string[] };
+      const work = workOf((counted) => {
+        found = { spans: findMentionSpans(counted(text), names), ids: mentionedMemberIds(counted(text), picks) };
+      }, limit);
+      return { names, text, picks, work, ...found };
+    };
+    const few = mentionEach(1_000).work;
+    const { names, text, picks, spans, ids } = mentionEach(16_000, 2 * 16 * few);
+    expect(spans).toHaveLength(16_000);
     const wrong = spans.filter((span, index) => span.name !== names[index] || text.slice(span.start, span.end) !== `@${span.name}`);
     expect(wrong).toEqual([]);
-    const picks = names.map((name, index) => ({ id: `u${index}`, name }));
-    expect(mentionedMemberIds(text, picks)).toEqual(picks.map((pick) => pick.id));
+    expect(ids).toEqual(picks.map((pick) => pick.id));
   });
 
   it('highlights the mentions of the text’s first characters only, and keeps the whole text', () => {

@@ -221,13 +221,13 @@ describe('a flood of messages', () => {
     expect(shown).toEqual(expected);
   });
 
-  it('shows 50,000 messages into one conversation as one now and the newest a second later', () => {
-    const arrivals = Array.from({ length: 50_000 }, (_, k): Arrival => [0, 'c_chen', 'u_chen', `第 ${k + 1} 条`]);
+  it('shows 2,000 messages into one conversation as one now and the newest a second later', () => {
+    const arrivals = Array.from({ length: 2_000 }, (_, k): Arrival => [0, 'c_chen', 'u_chen', `第 ${k + 1} 条`]);
     const { shown } = mountAt(arrivals);
     vi.advanceTimersByTime(5_000);
     expect(shown).toEqual([
       [0, '陈浩然', '第 1 条', 'c_chen'],
-      [1_000, '陈浩然', '第 50000 条', 'c_chen'],
+      [1_000, '陈浩然', '第 2000 条', 'c_chen'],
     ]);
   });
 

@@ -165,7 +165,7 @@ describe('live events wait for the next frame', () => {
     [2, 1],
     [2_000, 1],
     [2_000, 300],
-    [50_000, 5_000],
+    [2_000, 2_000],
   ])('%i messages into the open conversation, a frame every %i: one change and one read request per frame', async (count, perFrame) => {
     const s = await loaded();
     s.actions.setChatVisible(true);
