@@ -1,3 +1,4 @@
+import { availableParallelism } from 'node:os';
 import { defineConfig } from '@playwright/test';
 import { CHROMIUM_PATH, chromiumArgs } from './harness/chromium';
 
@@ -26,7 +27,9 @@ export default defineConfig({
   fullyParallel: true,
   forbidOnly: !!process.env.CI,
   retries: 0,
-  workers: process.env.CI ? 4 : undefined,
+  // A worker per core this run may use, at most four: the count honours the CPU affinity, as
+  // nproc does, where Playwright's own default counts every core of the machine.
+  workers: Math.min(4, availableParallelism()),
   timeout: 30_000,
   expect: { timeout: 5_000 },
   reporter: [['list']],
