@@ -1,24 +1,23 @@
+import { mkdtemp, rm, writeFile } from 'node:fs/promises';
+import os from 'node:os';
 import path from 'node:path';
 import react from '@vitejs/plugin-react';
-import { createServer, type Plugin, type ViteDevServer } from 'vite';
+import { build, preview, type Plugin, type Rolldown } from 'vite';
 import type { Page } from '@playwright/test';
 import { REPO_ROOT } from '../harness/servers';
 import { expect, test } from '../harness/fixtures';
 
 // Changing and removing the own avatar against devserver/. The dialog is mounted on a small
-// page of its own, served from the sources by a Vite dev server: the signed-in session comes
-// from the devserver's session control, the photo tile and the account's image sit beside it.
+// page of its own, built from the sources once per worker as the page itself is built: the
+// signed-in session comes from the devserver's session control, the photo tile and the
+// account's image sit beside it. Served from the sources instead, its first load is some 190
+// modules transformed one request at a time, which a busy 2-core machine stretches past 30 s.
 
 const FIXTURE_PATH = '/avatar-dialog.html';
-const FIXTURE_MODULE = '/@avatar-fixture/main.js';
-
-const FIXTURE_HTML = `<!doctype html>
-<html lang="zh-CN" data-theme="light">
-  <head><meta charset="UTF-8" /><link rel="stylesheet" href="/styles/index.css" /></head>
-  <body><div id="root"></div><script type="module" src="${FIXTURE_MODULE}"></script></body>
-</html>`;
+const FIXTURE_ENTRY = '\0avatar-fixture';
 
 const FIXTURE_SCRIPT = `
+import '/styles/index.css';
 import { createElement as h, useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import { AuthProvider, useAuth } from '/src/account/AuthProvider.tsx';
@@ -38,41 +37,51 @@ function Harness() {
 createRoot(document.getElementById('root')).render(h(AuthProvider, null, h(Harness)));
 `;
 
+const fixtureHtml = (script: string, styles: readonly string[]) => `<!doctype html>
+<html lang="zh-CN" data-theme="light">
+  <head><meta charset="UTF-8" />${styles.map((href) => `<link rel="stylesheet" href="/${href}" />`).join('')}</head>
+  <body><div id="root"></div><script type="module" src="/${script}"></script></body>
+</html>`;
+
 function fixturePlugin(): Plugin {
   return {
     name: 'avatar-dialog-fixture',
-    resolveId: (id) => (id === FIXTURE_MODULE ? FIXTURE_MODULE : undefined),
-    load: (id) => (id === FIXTURE_MODULE ? FIXTURE_SCRIPT : undefined),
-    configureServer(server) {
-      server.middlewares.use(FIXTURE_PATH, (_request, response) => {
-        void server.transformIndexHtml(FIXTURE_PATH, FIXTURE_HTML).then((html) => {
-          response.setHeader('content-type', 'text/html; charset=utf-8');
-          response.end(html);
-        });
-      });
-    },
+    resolveId: (id) => (id === FIXTURE_ENTRY ? FIXTURE_ENTRY : undefined),
+    load: (id) => (id === FIXTURE_ENTRY ? FIXTURE_SCRIPT : undefined),
   };
 }
 
-async function startFixtureServer(): Promise<{ url: string; server: ViteDevServer }> {
-  const server = await createServer({
+/** Builds the dialog's page into a folder of this worker's own and serves it. */
+async function startFixtureServer(): Promise<{ url: string; stop: () => Promise<void> }> {
+  const outDir = await mkdtemp(path.join(os.tmpdir(), 'nuvik-avatar-fixture-'));
+  const output = (await build({
     root: path.join(REPO_ROOT, 'web'),
     configFile: false,
     mode: 'devserver',
-    logLevel: 'silent',
-    cacheDir: path.join(REPO_ROOT, 'build/playwright/vite-avatar-fixture'),
+    logLevel: 'warn',
+    publicDir: false,
     plugins: [react(), fixturePlugin()],
-    // Everything bundled up front, so no late discovery reloads the page mid-test.
-    optimizeDeps: {
-      noDiscovery: true,
-      include: ['react', 'react/jsx-dev-runtime', 'react-dom', 'react-dom/client', 'lucide-react', 'clsx', 'gsap'],
-    },
-    server: { host: '127.0.0.1', port: 0, strictPort: false, hmr: false },
+    build: { outDir, emptyOutDir: true, rolldownOptions: { input: FIXTURE_ENTRY } },
+  })) as Rolldown.RolldownOutput;
+  const entry = output.output.find((file): file is Rolldown.OutputChunk => file.type === 'chunk' && file.isEntry);
+  if (!entry) throw new Error('the fixture build has no entry script');
+  await writeFile(path.join(outDir, FIXTURE_PATH), fixtureHtml(entry.fileName, [...(entry.viteMetadata?.importedCss ?? [])]));
+  const server = await preview({
+    root: outDir,
+    configFile: false,
+    logLevel: 'silent',
+    build: { outDir },
+    preview: { host: '127.0.0.1', port: 0, strictPort: false },
   });
-  await server.listen();
-  const address = server.httpServer?.address();
-  if (address === null || address === undefined || typeof address === 'string') throw new Error('fixture server has no port');
-  return { url: `http://127.0.0.1:${address.port}`, server };
+  const address = server.httpServer.address();
+  if (address === null || typeof address === 'string') throw new Error('fixture server has no port');
+  return {
+    url: `http://127.0.0.1:${address.port}`,
+    stop: async () => {
+      await server.close();
+      await rm(outDir, { recursive: true, force: true });
+    },
+  };
 }
 
 interface LogEntry {
@@ -85,9 +94,9 @@ const test_ = test.extend<{ signedIn: (userId: string) => Promise<{ page: Page; 
   fixture: [
     // eslint-disable-next-line no-empty-pattern
     async ({}, use) => {
-      const { url, server } = await startFixtureServer();
+      const { url, stop } = await startFixtureServer();
       await use(url);
-      await server.close();
+      await stop();
     },
     { scope: 'worker' },
   ],
@@ -141,9 +150,6 @@ async function changeAvatar(page: Page, accountUrl: string) {
 }
 
 test_.describe('the own avatar', () => {
-  // The dialog's page is compiled from the sources on first load, which takes a while on a busy machine.
-  test_.describe.configure({ timeout: 90_000 });
-
   test_('changing it uploads a square WebP, sets the profile and shows the new file at once', async ({ signedIn, servers, control }) => {
     const { page, token } = await signedIn('u_lin');
     const accountUrl = servers.devserver.accountUrl;
