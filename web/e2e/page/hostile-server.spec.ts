@@ -208,35 +208,46 @@ test.describe('against a hostile server', () => {
       await settled(page);
       await expect(last).toBeInViewport();
       // The timeline draws only the rows near the view: walk up to the first of the flood,
-      // gathering every head drawn on the way.
-      const seen = new Set<string>();
-      const first = floodHead(label, 1, count);
-      for (let step = 0; step < count && !seen.has(first); step += 1) {
-        const heads = await windowOf(page).evaluate(
-          (element, prefix) =>
-            [...element.querySelectorAll('.msg-bubble')]
-              .map((bubble) => bubble.textContent?.match(new RegExp(`^${prefix}\\d+/\\d+`))?.[0])
-              .filter((head): head is string => head !== undefined),
-          `${label} `,
-        );
-        const before = seen.size;
-        for (const head of heads) seen.add(head);
-        if (seen.has(first)) break;
-        if (step > 0 && seen.size === before) throw new Error(`scrolling up drew no further messages (${seen.size} seen)`);
-        await page.locator('.msg-scroll').evaluate((element) => {
-          element.scrollTop = 0;
-          element.dispatchEvent(new Event('scroll'));
-        });
-        await settled(page);
-      }
-      expect(seen.size).toBe(count);
+      // gathering every head drawn on the way. Each scroll draws some fifty rows in front; the
+      // walk runs in the page, each scroll waiting for the rows it draws, since round trips of
+      // the test for each of those forty drawings cost more than the flood on a busy machine.
+      const walk = await windowOf(page).evaluate(
+        async (element, { prefix, first, stepTimeoutMs }) => {
+          const scroller = element.querySelector<HTMLElement>('.msg-scroll')!;
+          const pattern = new RegExp(`^${prefix}\\d+/\\d+`);
+          const seen = new Set<string>();
+          const topRow = () => scroller.querySelector<HTMLElement>('[data-mid]')?.dataset.mid;
+          for (;;) {
+            for (const bubble of element.querySelectorAll('.msg-bubble')) {
+              const head = bubble.textContent?.match(pattern)?.[0];
+              if (head !== undefined) seen.add(head);
+            }
+            if (seen.has(first)) return { seen: [...seen], stuck: false };
+            const before = topRow();
+            scroller.scrollTop = 0;
+            scroller.dispatchEvent(new Event('scroll'));
+            const deadline = performance.now() + stepTimeoutMs;
+            while (topRow() === before) {
+              if (performance.now() > deadline) return { seen: [...seen], stuck: true };
+              await new Promise(requestAnimationFrame);
+            }
+          }
+        },
+        { prefix: `${label} `, first: floodHead(label, 1, count), stepTimeoutMs: SETTLE.timeout },
+      );
+      expect(walk.stuck, `scrolling up drew no further messages (${walk.seen.length} seen)`).toBe(false);
+      expect(walk.seen.length).toBe(count);
       // The production build of React names the error by its number only.
       expect((errorsOf.get(page) ?? []).filter((text) => /Maximum update depth|react\.dev\/errors\/185/.test(text))).toEqual([]);
       await expectAppStays(page);
     });
 
     test('a flood into a group while the window is in the background alerts a handful of times', async ({ page, openApp, control }) => {
-      const count = 50_000;
+      // Thousands are a flood to the alerts: a notification per message would be thousands, and
+      // the flood outlasts the throttle's interval on two cores. Tens of thousands prove no more:
+      // 50,000 take half a minute on two idle cores, over ten seconds of it the browser's socket
+      // work alone.
+      const count = 2_000;
       const label = '群洪';
       await page.context().grantPermissions(['notifications']);
       await page.addInitScript(() => {
