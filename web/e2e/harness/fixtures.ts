@@ -28,7 +28,9 @@ export const test = base.extend<AppFixtures, { servers: Servers }>({
       await use({ devserver, page });
       await Promise.all([devserver.stop(), page.stop()]);
     },
-    { scope: 'worker' },
+    // A worker's start has a time of its own: charged to the worker's first test, as a fixture's
+    // setup is by default, a slow start on a busy machine failed whichever test came first.
+    { scope: 'worker', timeout: 30_000 },
   ],
 
   context: async ({ context }, use) => {
