@@ -34,47 +34,74 @@ function glyphBox(target: Locator, glyph: string): Promise<Box | null> {
   }, glyph);
 }
 
-/** The share of the pixels in `box` of a screenshot whose colour is strongly saturated. */
-async function colouredShare(page: Page, box: Box): Promise<number> {
-  const png = await page.screenshot({ clip: box, animations: 'disabled' });
-  return page.evaluate(async (base64) => {
-    const image = new Image();
-    image.src = `data:image/png;base64,${base64}`;
-    await image.decode();
-    const canvas = document.createElement('canvas');
-    canvas.width = image.width;
-    canvas.height = image.height;
-    const context = canvas.getContext('2d', { willReadFrequently: true })!;
-    context.drawImage(image, 0, 0);
-    const { data } = context.getImageData(0, 0, canvas.width, canvas.height);
-    let coloured = 0;
-    for (let at = 0; at < data.length; at += 4) {
-      const [red, green, blue] = [data[at]!, data[at + 1]!, data[at + 2]!];
-      if (Math.max(red, green, blue) - Math.min(red, green, blue) > 90) coloured += 1;
-    }
-    return coloured / (data.length / 4);
-  }, png.toString('base64'));
+/** The smallest box that holds every one of `boxes`. */
+function unionOf(boxes: readonly Box[]): Box {
+  const left = Math.min(...boxes.map((box) => box.x));
+  const top = Math.min(...boxes.map((box) => box.y));
+  const right = Math.max(...boxes.map((box) => box.x + box.width));
+  const bottom = Math.max(...boxes.map((box) => box.y + box.height));
+  return { x: left, y: top, width: right - left, height: bottom - top };
 }
 
-/** The coloured share of `glyph` where `target` draws it. */
-async function shareOf(page: Page, target: Locator, glyph: string): Promise<number> {
-  const box = await glyphBox(target, glyph);
-  expect(box, `${glyph} is drawn in ${String(target)}`).not.toBeNull();
-  expect(box!.width).toBeGreaterThan(4);
-  return colouredShare(page, box!);
+/** The share of the pixels in each of `boxes` whose colour is strongly saturated, read off one
+ * screenshot of them all: a screenshot each, decoded in the page, cost a busy two-core machine
+ * most of the check's time. */
+async function colouredShares(page: Page, boxes: readonly Box[]): Promise<number[]> {
+  const clip = unionOf(boxes);
+  const png = await page.screenshot({ clip, animations: 'disabled' });
+  return page.evaluate(
+    async ({ base64, clip, boxes }) => {
+      const image = new Image();
+      image.src = `data:image/png;base64,${base64}`;
+      await image.decode();
+      const canvas = document.createElement('canvas');
+      canvas.width = image.width;
+      canvas.height = image.height;
+      const context = canvas.getContext('2d', { willReadFrequently: true })!;
+      context.drawImage(image, 0, 0);
+      const scale = image.width / clip.width;
+      return boxes.map((box) => {
+        const x = Math.round((box.x - clip.x) * scale);
+        const y = Math.round((box.y - clip.y) * scale);
+        const width = Math.max(1, Math.round(box.width * scale));
+        const height = Math.max(1, Math.round(box.height * scale));
+        const { data } = context.getImageData(x, y, width, height);
+        let coloured = 0;
+        for (let at = 0; at < data.length; at += 4) {
+          const [red, green, blue] = [data[at]!, data[at + 1]!, data[at + 2]!];
+          if (Math.max(red, green, blue) - Math.min(red, green, blue) > 90) coloured += 1;
+        }
+        return coloured / (data.length / 4);
+      });
+    },
+    { base64: png.toString('base64'), clip, boxes },
+  );
 }
 
-/** The coloured share of a missing glyph drawn in `target`'s own font and colour. */
-async function missingGlyphShare(page: Page, target: Locator): Promise<number> {
+/** The coloured share of each of `glyphs` where `target` draws it. */
+async function sharesOf(page: Page, target: Locator, glyphs: readonly string[]): Promise<number[]> {
+  const boxes: Box[] = [];
+  for (const glyph of glyphs) {
+    const box = await glyphBox(target, glyph);
+    expect(box, `${glyph} is drawn in ${String(target)}`).not.toBeNull();
+    expect(box!.width).toBeGreaterThan(4);
+    boxes.push(box!);
+  }
+  return colouredShares(page, boxes);
+}
+
+/** The coloured share of a missing glyph drawn in `target`'s own font and colour, then of each
+ * of `glyphs` beside it. */
+async function sharesBesideMissingGlyph(page: Page, target: Locator, glyphs: readonly string[]): Promise<number[]> {
   await target.evaluate((element, missing) => {
     const probe = document.createElement('span');
     probe.dataset.probe = '';
     probe.textContent = missing;
     element.append(probe);
   }, MISSING);
-  const share = await shareOf(page, target, MISSING);
+  const shares = await sharesOf(page, target, [MISSING, ...glyphs]);
   await target.evaluate((element) => element.querySelector('[data-probe]')?.remove());
-  return share;
+  return shares;
 }
 
 /** The fonts the engine drew the text inside `target` with, by family name. */
@@ -107,10 +134,9 @@ async function fontsOf(page: Page, target: Locator): Promise<string[]> {
 async function expectColourEmoji(page: Page, target: Locator, emoji: readonly string[]) {
   // Glyph boxes and pixels are read from a page at rest: panels and menus pop in scaled and faded.
   await settled(page);
-  expect(await missingGlyphShare(page, target), `a missing glyph in ${String(target)}`).toBeLessThan(0.01);
-  for (const glyph of emoji) {
-    expect(await shareOf(page, target, glyph), `${glyph} in ${String(target)}`).toBeGreaterThan(COLOURED);
-  }
+  const [missing, ...shares] = await sharesBesideMissingGlyph(page, target, emoji);
+  expect(missing, `a missing glyph in ${String(target)}`).toBeLessThan(0.01);
+  emoji.forEach((glyph, index) => expect(shares[index], `${glyph} in ${String(target)}`).toBeGreaterThan(COLOURED));
 }
 
 test('emoji are drawn in colour in a bubble, the reaction chips, the emoji panel and the quick reactions', async ({
@@ -166,13 +192,13 @@ test('symbols whose default look is text stay text in a bubble, and take the col
   await settled(page);
 
   expect(await fontsOf(page, bubble(symbols))).not.toContain(COLOUR_FONT);
-  for (const glyph of ['☀', '▶', '◀', '❤']) {
-    expect(await shareOf(page, bubble(symbols), glyph), `${glyph} in running text`).toBeLessThan(0.01);
-  }
+  const plain = ['☀', '▶', '◀', '❤'];
+  const plainShares = await sharesOf(page, bubble(symbols), plain);
+  plain.forEach((glyph, index) => expect(plainShares[index], `${glyph} in running text`).toBeLessThan(0.01));
   expect(await fontsOf(page, bubble(marked))).toContain(COLOUR_FONT);
-  for (const glyph of ['☀️', '❤️']) {
-    expect(await shareOf(page, bubble(marked), glyph), `${glyph} in running text`).toBeGreaterThan(COLOURED);
-  }
+  const coloured = ['☀️', '❤️'];
+  const markedShares = await sharesOf(page, bubble(marked), coloured);
+  coloured.forEach((glyph, index) => expect(markedShares[index], `${glyph} in running text`).toBeGreaterThan(COLOURED));
 
   await page.getByTitle('表情', { exact: true }).click();
   for (const glyph of ['✌️', '☝️']) {
