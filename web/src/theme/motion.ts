@@ -6,6 +6,12 @@ import { gsap } from 'gsap';
 export const MOTION_TIMELINE_KEY = '__NUVIK_MOTION__';
 (globalThis as Record<string, unknown>)[MOTION_TIMELINE_KEY] = gsap.globalTimeline;
 
+// Tweens follow the clock. By default, frames more than half a second apart (a busy two-core
+// machine draws them so) advance every tween by a thirtieth of a second each, which stretched the
+// 0.74 s login entry to ten seconds and held back what waits for a tween's end: sign-in completes
+// when its success step ends.
+gsap.ticker.lagSmoothing(0);
+
 export const MOTION_DURATIONS = { xs: 0.12, s: 0.18, m: 0.24 } as const;
 
 export const MOTION_EASES = {

@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { collapseTweenHeights, useCollapseAnimation } from './useCollapseAnimation';
 
 const motion = vi.hoisted(() => ({ reduced: false, fromTo: vi.fn() }));
-vi.mock('gsap', () => ({ gsap: { fromTo: motion.fromTo, killTweensOf: vi.fn() } }));
+vi.mock('gsap', () => ({ gsap: { fromTo: motion.fromTo, killTweensOf: vi.fn(), ticker: { lagSmoothing: vi.fn() } } }));
 vi.mock('../../theme/motion', async () => ({
   ...(await vi.importActual<object>('../../theme/motion')),
   prefersReducedMotion: () => motion.reduced,
