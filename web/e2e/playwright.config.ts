@@ -8,7 +8,10 @@ const pageUse = {
   launchOptions: { executablePath: CHROMIUM_PATH, args: chromiumArgs() },
   locale: 'zh-CN',
   timezoneId: 'Asia/Shanghai',
-  trace: 'retain-on-failure' as const,
+  // A failed check keeps its trace of actions and page snapshots, but no film strip: filming a
+  // page that moves (the login page's shapes drift for as long as it is open) costs a core of
+  // the machine, which starved every check beside it on two cores.
+  trace: { mode: 'retain-on-failure' as const, screenshots: false },
 };
 
 const MEDIA_SPECS = [
