@@ -86,13 +86,13 @@ export interface PageServerHandle {
 // web/dist for another purpose.
 const WEB_DIST = process.env.NUVIK_WEB_DIST ? path.resolve(process.env.NUVIK_WEB_DIST) : path.join(WEB_ROOT, 'dist');
 
-/** Serves the built page (web/dist unless NUVIK_WEB_DIST says otherwise) on a free loopback port. */
-export async function startPageServer(): Promise<PageServerHandle> {
+/** Serves a built page (web/dist unless NUVIK_WEB_DIST or `outDir` says otherwise) on a free loopback port. */
+export async function startPageServer(outDir = WEB_DIST): Promise<PageServerHandle> {
   const server: PreviewServer = await preview({
     root: WEB_ROOT,
     configFile: false,
     logLevel: 'silent',
-    build: { outDir: WEB_DIST },
+    build: { outDir },
     preview: { host: '127.0.0.1', port: 0, strictPort: false },
   });
   const address = server.httpServer.address();

@@ -2,9 +2,9 @@ import { mkdtemp, rm, writeFile } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import react from '@vitejs/plugin-react';
-import { build, preview, type Plugin, type Rolldown } from 'vite';
+import { build, type Plugin, type Rolldown } from 'vite';
 import type { Page } from '@playwright/test';
-import { REPO_ROOT } from '../harness/servers';
+import { REPO_ROOT, startPageServer } from '../harness/servers';
 import { expect, test } from '../harness/fixtures';
 
 // Changing and removing the own avatar against devserver/. The dialog is mounted on a small
@@ -66,19 +66,11 @@ async function startFixtureServer(): Promise<{ url: string; stop: () => Promise<
   const entry = output.output.find((file): file is Rolldown.OutputChunk => file.type === 'chunk' && file.isEntry);
   if (!entry) throw new Error('the fixture build has no entry script');
   await writeFile(path.join(outDir, FIXTURE_PATH), fixtureHtml(entry.fileName, [...(entry.viteMetadata?.importedCss ?? [])]));
-  const server = await preview({
-    root: outDir,
-    configFile: false,
-    logLevel: 'silent',
-    build: { outDir },
-    preview: { host: '127.0.0.1', port: 0, strictPort: false },
-  });
-  const address = server.httpServer.address();
-  if (address === null || typeof address === 'string') throw new Error('fixture server has no port');
+  const server = await startPageServer(outDir);
   return {
-    url: `http://127.0.0.1:${address.port}`,
+    url: server.url,
     stop: async () => {
-      await server.close();
+      await server.stop();
       await rm(outDir, { recursive: true, force: true });
     },
   };
