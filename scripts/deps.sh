@@ -21,6 +21,10 @@ DEBIAN_PACKAGES=(
   chromium fonts-noto-cjk fonts-noto-color-emoji ffmpeg coturn
   # the toolkit's own texts (file dialogs) in the user's language, and the user's folders
   qt6-translations-l10n xdg-user-dirs
+  # Wayland sessions: the window on the compositor, screen sharing through the desktop portal
+  # and PipeWire, and the headless Wayland desktop the host checks also run on
+  qt6-wayland libpipewire-0.3-dev libwayland-dev libwayland-bin
+  sway xdg-desktop-portal xdg-desktop-portal-wlr pipewire wireplumber
 )
 
 # One dpkg query for the whole list: a query per package costs seconds on every run.
@@ -36,8 +40,10 @@ if ((${#missing[@]})); then
   echo "deps: installing ${missing[*]}"
   SUDO=""
   [[ $(id -u) -ne 0 ]] && SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
+  # Another apt (an update running in the background) is waited for, not given up on.
+  apt_wait=(-o DPkg::Lock::Timeout=600)
+  $SUDO apt-get "${apt_wait[@]}" update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get "${apt_wait[@]}" install -y -qq "${missing[@]}" >/dev/null
 fi
 
 node_major=$(node -p 'process.versions.node.split(".")[0]')
