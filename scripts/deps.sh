@@ -23,7 +23,7 @@ DEBIAN_PACKAGES=(
   qt6-translations-l10n xdg-user-dirs
   # Wayland sessions: the window on the compositor, screen sharing through the desktop portal
   # and PipeWire, and the headless Wayland desktop the host checks also run on
-  qt6-wayland libpipewire-0.3-dev libwayland-dev libwayland-bin
+  qt6-wayland libpipewire-0.3-dev libsystemd-dev libwayland-dev libwayland-bin
   sway xdg-desktop-portal xdg-desktop-portal-wlr pipewire wireplumber
 )
 

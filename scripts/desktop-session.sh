@@ -63,6 +63,10 @@ if ! read -r display_number <"$runtime_dir/display"; then
 fi
 export DISPLAY=:$display_number
 unset XAUTHORITY
+# An X11 session, whatever desktop the command was started from: the host captures the screen
+# through the desktop portal whenever a Wayland session is named.
+export XDG_SESSION_TYPE=x11
+unset WAYLAND_DISPLAY
 # Services the session bus starts on demand (the accessibility bus among them) get this
 # session's display and runtime folder, so they never share sockets with another session's.
 dbus-update-activation-environment DISPLAY XDG_RUNTIME_DIR

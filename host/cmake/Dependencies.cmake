@@ -15,6 +15,8 @@ pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
 pkg_check_modules(LIBVA REQUIRED IMPORTED_TARGET libva libva-drm)
 pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavcodec libavutil)
 pkg_check_modules(X11LIBS REQUIRED IMPORTED_TARGET x11 xext xrandr xfixes xcomposite)
+# sd-bus: the screen-cast portal's session bus connection (Debian libsystemd-dev).
+pkg_check_modules(LIBSYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
 
 if(NUVIK_BUILD_TESTS)
   find_package(GTest REQUIRED)

@@ -16,7 +16,9 @@
 #include <thread>
 
 #include "latency_stages.hpp"
+#include "mf_encoder/create_encoder.hpp"
 #include "screen_capture/capture_commands.hpp"
+#include "screen_capture/x11_capture_facility.hpp"
 #include "test_decoding.hpp"
 #include "x11_test_window.hpp"
 
@@ -50,6 +52,8 @@ bool measure(const char* label, nuvik::testing::X11TestWindow& window, const std
   nuvik::testing::H264TestDecoder decoder;
   nuvik::FrameSink sink = [&](std::string text) {
     const auto message = nlohmann::json::parse(text);
+    // The end message of a source that went away carries no picture.
+    if (!message.contains("d")) return true;
     const auto bytes = nuvik::testing::base64_decode(message["d"].get<std::string>());
     std::lock_guard lock(mutex);
     ++messages;
@@ -63,7 +67,8 @@ bool measure(const char* label, nuvik::testing::X11TestWindow& window, const std
 
   window.paint_stripes(0);
   nuvik::CaptureState state;
-  auto started = nuvik::start_screen_capture(state, source_id, sink);
+  const nuvik::CaptureBackend x11{std::make_shared<nuvik::X11CaptureFacility>(), nuvik::create_encoder};
+  auto started = nuvik::start_screen_capture(state, x11, source_id, sink);
   if (!started) {
     std::fprintf(stderr, "start failed: %s\n", started.error().c_str());
     return false;
@@ -116,7 +121,8 @@ int main(int argc, char** argv) {
     if (!measure("window 1280x720", window, "window:" + std::to_string(window.id()), seconds)) return 1;
   }
   // The counter window covers the whole screen, so the monitor's frames show it.
-  auto sources = nuvik::list_capture_sources();
+  nuvik::X11CaptureFacility facility;
+  auto sources = nuvik::list_capture_sources(facility);
   if (!sources || sources.value().empty() || sources.value().front().kind != "monitor") {
     std::fprintf(stderr, "no monitor to capture\n");
     return 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,6 +28,8 @@ class CaptureState {
   CaptureState& operator=(const CaptureState&) = delete;
   ~CaptureState();
 
+  // Makes `flag` the active one and sets the one it replaces, in one step: of two starts at
+  // once, the one that comes second stops the first.
   void replace_active(CaptureStopFlag flag);
   CaptureStopFlag take_active();
   RunningThreads& threads() { return threads_; }
@@ -46,16 +49,17 @@ struct CaptureBackend {
   EncoderFactory create_encoder;
 };
 
-// The capture commands, as the dispatcher calls them: X11 capture, the hardware
-// encoder when there is one, else OpenH264.
-Result<std::vector<CaptureSource>> list_capture_sources();
-Result<std::string> capture_thumbnail(std::string_view source_id);
-Result<Unit> start_screen_capture(CaptureState& state, std::string_view source_id, FrameSink send);
-Unit stop_screen_capture(CaptureState& state);
+// The system's capture: the desktop portal on a Wayland session, else X11 (capture_system.hpp);
+// the hardware encoder when there is one, else OpenH264. The portal keeps the user's choices
+// in `restore_token_file`.
+CaptureBackend system_capture_backend(const std::filesystem::path& restore_token_file);
 
-// The same on a given backend.
+// The capture commands on a backend, as the dispatcher calls them.
 Result<std::vector<CaptureSource>> list_capture_sources(CaptureFacility& facility);
+// Blocks while the facility opens the target (the desktop's dialog waits on the user); a stop or
+// another start meanwhile ends that wait, and this start answers kShareCancelled.
 Result<Unit> start_screen_capture(CaptureState& state, const CaptureBackend& backend, std::string_view source_id,
                                   FrameSink send);
+Unit stop_screen_capture(CaptureState& state);
 
 }  // namespace nuvik

@@ -20,7 +20,14 @@ struct CaptureTarget {
   std::uint32_t id = 0;
   std::string title;
   std::uint64_t native_handle = 0;
+  // The desktop's own dialog picks which screen or window is captured once the capture starts:
+  // the target stands for a kind of source and has no title and no thumbnail.
+  bool desktop_picks = false;
 };
+
+// What a start answers when the user cancelled the desktop's dialog, or the capture was
+// stopped before it began; the page knows this text and shows nothing for it.
+inline constexpr const char* kShareCancelled = "已取消屏幕共享";
 
 struct CaptureSettings {
   std::uint32_t frames_per_second = 30;
@@ -47,6 +54,14 @@ class CaptureStream {
   virtual void stop() = 0;
 };
 
+// A target made ready for one live capture (the desktop granted it, say); the capture thread
+// builds the capture's stream from it, once.
+class OpenedTarget {
+ public:
+  virtual ~OpenedTarget() = default;
+  virtual Result<std::unique_ptr<CaptureStream>> build_stream(const CaptureSettings& settings) = 0;
+};
+
 // The platform's screen-capture facility. Its operations may be called from several
 // threads at once; each stream is used by the one thread that built it.
 class CaptureFacility {
@@ -54,6 +69,15 @@ class CaptureFacility {
   virtual ~CaptureFacility() = default;
   [[nodiscard]] virtual bool supported() const = 0;
   virtual Result<std::vector<CaptureTarget>> enumerate() = 0;
+  // The step of a live capture before its threads start, so that the start answers with its
+  // outcome: through the desktop portal it waits for the user's choice in the desktop's own
+  // dialog, until `cancel` is set. Capture that needs no such step (X11) answers none, and the
+  // capture thread builds the stream with build_stream.
+  virtual Result<std::unique_ptr<OpenedTarget>> open(const CaptureTarget& target, const std::atomic<bool>& cancel) {
+    static_cast<void>(target);
+    static_cast<void>(cancel);
+    return std::unique_ptr<OpenedTarget>();
+  }
   virtual Result<std::unique_ptr<CaptureStream>> build_stream(const CaptureTarget& target,
                                                               const CaptureSettings& settings) = 0;
 };

@@ -58,7 +58,10 @@ bool is_blank_title(std::string_view title) {
 std::vector<CaptureSource> capture_sources_from_targets(std::span<const CaptureTarget> targets) {
   std::vector<CaptureSource> sources;
   for (const CaptureTarget& target : targets) {
-    if (target.kind == TargetKind::display) {
+    if (target.desktop_picks) {
+      sources.push_back({source_id_text(target), target.kind == TargetKind::display ? "整个屏幕" : "窗口",
+                         target.kind == TargetKind::display ? "monitor" : "window"});
+    } else if (target.kind == TargetKind::display) {
       const std::string title = is_blank_title(target.title) ? "显示器 " + std::to_string(target.id) : target.title;
       sources.push_back({source_id_text(target), "整个屏幕 · " + title, "monitor"});
     } else if (!is_blank_title(target.title)) {

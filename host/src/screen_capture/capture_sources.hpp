@@ -23,7 +23,8 @@ std::string source_id_text(const CaptureTarget& target);
 // True when the UTF-8 text is empty or only Unicode white space (ideographic space too).
 bool is_blank_title(std::string_view title);
 
-// Displays always; windows whose title is blank are left out.
+// Displays always; windows whose title is blank are left out. A source the desktop's dialog
+// picks is named by its kind alone: "整个屏幕" or "窗口".
 std::vector<CaptureSource> capture_sources_from_targets(std::span<const CaptureTarget> targets);
 
 // The first target whose source id equals `source_id` byte for byte; blank-titled

@@ -6,13 +6,14 @@ namespace nuvik {
 
 CaptureSettings live_capture_settings() { return {30, true}; }
 
-void capture_thread(std::shared_ptr<CaptureFacility> facility, CaptureTarget target, CaptureStopFlag stop,
-                    std::shared_ptr<LatestFrameSlot> slot) {
-  auto stream = facility->build_stream(target, live_capture_settings());
+void capture_thread(std::shared_ptr<CaptureFacility> facility, CaptureTarget target,
+                    std::unique_ptr<OpenedTarget> opened, CaptureStopFlag stop, std::shared_ptr<LatestFrameSlot> slot) {
+  auto stream = opened ? opened->build_stream(live_capture_settings())
+                       : facility->build_stream(target, live_capture_settings());
+  opened.reset();
   if (!stream) {
     std::fprintf(stderr, "[capture] 构建 Capturer 失败: %s\n", stream.error().c_str());
-    stop->store(true);
-    slot->signal();
+    slot->close();
     return;
   }
   CaptureStream& capture = *stream.value();
@@ -25,7 +26,12 @@ void capture_thread(std::shared_ptr<CaptureFacility> facility, CaptureTarget tar
     slot->store(std::move(delivered.value().frame));
   }
   capture.stop();
-  slot->signal();
+  // A stream that ended by itself (a closed window, the desktop ended the cast) ends the share.
+  if (stop->load()) {
+    slot->signal();
+  } else {
+    slot->close();
+  }
 }
 
 }  // namespace nuvik

@@ -37,7 +37,11 @@ class EncodeLoop {
   void run() {
     while (true) {
       std::optional<CapturedFrame> frame = slot_->wait_for_frame(*stop_, kFrameWaitRound);
-      if (!frame || stop_->load()) return;
+      if (stop_->load()) return;
+      if (!frame) {
+        static_cast<void>(send_(kSourceEndedMessage));
+        return;
+      }
       CapturedFrame scaled = downscale_bgra(frame->width, frame->height, frame->pixels, max_width_, max_height_,
                                             std::move(scaled_storage_));
       // A change that no message carried yet (a skipped or lost frame) is in this picture.

@@ -26,7 +26,8 @@ inline constexpr std::uint64_t kIntraFrameInterval = 60;
 
 // Body of a live capture's encode thread: takes the newest frame, scales it, keeps an
 // encoder for its size and sends each access unit as a frame message until the flag is
-// set, no encoder can be made, or a send fails (which sets the flag).
+// set, no encoder can be made, or a send fails (which sets the flag). When the capture thread
+// closed the slot (its source ended) it sends the end message last.
 void encode_thread(std::shared_ptr<LatestFrameSlot> slot, CaptureStopFlag stop, FrameSink send,
                    EncoderFactory create_encoder);
 

@@ -24,4 +24,8 @@ struct FrameMessage {
 // {"k":…,"t":…,"d":"<base64>"} with the keys in that order, and "s":true before "d" for a still picture.
 std::string serialize_frame_message(const FrameMessage& message);
 
+// The last message of a capture whose source ended by itself (a closed window, the desktop ended
+// the cast): the page ends its share. A stopped capture sends none.
+inline constexpr const char* kSourceEndedMessage = R"({"end":true})";
+
 }  // namespace nuvik

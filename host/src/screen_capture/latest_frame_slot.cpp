@@ -28,13 +28,26 @@ std::vector<std::uint8_t> LatestFrameSlot::take_given_back() {
 
 void LatestFrameSlot::signal() { changed_.notify_one(); }
 
+void LatestFrameSlot::close() {
+  {
+    const std::lock_guard lock(mutex_);
+    closed_ = true;
+  }
+  changed_.notify_one();
+}
+
+bool LatestFrameSlot::closed() {
+  const std::lock_guard lock(mutex_);
+  return closed_;
+}
+
 std::optional<CapturedFrame> LatestFrameSlot::wait_for_frame(const std::atomic<bool>& stop,
                                                              std::chrono::milliseconds round) {
   std::unique_lock lock(mutex_);
   while (true) {
     std::optional<CapturedFrame> taken;
     taken.swap(frame_);
-    if (taken || stop.load()) return taken;
+    if (taken || stop.load() || closed_) return taken;
     changed_.wait_for(lock, round);
   }
 }

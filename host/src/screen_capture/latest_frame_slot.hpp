@@ -29,8 +29,11 @@ class LatestFrameSlot {
   // What was given back since the last call; empty when nothing was.
   std::vector<std::uint8_t> take_given_back();
   void signal();
-  // Takes the frame, waiting in rounds of `round` until one is there or `stop` is set;
-  // none when the wait ended on the flag.
+  // The writer is done for good: its source ended. A frame stored before is still handed over.
+  void close();
+  [[nodiscard]] bool closed();
+  // Takes the frame, waiting in rounds of `round` until one is there, `stop` is set or the slot
+  // is closed; none when the wait ended on the flag or the close.
   std::optional<CapturedFrame> wait_for_frame(const std::atomic<bool>& stop, std::chrono::milliseconds round);
 
  private:
@@ -38,6 +41,7 @@ class LatestFrameSlot {
   std::condition_variable changed_;
   std::optional<CapturedFrame> frame_;
   std::vector<std::uint8_t> given_back_;
+  bool closed_ = false;
 };
 
 }  // namespace nuvik

@@ -91,12 +91,14 @@ Result<std::vector<std::uint8_t>> encode_rgb_jpeg(std::uint32_t width, std::uint
   return result;
 }
 
-Result<std::string> capture_thumbnail_blocking(const std::shared_ptr<CaptureFacility>& facility,
-                                               std::string_view source_id, std::chrono::milliseconds wait) {
+Result<std::optional<std::string>> capture_thumbnail_blocking(const std::shared_ptr<CaptureFacility>& facility,
+                                                              std::string_view source_id,
+                                                              std::chrono::milliseconds wait) {
   auto targets = facility->enumerate();
   if (!targets) return error(targets.error());
   const std::optional<CaptureTarget> target = find_capture_target(targets.value(), source_id);
   if (!target) return error("找不到该来源");
+  if (target->desktop_picks) return std::optional<std::string>();
 
   auto hand_off = std::make_shared<FrameHandOff>();
   std::thread([facility, target = *target, hand_off] {
@@ -112,7 +114,7 @@ Result<std::string> capture_thumbnail_blocking(const std::shared_ptr<CaptureFaci
   if (rgb.size() < std::size_t{scaled.width} * scaled.height * 3) return error("构图失败");
   auto jpeg = encode_rgb_jpeg(scaled.width, scaled.height, rgb, 70);
   if (!jpeg) return error(jpeg.error());
-  return "data:image/jpeg;base64," + base64_encode(jpeg.value());
+  return std::optional<std::string>("data:image/jpeg;base64," + base64_encode(jpeg.value()));
 }
 
 }  // namespace nuvik

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,9 +20,10 @@ inline constexpr std::chrono::milliseconds kThumbnailWait{1500};
 CaptureSettings thumbnail_capture_settings();
 
 // "data:image/jpeg;base64," and the RGB JPEG (quality 70) of one frame of the source,
-// at most 256 wide. Blocks up to `wait` for the frame; when it gives up, the capture it
-// started is cancelled, so no thread or stream stays behind.
-Result<std::string> capture_thumbnail_blocking(const std::shared_ptr<CaptureFacility>& facility,
+// at most 256 wide; none for a source the desktop's dialog picks, which has no picture before
+// the share. Blocks up to `wait` for the frame; when it gives up, the capture it started is
+// cancelled, so no thread or stream stays behind.
+Result<std::optional<std::string>> capture_thumbnail_blocking(const std::shared_ptr<CaptureFacility>& facility,
                                                std::string_view source_id,
                                                std::chrono::milliseconds wait = kThumbnailWait);
 

@@ -126,5 +126,83 @@ TEST_F(Commands, DroppingTheStateStopsTheCaptureAndWaitsForBothThreads) {
   EXPECT_EQ(encoders->released, encoders->builds.size());
 }
 
+// An open step that waits on the user until cancelled, as the desktop's dialog does, then
+// answers what `after_cancel` gives.
+std::function<Result<std::unique_ptr<OpenedTarget>>(const CaptureTarget&, const std::atomic<bool>&)> dialog_until_cancelled(
+    std::shared_ptr<testing::EventLog> log, std::function<Result<std::unique_ptr<OpenedTarget>>()> after_cancel) {
+  return [log = std::move(log), after_cancel = std::move(after_cancel)](
+             const CaptureTarget& target, const std::atomic<bool>& cancel) -> Result<std::unique_ptr<OpenedTarget>> {
+    if (target.id != 1) return std::unique_ptr<OpenedTarget>();
+    log->add("dialog open");
+    while (!cancel.load()) std::this_thread::sleep_for(2ms);
+    return after_cancel();
+  };
+}
+
+// What the facility opened builds the capture's stream on the capture thread.
+class OpenedFake final : public OpenedTarget {
+ public:
+  explicit OpenedFake(std::shared_ptr<testing::EventLog> log) : log_(std::move(log)) {}
+  Result<std::unique_ptr<CaptureStream>> build_stream(const CaptureSettings&) override {
+    log_->add("opened builds");
+    return std::unique_ptr<CaptureStream>(std::make_unique<testing::FakeStream>(log_, "opened", testing::paced_frames(64, 32)));
+  }
+
+ private:
+  std::shared_ptr<testing::EventLog> log_;
+};
+
+TEST_F(Commands, TheOpenedTargetBuildsTheStreamAndAFailedOpenIsTheAnswer) {
+  facility->on_open = [&](const CaptureTarget&, const std::atomic<bool>&) -> Result<std::unique_ptr<OpenedTarget>> {
+    return std::unique_ptr<OpenedTarget>(std::make_unique<OpenedFake>(facility->log));
+  };
+  auto count = std::make_shared<std::atomic<int>>(0);
+  ASSERT_TRUE(start_screen_capture(state, backend(), "display:1", counting_sink(count)));
+  ASSERT_TRUE(facility->log->wait_for("opened start", 5s));
+  stop_screen_capture(state);
+  ASSERT_TRUE(facility->log->wait_for("opened destroyed", 5s));
+
+  facility->on_open = [](const CaptureTarget&, const std::atomic<bool>&) -> Result<std::unique_ptr<OpenedTarget>> {
+    return error("桌面未能开始屏幕共享");
+  };
+  const auto before = facility->log->events().size();
+  auto refused = start_screen_capture(state, backend(), "display:1", counting_sink(count));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "桌面未能开始屏幕共享");
+  EXPECT_EQ(facility->log->events().size(), before) << "no stream was built";
+}
+
+// A stop, or a start of another source, ends a dialog that still waits on the user: its start
+// answers the cancel, whatever the open answered once it saw the cancel, and captures nothing.
+TEST_F(Commands, AStopOrAnotherStartEndsADialogStillWaiting) {
+  struct Case {
+    const char* name;
+    bool by_another_start;
+    bool open_succeeds_late;
+  };
+  const Case cases[] = {{"stop", false, false}, {"another start", true, false}, {"stop, opened late", false, true}};
+  for (const Case& c : cases) {
+    auto log = std::make_shared<testing::EventLog>();
+    facility->on_open = dialog_until_cancelled(log, [&]() -> Result<std::unique_ptr<OpenedTarget>> {
+      if (c.open_succeeds_late) return std::unique_ptr<OpenedTarget>(std::make_unique<OpenedFake>(facility->log));
+      return error(kShareCancelled);
+    });
+    auto count = std::make_shared<std::atomic<int>>(0);
+    Result<Unit> first = error("not answered");
+    std::thread waiting([&] { first = start_screen_capture(state, backend(), "display:1", counting_sink(count)); });
+    ASSERT_TRUE(log->wait_for("dialog open", 5s)) << c.name;
+    if (c.by_another_start) {
+      ASSERT_TRUE(start_screen_capture(state, backend(), "window:2", counting_sink(count))) << c.name;
+    } else {
+      stop_screen_capture(state);
+    }
+    waiting.join();
+    ASSERT_FALSE(first) << c.name;
+    EXPECT_EQ(first.error(), "已取消屏幕共享") << c.name;
+    stop_screen_capture(state);
+    for (const auto& event : facility->log->events()) EXPECT_NE(event, "opened builds") << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace nuvik

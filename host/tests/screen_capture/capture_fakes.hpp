@@ -95,11 +95,17 @@ class FakeFacility final : public CaptureFacility {
   FakeStream::Source source = paced_frames(64, 32);
   // Runs as a stream is built, on the capture thread.
   std::function<void(const CaptureTarget&)> on_build;
+  // The open step of a live capture, when set; none otherwise, as for X11.
+  std::function<Result<std::unique_ptr<OpenedTarget>>(const CaptureTarget&, const std::atomic<bool>& cancel)> on_open;
 
   [[nodiscard]] bool supported() const override { return is_supported; }
   Result<std::vector<CaptureTarget>> enumerate() override {
     if (!enumeration_error.empty()) return error(enumeration_error);
     return targets;
+  }
+  Result<std::unique_ptr<OpenedTarget>> open(const CaptureTarget& target, const std::atomic<bool>& cancel) override {
+    if (on_open) return on_open(target, cancel);
+    return CaptureFacility::open(target, cancel);
   }
   Result<std::unique_ptr<CaptureStream>> build_stream(const CaptureTarget& target,
                                                       const CaptureSettings& settings) override {

@@ -224,12 +224,51 @@ TEST(EncodeThread, SendFailureEndsTheCaptureThreadToo) {
   channel.fail_at = 1;
   auto slot = std::make_shared<LatestFrameSlot>();
   CaptureStopFlag stop = make_stop_flag();
-  std::thread capture(capture_thread, facility, CaptureTarget{TargetKind::window, 9, "w", 9}, stop, slot);
+  std::thread capture(capture_thread, facility, CaptureTarget{TargetKind::window, 9, "w", 9}, nullptr, stop, slot);
   std::thread encode(encode_thread, slot, stop, channel.sink(), testing::fake_encoder_factory(log));
   encode.join();
   capture.join();
   EXPECT_TRUE(stop->load());
   EXPECT_TRUE(facility->log->wait_for("stream 9@30 stop", 0ms));
+}
+
+// Both threads of a live capture, over the fake facility's source, until both have ended.
+std::vector<nlohmann::json> messages_of_capture(const std::shared_ptr<testing::FakeFacility>& facility,
+                                                const std::function<void(const CaptureStopFlag&)>& while_running) {
+  auto log = std::make_shared<EncoderLog>();
+  FakeChannel channel;
+  auto slot = std::make_shared<LatestFrameSlot>();
+  CaptureStopFlag stop = make_stop_flag();
+  std::thread capture(capture_thread, facility, CaptureTarget{TargetKind::window, 9, "w", 9}, nullptr, stop, slot);
+  std::thread encode(encode_thread, slot, stop, channel.sink(), testing::fake_encoder_factory(log));
+  while_running(stop);
+  capture.join();
+  encode.join();
+  return channel.messages;
+}
+
+const nlohmann::json kEndMessage = {{"end", true}};
+
+TEST(EncodeThread, ASourceThatEndsByItselfEndsWithTheEndMessage) {
+  auto facility = std::make_shared<testing::FakeFacility>();
+  facility->source = [](std::size_t index, const std::atomic<bool>&) -> Result<DeliveredFrame> {
+    std::this_thread::sleep_for(5ms);
+    if (index < 4) return DeliveredFrame{FramePixelFormat::bgra8, testing::solid_frame(64, 32)};
+    return error("the desktop ended the cast");
+  };
+  const auto messages = messages_of_capture(facility, [](const CaptureStopFlag&) {});
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.back(), kEndMessage);
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), kEndMessage), 1);
+}
+
+TEST(EncodeThread, AStoppedCaptureSendsNoEndMessage) {
+  auto facility = std::make_shared<testing::FakeFacility>();
+  const auto messages = messages_of_capture(facility, [&](const CaptureStopFlag& stop) {
+    ASSERT_TRUE(facility->log->wait_for("stream 9@30 start", 5s));
+    stop->store(true);
+  });
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), kEndMessage), 0);
 }
 
 TEST(EncodeThread, StopIsSeenWhileNoFramesArrive) {

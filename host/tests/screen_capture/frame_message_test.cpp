@@ -33,5 +33,10 @@ TEST(FrameMessage, AStillPictureIsMarkedBeforeItsData) {
   EXPECT_EQ(serialize_frame_message({false, 7, unit, false}), R"({"k":false,"t":7,"d":"AAAAAUE="})");
 }
 
+// The page reads it as the share's end, and never as a frame: it has none of a frame's keys.
+TEST(FrameMessage, TheEndMessageIsAnObjectWithEndTrueAlone) {
+  EXPECT_EQ(nlohmann::json::parse(kSourceEndedMessage), (nlohmann::json{{"end", true}}));
+}
+
 }  // namespace
 }  // namespace nuvik

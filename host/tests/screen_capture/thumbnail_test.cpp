@@ -26,7 +26,8 @@ TEST_F(Thumbnails, AFrameBecomesA256WideJpegDataUrlInItsColours) {
   };
   auto url = capture_thumbnail_blocking(facility, "display:5");
   ASSERT_TRUE(url) << url.error();
-  const testing::DecodedJpeg jpeg = testing::decode_jpeg_data_url(url.value());
+  ASSERT_TRUE(url.value());
+  const testing::DecodedJpeg jpeg = testing::decode_jpeg_data_url(*url.value());
   EXPECT_EQ(jpeg.width, 256);
   EXPECT_EQ(jpeg.height, 144);
   EXPECT_NEAR(jpeg.rgb[0], 10, 6);
@@ -89,6 +90,16 @@ TEST_F(Thumbnails, ASourceThatNeverDeliversIsStoppedAfterTheWait) {
   // The capture thread stops its stream and ends instead of staying blocked.
   EXPECT_TRUE(facility->log->wait_for("stream 6@1 stop", 2s));
   EXPECT_TRUE(facility->log->wait_for("stream 6@1 destroyed", 2s));
+}
+
+// The desktop's dialog picks the screen or window only once a share starts: there is nothing
+// to picture before, and no capture is started for it.
+TEST_F(Thumbnails, ASourceTheDesktopPicksHasNoPicture) {
+  facility->targets = {{TargetKind::display, 1, "", 0, true}};
+  auto none = capture_thumbnail_blocking(facility, "display:1");
+  ASSERT_TRUE(none) << none.error();
+  EXPECT_FALSE(none.value());
+  EXPECT_TRUE(facility->log->events().empty());
 }
 
 TEST(ThumbnailPixels, RgbTakesThreeOfEveryFourBytesAndIgnoresARemainder) {

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "mf_encoder/create_encoder.hpp"
 #include "screen_capture/capture_commands.hpp"
 #include "screen_capture/thumbnail.hpp"
 #include "screen_capture/x11_capture_facility.hpp"
@@ -34,7 +35,17 @@ struct X11Capture : ::testing::Test {
 // The real capture with room for a busy machine: these checks are about the picture, and the
 // 1.5 s deadline has checks of its own against stand-in sources.
 Result<std::string> thumbnail_of(std::string_view source_id) {
-  return capture_thumbnail_blocking(std::make_shared<X11CaptureFacility>(), source_id, 10s);
+  auto thumbnail = capture_thumbnail_blocking(std::make_shared<X11CaptureFacility>(), source_id, 10s);
+  if (!thumbnail) return error(thumbnail.error());
+  if (!thumbnail.value()) return error("no picture");
+  return *thumbnail.value();
+}
+
+CaptureBackend x11_backend() { return {std::make_shared<X11CaptureFacility>(), create_encoder}; }
+
+Result<std::vector<CaptureSource>> x11_sources() {
+  X11CaptureFacility facility;
+  return list_capture_sources(facility);
 }
 
 // Collects the stream's messages and decodes them as they come. Its sink shares it, as
@@ -49,8 +60,10 @@ struct DecodingChannel : std::enable_shared_from_this<DecodingChannel> {
     return [self = shared_from_this()](std::string text) {
       std::lock_guard lock(self->mutex);
       auto message = nlohmann::json::parse(text);
-      for (auto& picture : self->decoder.decode(testing::base64_decode(message["d"].get<std::string>()))) {
-        self->pictures.push_back(std::move(picture));
+      if (message.contains("d")) {
+        for (auto& picture : self->decoder.decode(testing::base64_decode(message["d"].get<std::string>()))) {
+          self->pictures.push_back(std::move(picture));
+        }
       }
       self->messages.push_back(std::move(message));
       return true;
@@ -81,7 +94,7 @@ bool shows_halves(const testing::DecodedPicture& picture, int left_luma, int rig
 }
 
 TEST_F(X11Capture, ListsTheScreenAndTheTestWindow) {
-  auto sources = list_capture_sources();
+  auto sources = x11_sources();
   ASSERT_TRUE(sources) << sources.error();
   const auto& list = sources.value();
   ASSERT_FALSE(list.empty());
@@ -105,7 +118,7 @@ TEST_F(X11Capture, ThumbnailsAre256WideJpegsOfTheSource) {
   EXPECT_GT(jpeg.rgb[middle_row + 64 * 3], 200);          // red on the left
   EXPECT_GT(jpeg.rgb[middle_row + 192 * 3 + 2], 200);     // blue on the right
 
-  auto sources = list_capture_sources();
+  auto sources = x11_sources();
   ASSERT_TRUE(sources);
   auto screen_thumbnail = thumbnail_of(sources.value().front().id);
   ASSERT_TRUE(screen_thumbnail) << screen_thumbnail.error();
@@ -120,7 +133,7 @@ TEST_F(X11Capture, StreamsFramesThatDecodeToThePaintedWindow) {
   CaptureState state;
   auto shared_channel = std::make_shared<DecodingChannel>();
   DecodingChannel& channel = *shared_channel;
-  ASSERT_TRUE(start_screen_capture(state, window_source(), channel.sink()));
+  ASSERT_TRUE(start_screen_capture(state, x11_backend(), window_source(), channel.sink()));
   ASSERT_TRUE(channel.wait_until([&] { return !channel.pictures.empty(); }));
   {
     std::lock_guard lock(channel.mutex);
@@ -167,7 +180,7 @@ TEST_F(X11Capture, RefreshesOfAStillWindowAreMarkedStillAndTheFirstPictureOfACha
   CaptureState state;
   auto shared_channel = std::make_shared<DecodingChannel>();
   DecodingChannel& channel = *shared_channel;
-  ASSERT_TRUE(start_screen_capture(state, window_source(), channel.sink()));
+  ASSERT_TRUE(start_screen_capture(state, x11_backend(), window_source(), channel.sink()));
   ASSERT_TRUE(channel.wait_until([&] { return channel.messages.size() >= 3; }));
   std::size_t before_change = 0;
   {
@@ -226,30 +239,31 @@ TEST_F(X11Capture, TheChangeWatchReportsOnlyWhatChangesTheFrames) {
   }
 }
 
-TEST_F(X11Capture, ClosingTheCapturedWindowEndsTheStreamQuietly) {
+TEST_F(X11Capture, ClosingTheCapturedWindowEndsTheStreamWithTheEndMessage) {
   CaptureState state;
   auto shared_channel = std::make_shared<DecodingChannel>();
   DecodingChannel& channel = *shared_channel;
-  ASSERT_TRUE(start_screen_capture(state, window_source(), channel.sink()));
+  ASSERT_TRUE(start_screen_capture(state, x11_backend(), window_source(), channel.sink()));
   // A still window sends one frame; a change sends the next.
   ASSERT_TRUE(channel.wait_until([&] { return !channel.messages.empty(); }));
   window.paint_halves(0x00FF00, 0xFF0000);
   ASSERT_TRUE(channel.wait_until([&] { return channel.messages.size() >= 2; }));
   window.destroy();
-  std::this_thread::sleep_for(500ms);
-  std::size_t after_close = 0;
+  const nlohmann::json end = {{"end", true}};
+  ASSERT_TRUE(channel.wait_until([&] { return channel.messages.back() == end; }));
+  std::size_t after_end = 0;
   {
     std::lock_guard lock(channel.mutex);
-    after_close = channel.messages.size();
+    after_end = channel.messages.size();
   }
   std::this_thread::sleep_for(500ms);
   {
     std::lock_guard lock(channel.mutex);
-    EXPECT_EQ(channel.messages.size(), after_close);
+    EXPECT_EQ(channel.messages.size(), after_end) << "nothing follows the end";
   }
   // The source is gone for new starts too.
   auto other = std::make_shared<DecodingChannel>();
-  auto restarted = start_screen_capture(state, window_source(), other->sink());
+  auto restarted = start_screen_capture(state, x11_backend(), window_source(), other->sink());
   ASSERT_FALSE(restarted);
   EXPECT_EQ(restarted.error(), "找不到该捕获来源（可能已关闭）");
   stop_screen_capture(state);
@@ -259,11 +273,11 @@ TEST_F(X11Capture, ClosingTheCapturedWindowEndsTheStreamQuietly) {
 // own display capture when it reads exactly this refusal.
 TEST(X11CaptureSupport, WithoutAnXDisplayListingAndStartingSayTheSystemCannotCapture) {
   ASSERT_EQ(setenv("DISPLAY", ":65000", 1), 0);
-  auto listed = list_capture_sources();
+  auto listed = x11_sources();
   ASSERT_FALSE(listed);
   EXPECT_EQ(listed.error(), "此系统不支持原生屏幕捕获");
   CaptureState state;
-  auto started = start_screen_capture(state, "display:1", [](std::string) { return true; });
+  auto started = start_screen_capture(state, x11_backend(), "display:1", [](std::string) { return true; });
   ASSERT_FALSE(started);
   EXPECT_EQ(started.error(), "此系统不支持原生屏幕捕获");
 }

@@ -21,7 +21,7 @@ FrameSink channel_sink(framework::Channel channel) {
 
 }  // namespace
 
-Answer list_capture_sources(const CommandServices& services) {
+Answer list_capture_sources(const CommandServices& services, const CommandCall&) {
   auto sources = nuvik::list_capture_sources(*services.capture.facility);
   if (!sources) return Error{sources.error()};
   ordered_json list = ordered_json::array();
@@ -40,7 +40,9 @@ Answer capture_thumbnail(const CommandServices& services, const CommandCall& cal
   if (!source) return Error{source.error()};
   auto thumbnail = capture_thumbnail_blocking(services.capture.facility, source.value());
   if (!thumbnail) return Error{thumbnail.error()};
-  return ordered_json(std::move(thumbnail.value()));
+  // A source without a picture answers null, which the picker shows as its placeholder.
+  if (!thumbnail.value()) return ordered_json(nullptr);
+  return ordered_json(std::move(*thumbnail.value()));
 }
 
 Answer start_screen_capture(const CommandServices& services, const CommandCall& call) {

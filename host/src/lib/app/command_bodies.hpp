@@ -23,10 +23,13 @@ Answer save_file(const CommandServices& services, const framework::CommandCall& 
 void sso_http(const CommandServices& services, const std::shared_ptr<framework::CommandCall>& call);
 void fetch_avatar(const CommandServices& services, const std::shared_ptr<framework::CommandCall>& call);
 
-Answer list_capture_sources(const CommandServices& services);
-// Blocks up to the thumbnail wait for a frame.
+// Blocking: the desktop portal may have to be started on the session bus first.
+Answer list_capture_sources(const CommandServices& services, const framework::CommandCall& call);
+// Blocks up to the thumbnail wait for a frame; null for a source without a picture.
 Answer capture_thumbnail(const CommandServices& services, const framework::CommandCall& call);
-// Frames go to the `onFrame` channel; a failed send ends the capture.
+// Blocking: through the desktop portal it answers once the user picked the source in the
+// desktop's dialog, or cancelled it. Frames go to the `onFrame` channel; a failed send ends
+// the capture.
 Answer start_screen_capture(const CommandServices& services, const framework::CommandCall& call);
 Answer stop_screen_capture(const CommandServices& services, const framework::CommandCall& call);
 

@@ -25,8 +25,8 @@ struct CommandServices {
 };
 
 // The allow rule of the build settings (ACCOUNT_SERVER_HOST, LOCAL_HTTP), the shared HTTP
-// client, X11 capture with the encoder selection, the managed CaptureState and an empty set
-// of save-dialog paths.
+// client, the system's capture (the desktop portal on a Wayland session, else X11) with the
+// encoder selection, the managed CaptureState and an empty set of save-dialog paths.
 CommandServices host_services();
 
 }  // namespace nuvik::app

@@ -49,12 +49,14 @@ bool dispatch_command(const CommandServices& services, CommandCall& call) {
   } else if (name == "set_unread_badge") {
     call.resolver.answer(commands::set_unread_badge(call));
   } else if (name == "list_capture_sources") {
-    call.resolver.answer(commands::list_capture_sources(services));
+    // The desktop portal is asked over the session bus, which may first have to start it.
+    run_blocking(services, call, commands::list_capture_sources);
   } else if (name == "capture_thumbnail") {
     // The one-shot capture waits up to 1.5 s for its frame.
     run_blocking(services, call, commands::capture_thumbnail);
   } else if (name == "start_screen_capture") {
-    call.resolver.answer(commands::start_screen_capture(services, call));
+    // Through the desktop portal, the start waits for the user's choice in the desktop's dialog.
+    run_blocking(services, call, commands::start_screen_capture);
   } else if (name == "stop_screen_capture") {
     call.resolver.answer(commands::stop_screen_capture(services, call));
   } else {

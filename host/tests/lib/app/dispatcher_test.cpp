@@ -406,6 +406,16 @@ TEST_F(Dispatch, CaptureThumbnailAnswersAJpegDataUrlAtMost256Wide) {
             "sourceId");
 }
 
+// A source the desktop's dialog picks has no picture before the share: the thumbnail is null,
+// which the picker shows as its placeholder, and no capture starts for it.
+TEST_F(Dispatch, AThumbnailOfASourceTheDesktopPicksIsNull) {
+  facility_->targets = {{TargetKind::display, 1, "", 0, true}};
+  const Answer thumbnail = answer_of("capture_thumbnail", json{{"sourceId", "display:1"}});
+  ASSERT_TRUE(thumbnail.ok) << thumbnail.value;
+  EXPECT_TRUE(thumbnail.value.is_null());
+  EXPECT_TRUE(facility_->log->events().empty());
+}
+
 // Start streams H.264 access units to the channel named by `onFrame`, the first a key
 // frame; stop ends them.
 TEST_F(Dispatch, StartStreamsFrameMessagesToTheChannelUntilStopped) {

@@ -2,7 +2,7 @@
 // native capture, else the browser's display capture). Every request checks after its wait that
 // the same room is still held and stops what it produced when not.
 
-import { errorText, type NativeShare } from '../screenShare';
+import { errorText, isShareCancel, type NativeShare } from '../screenShare';
 import { mediaFailureText } from './mediaFailure';
 import type { Mesh } from './mesh';
 import type { RoomViewStore } from './roomView';
@@ -169,6 +169,8 @@ export class LocalMedia {
     try {
       share = await this.deps.share.startNativeScreenShare(sourceId);
     } catch (error) {
+      // The user's own choice in the desktop's dialog: nothing failed, and nothing else is tried.
+      if (isShareCancel(error)) return;
       console.error('原生屏幕捕获失败，回退 getDisplayMedia:', errorText(error));
       if (this.deps.roomId() === roomId) await this.startDisplayCapture(error);
       return;

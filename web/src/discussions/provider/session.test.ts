@@ -677,6 +677,19 @@ describe('screen sharing', () => {
     expect(session.view().screenOn).toBe(false);
   });
 
+  it('shows nothing and tries nothing else when the user cancels the desktop\'s dialog', async () => {
+    const world = fakeWorld();
+    world.setNative(true);
+    const session = await joined(world);
+    await session.toggleScreen();
+    world.startNativeScreenShare.mockRejectedValueOnce(new Error('已取消屏幕共享'));
+    await session.shareSource('display:1');
+    expect(session.view()).toMatchObject({ pickerOpen: false, screenOn: false, localScreenStream: null, notice: null });
+    expect(world.getDisplayMedia).not.toHaveBeenCalled();
+    expect(world.openShareOverlay).not.toHaveBeenCalled();
+    expect(errors).not.toHaveBeenCalled();
+  });
+
   it('stops sharing when the shared window closes, but not after another share took over', async () => {
     const world = fakeWorld();
     world.setNative(true);

@@ -26,6 +26,14 @@ function isFrameMessage(message: unknown): message is FrameMessage {
   return typeof k === 'boolean' && typeof t === 'number' && typeof d === 'string';
 }
 
+/**
+ * Whether a channel message is the host's last, `{"end":true}`: the shared screen or window is
+ * gone (the window closed, the desktop ended the cast), so the share ends.
+ */
+export function isEndMessage(message: unknown): boolean {
+  return typeof message === 'object' && message !== null && (message as Record<string, unknown>).end === true;
+}
+
 /** Whether a frame message carries the picture of the one before again (a refresh of a still source). */
 export function isStillPicture(message: unknown): boolean {
   return isFrameMessage(message) && message.s === true;

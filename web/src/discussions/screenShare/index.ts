@@ -5,6 +5,6 @@ export { listCaptureSources, captureThumbnail, hostCaptureRefusal } from './capt
 export { errorText } from './errorText';
 export { decodeFrameData } from './frameData';
 export { createTrackSink } from './trackSink';
-export { startNativeScreenShare, NATIVE_CAPTURE_UNSUPPORTED } from './nativeShare';
+export { startNativeScreenShare, isShareCancel, NATIVE_CAPTURE_UNSUPPORTED, SHARE_CANCELLED } from './nativeShare';
 export { ScreenSourcePicker, type ScreenSourcePickerProps } from './ScreenSourcePicker';
 export { openShareOverlay, closeShareOverlay, SHARE_OVERLAY_LABEL, SHARE_STOP_EVENT } from './shareOverlay';

@@ -330,6 +330,37 @@ describe('a shared source that goes away', () => {
     expect(sink.close).not.toHaveBeenCalled();
   });
 
+  it('ends the share at the host\'s end message, without waiting for the listing', async () => {
+    const { runtime, channel, calls, sink, decoders, watch } = setup();
+    const share = await startNativeScreenShare('display:1', runtime);
+    let ended = false;
+    void share.ended.then(() => (ended = true));
+    channel.deliver(key(0));
+    channel.deliver({ end: true });
+    await flush();
+    expect(ended).toBe(true);
+    expect(calls).toEqual(['start_screen_capture', 'stop_screen_capture']);
+    expect(sink.close).toHaveBeenCalledTimes(1);
+    expect(watch.cancelled).toHaveBeenCalledTimes(1);
+    channel.deliver(delta(1));
+    expect(decodedOf(decoders[0])).toEqual(['key@0']);
+  });
+
+  it('ends a share whose source ended before the start was answered, and watches nothing', async () => {
+    const { runtime, channel, watch } = setup();
+    const answering = runtime.invoke;
+    runtime.invoke = async (cmd, args) => {
+      if (cmd === 'start_screen_capture') channel.deliver({ end: true });
+      return answering(cmd, args);
+    };
+    const share = await startNativeScreenShare('display:1', runtime);
+    let ended = false;
+    void share.ended.then(() => (ended = true));
+    await flush();
+    expect(ended).toBe(true);
+    expect(watch.every).toBe(0);
+  });
+
   it('is no longer watched once the user stops', async () => {
     const { runtime, watch } = setup();
     const share = await startNativeScreenShare('display:1', runtime);

@@ -1,7 +1,7 @@
 import { Channel, invoke } from '../../host/core';
 import { nativeCaptureSupported } from './captureSupport';
 import { createFramePipeline, type DecoderLike } from './framePipeline';
-import type { ChunkInit } from './frameData';
+import { isEndMessage, type ChunkInit } from './frameData';
 import { withSelfView } from './selfView';
 import { createTrackSink } from './trackSink';
 import type { NativeShare, TrackSink } from './types';
@@ -10,10 +10,18 @@ import type { NativeShare, TrackSink } from './types';
 // page decodes them into a generated video track.
 
 export const NATIVE_CAPTURE_UNSUPPORTED = '此运行时不支持 WebCodecs 屏幕捕获';
-// The host sends a frame only when the picture changed; when none came for this long, the page
-// asks the host whether the source still exists. A closed window ends the host's capture
-// without a word on the channel.
+/** The host's refusal when the user cancelled the desktop's own dialog: no failure to report. */
+export const SHARE_CANCELLED = '已取消屏幕共享';
+// The host sends a frame only when the picture changed, and ends the channel with an end message
+// when the source is gone. Should that message be lost, once no frame came for this long the page
+// asks the host whether the source still exists.
 export const SOURCE_CHECK_MS = 1000;
+
+/** Whether a share failed only because the user cancelled the desktop's dialog. */
+export function isShareCancel(reason: unknown): boolean {
+  const text = reason instanceof Error ? reason.message : reason;
+  return text === SHARE_CANCELLED;
+}
 
 // The track carries a screen: WebRTC then keeps its detail and lowers the frame rate under
 // load rather than the resolution, as for the browser's own display capture.
@@ -102,6 +110,12 @@ export async function startNativeScreenShare(
     sink.close();
   };
 
+  const end = () => {
+    if (stopped) return;
+    stop();
+    markEnded();
+  };
+
   let framesSinceCheck = 0;
   let checking = false;
   const check = async () => {
@@ -112,13 +126,15 @@ export async function startNativeScreenShare(
     checking = true;
     const gone = await sourceGone(runtime, sourceId);
     checking = false;
-    if (!gone || stopped) return;
-    stop();
-    markEnded();
+    if (gone) end();
   };
 
   try {
     channel = runtime.openChannel((message) => {
+      if (isEndMessage(message)) {
+        end();
+        return;
+      }
       framesSinceCheck += 1;
       pipeline.receive(message);
     });
@@ -127,6 +143,7 @@ export async function startNativeScreenShare(
     stop();
     throw asError(reason);
   }
-  endWatch = runtime.every(SOURCE_CHECK_MS, () => void check());
+  // The source may have ended before the start's answer arrived.
+  if (!stopped) endWatch = runtime.every(SOURCE_CHECK_MS, () => void check());
   return { track: sink.track, selfView: sink.selfView, stop, ended };
 }

@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { canCaptureNatively, type CaptureEnvironment } from './captureSupport';
-import { chunkInitOf, decodeFrameData } from './frameData';
+import { chunkInitOf, decodeFrameData, isEndMessage } from './frameData';
 import { decoderConfigs, nextFrameStep, type FrameStep, type GateState } from './framePipeline';
+import { isShareCancel, SHARE_CANCELLED } from './nativeShare';
 import { shareOverlayOptions } from './shareOverlay';
 
 const bytes = (...values: number[]) => new Uint8Array(values);
@@ -45,6 +46,40 @@ describe('chunkInitOf', () => {
     expect(chunkInitOf(message)).toEqual(expected);
   });
 
+});
+
+describe('isEndMessage', () => {
+  it.each<[string, unknown, boolean]>([
+    ['the host\'s end message', { end: true }, true],
+    ['a key frame', { k: true, t: 0, d: 'AAAAAWc=' }, false],
+    ['an end that is not true', { end: 1 }, false],
+    ['an end as text', { end: 'true' }, false],
+    ['null', null, false],
+    ['a text', 'end', false],
+  ])('%s', (_name, message, expected) => {
+    expect(isEndMessage(message)).toBe(expected);
+  });
+
+  it('is never a frame', () => {
+    expect(chunkInitOf({ end: true })).toBeNull();
+  });
+});
+
+describe('isShareCancel', () => {
+  it('knows the host\'s text for a cancelled desktop dialog', () => {
+    expect(SHARE_CANCELLED).toBe('已取消屏幕共享');
+  });
+
+  it.each<[string, unknown, boolean]>([
+    ['the host\'s text', '已取消屏幕共享', true],
+    ['the host\'s text as an error', new Error('已取消屏幕共享'), true],
+    ['another refusal', '桌面未能开始屏幕共享', false],
+    ['a text that only contains it', '无法共享屏幕：已取消屏幕共享', false],
+    ['the engine\'s refusal', new DOMException('Permission denied', 'NotAllowedError'), false],
+    ['nothing', undefined, false],
+  ])('%s → %s', (_name, reason, expected) => {
+    expect(isShareCancel(reason)).toBe(expected);
+  });
 });
 
 describe('nextFrameStep', () => {

@@ -35,6 +35,9 @@ export interface NativeShare {
   /** The same picture at a few frames a second, for the sharer's own tile; the track itself where absent. */
   selfView?: MediaStreamTrack;
   stop(): void;
-  /** Settles when the shared screen or window is gone (a closed window); the share is stopped then. */
+  /**
+   * Settles when the shared screen or window is gone (a closed window, the desktop ended its
+   * cast); the share is stopped then.
+   */
   ended: Promise<void>;
 }
