@@ -15,6 +15,8 @@ pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
 pkg_check_modules(LIBVA REQUIRED IMPORTED_TARGET libva libva-drm)
 pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavcodec libavutil)
 pkg_check_modules(X11LIBS REQUIRED IMPORTED_TARGET x11 xext xrandr xfixes xcomposite)
+# Screen casts of Wayland desktops arrive as PipeWire streams.
+pkg_check_modules(PIPEWIRE REQUIRED IMPORTED_TARGET libpipewire-0.3)
 
 if(NUVIK_BUILD_TESTS)
   find_package(GTest REQUIRED)
