@@ -17,6 +17,8 @@ pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavcodec libavutil)
 pkg_check_modules(X11LIBS REQUIRED IMPORTED_TARGET x11 xext xrandr xfixes xcomposite)
 # sd-bus: the screen-cast portal's session bus connection (Debian libsystemd-dev).
 pkg_check_modules(LIBSYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
+# Screen casts of Wayland desktops arrive as PipeWire streams.
+pkg_check_modules(PIPEWIRE REQUIRED IMPORTED_TARGET libpipewire-0.3)
 
 if(NUVIK_BUILD_TESTS)
   find_package(GTest REQUIRED)

@@ -6,6 +6,11 @@ namespace nuvik {
 
 using GrabClock = std::chrono::steady_clock;
 
+// How long a picture that has not changed goes without a grab: the page's decoding and its
+// peers' encoders show nothing from a trickle of single frames, so a still source is grabbed
+// again at this low rate.
+inline constexpr std::chrono::milliseconds kStillRefresh{100};
+
 // The earliest time of the grab after one made at `grabbed_at`, when that grab had been
 // allowed from `allowed_from`. Grabs of a changed picture keep to one per `interval`, and the one
 // after a grab of a new change waits a whole interval, so a burst of damage is not grabbed twice;

@@ -21,7 +21,9 @@ struct CastRemote {
 };
 
 // A stream of the cast's frames, 4 bytes per pixel, on a PipeWire loop of its own. Built on the
-// thread that reads it, like every capture stream.
+// thread that reads it, like every capture stream. It ends (next_frame gives an error) once the
+// cast's node goes, the connection fails or the session is closed. Whether the cursor is in the
+// pictures is the session's choice; `settings.draw_cursor` plays no part here.
 Result<std::unique_ptr<CaptureStream>> build_cast_stream(CastRemote remote, const CaptureSettings& settings);
 
 }  // namespace nuvik::pipewire

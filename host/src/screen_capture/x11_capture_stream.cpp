@@ -193,8 +193,7 @@ class X11CaptureStream final : public CaptureStream {
   }
 
   // At most one frame of a changed picture per interval, and of a picture that has not changed
-  // ten a second: the page's decoding and its peers' encoders show nothing from a trickle of
-  // single frames, so a still source is refreshed at that low rate; a change is grabbed at once.
+  // one every kStillRefresh; a change is grabbed at once.
   Result<DeliveredFrame> next_frame(const std::atomic<bool>& cancel) override {
     while (true) {
       if (!sleep_until(next_frame_at_, cancel)) return error("捕获已取消");
@@ -315,7 +314,6 @@ class X11CaptureStream final : public CaptureStream {
   bool draw_cursor_;
   bool has_cursor_image_ = false;
   bool composited_ = false;
-  static constexpr std::chrono::milliseconds kStillRefresh{100};
   Clock::time_point next_frame_at_{};
   Clock::time_point last_grab_at_{};
   std::unique_ptr<ChangeWatch> watch_;
