@@ -24,7 +24,7 @@ DEBIAN_PACKAGES=(
   # Wayland sessions: the window on the compositor, screen sharing through the desktop portal
   # and PipeWire, and the headless Wayland desktop the host checks also run on
   qt6-wayland libpipewire-0.3-dev libsystemd-dev libwayland-dev libwayland-bin
-  sway xdg-desktop-portal xdg-desktop-portal-wlr pipewire wireplumber
+  sway xwayland xdg-desktop-portal xdg-desktop-portal-wlr pipewire wireplumber
 )
 
 # One dpkg query for the whole list: a query per package costs seconds on every run.

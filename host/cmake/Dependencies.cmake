@@ -19,6 +19,26 @@ pkg_check_modules(X11LIBS REQUIRED IMPORTED_TARGET x11 xext xrandr xfixes xcompo
 pkg_check_modules(LIBSYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
 # Screen casts of Wayland desktops arrive as PipeWire streams.
 pkg_check_modules(PIPEWIRE REQUIRED IMPORTED_TARGET libpipewire-0.3)
+pkg_check_modules(WAYLAND_CLIENT REQUIRED IMPORTED_TARGET wayland-client)
+find_program(WAYLAND_SCANNER wayland-scanner REQUIRED)
+
+# A static library of the client code wayland-scanner makes from a Wayland protocol definition.
+# The code is C and generated: it gets none of the project's warnings, and its header is a
+# system header to the code that includes it.
+function(nuvik_wayland_protocol target xml)
+  get_filename_component(name ${xml} NAME_WE)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target})
+  add_custom_command(
+    OUTPUT ${out}/${name}-client-protocol.h ${out}/${name}-protocol.c
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${out}
+    COMMAND ${WAYLAND_SCANNER} client-header ${xml} ${out}/${name}-client-protocol.h
+    COMMAND ${WAYLAND_SCANNER} private-code ${xml} ${out}/${name}-protocol.c
+    DEPENDS ${xml}
+    VERBATIM)
+  add_library(${target} STATIC ${out}/${name}-protocol.c ${out}/${name}-client-protocol.h)
+  target_include_directories(${target} SYSTEM PUBLIC ${out})
+  target_link_libraries(${target} PUBLIC PkgConfig::WAYLAND_CLIENT)
+endfunction()
 
 if(NUVIK_BUILD_TESTS)
   find_package(GTest REQUIRED)

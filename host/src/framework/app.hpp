@@ -39,6 +39,7 @@ class Window {
   Result<Unit> toggle_maximize() const;
   Result<Unit> set_focus() const;
   Result<Unit> close() const;
+  // Centres the window on its screen; on Wayland, where a window cannot place itself, nothing.
   Result<Unit> center() const;
   // Moves the window with the pointer while its primary button is held.
   Result<Unit> start_dragging() const;
@@ -46,6 +47,7 @@ class Window {
   Result<Unit> set_always_on_top(bool on_top) const;
   Result<Unit> set_min_size(double width, double height) const;  // logical pixels
   Result<Unit> set_size(double width, double height) const;      // logical pixels
+  // As the window system shows it; the window's "nuvik://resize" event follows each change.
   Result<bool> is_maximized() const;
   Result<bool> is_minimized() const;
   Result<bool> is_visible() const;

@@ -52,6 +52,19 @@ WindowOptions fit_window_options(WindowOptions options, LogicalSize available) {
   return options;
 }
 
+ResizeEdges resize_edges_at(LogicalPoint point, LogicalSize size) {
+  return {
+      .left = point.x < RESIZE_BORDER,
+      .right = size.width - point.x <= RESIZE_BORDER,
+      .top = point.y < RESIZE_BORDER,
+      .bottom = size.height - point.y <= RESIZE_BORDER,
+  };
+}
+
+bool shown_maximized(bool reported, const std::optional<LogicalSize>& asked_at, LogicalSize size) {
+  return reported && asked_at != size;
+}
+
 Result<Unit> check_window_options(const WindowOptions& options) {
   const Result<Unit> checks[] = {
       check_window_size(options.width, options.height),

@@ -3,6 +3,8 @@
 #include "framework/context.hpp"
 #include "framework/result.hpp"
 
+#include <optional>
+
 namespace nuvik::framework {
 
 // The widest, tallest and farthest a window may be, in logical pixels: beyond the largest
@@ -29,6 +31,37 @@ struct LogicalSize {
 LogicalSize fit_to_screen(LogicalSize requested, LogicalSize available);
 // The options of a checked new window with its size and size limits fitted to the screen.
 WindowOptions fit_window_options(WindowOptions options, LogicalSize available);
+
+// A point in a window's own coordinates, logical pixels from its top-left corner.
+struct LogicalPoint {
+  double x = 0;
+  double y = 0;
+};
+
+// The sides of a window a resize takes hold of.
+struct ResizeEdges {
+  bool left = false;
+  bool right = false;
+  bool top = false;
+  bool bottom = false;
+  [[nodiscard]] bool any() const { return left || right || top || bottom; }
+  bool operator==(const ResizeEdges&) const = default;
+};
+
+// How near a side of a frameless window a press resizes it, in logical pixels.
+inline constexpr double RESIZE_BORDER = 5;
+
+// The sides of a window of `size` that a press at `point` resizes: those within RESIZE_BORDER of
+// it, two at a corner. The point is in the window's own coordinates, as the only ones every
+// window system gives: on Wayland a window never learns where it is on the screen.
+ResizeEdges resize_edges_at(LogicalPoint point, LogicalSize size);
+
+// Whether the window system shows a window maximised: it reports so, and not merely in answer to
+// the window's own request while the window keeps the size it asked at (`asked_at`, until the
+// request took effect). Reports can echo a request that nothing applies: on XWayland the
+// compositor's X window manager marks every window that asks as maximised, and sway then leaves
+// a floating window as it was.
+bool shown_maximized(bool reported, const std::optional<LogicalSize>& asked_at, LogicalSize size);
 
 // The size, limits and position of a window to be created; each coordinate of the position
 // within MAX_WINDOW_EXTENT of the origin (screens left of or above the primary one have

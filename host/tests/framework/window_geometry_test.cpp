@@ -106,5 +106,63 @@ TEST(WindowGeometry, ANewWindowsSizeAndLimitsAreFittedToTheScreen) {
   EXPECT_EQ(fitted.x, 100) << "the position is the window's own";
 }
 
+TEST(WindowGeometry, APressResizesFromTheSidesWithinFivePixelsOfItInTheWindowsOwnCoordinates) {
+  constexpr LogicalSize WINDOW{1000, 700};
+  constexpr ResizeEdges NONE{};
+  constexpr ResizeEdges LEFT{.left = true};
+  constexpr ResizeEdges RIGHT{.right = true};
+  constexpr ResizeEdges TOP{.top = true};
+  constexpr ResizeEdges BOTTOM{.bottom = true};
+  struct Case {
+    LogicalPoint point;
+    ResizeEdges edges;
+  };
+  const Case cases[] = {
+      {{500, 350}, NONE},
+      // A title bar and the window's left part, wherever the window is on the screen.
+      {{300, 20}, NONE},
+      {{20, 300}, NONE},
+      {{5, 5}, NONE},
+      {{994.5, 694.5}, NONE},
+      {{0, 350}, LEFT},
+      {{4.9, 350}, LEFT},
+      {{995, 350}, RIGHT},
+      {{999, 350}, RIGHT},
+      {{500, 0}, TOP},
+      {{500, 4}, TOP},
+      {{500, 695}, BOTTOM},
+      {{500, 699.5}, BOTTOM},
+      {{0, 0}, {.left = true, .top = true}},
+      {{999, 0}, {.right = true, .top = true}},
+      {{2, 698}, {.left = true, .bottom = true}},
+      {{997, 696}, {.right = true, .bottom = true}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(resize_edges_at(c.point, WINDOW), c.edges) << c.point.x << "," << c.point.y;
+    EXPECT_EQ(resize_edges_at(c.point, WINDOW).any(), c.edges != NONE) << c.point.x << "," << c.point.y;
+  }
+}
+
+TEST(WindowGeometry, AWindowIsShownMaximisedOnlyWhenTheWindowSystemSaysSoOfItsOwnOrResizedIt) {
+  constexpr LogicalSize NORMAL{1000, 700};
+  constexpr LogicalSize FILLING{1920, 1057};
+  struct Case {
+    bool reported;
+    std::optional<LogicalSize> asked_at;
+    LogicalSize size;
+    bool shown;
+    const char* what;
+  };
+  const Case cases[] = {
+      {false, std::nullopt, NORMAL, false, "never maximised"},
+      {true, std::nullopt, FILLING, true, "maximised by the window system itself (tiled, a double click on its frame)"},
+      {true, NORMAL, NORMAL, false, "a request only echoed: the size it asked at"},
+      {true, NORMAL, FILLING, true, "a request applied"},
+      {false, NORMAL, NORMAL, false, "a request refused"},
+      {false, NORMAL, FILLING, false, "restored by the window system before the size followed"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shown_maximized(c.reported, c.asked_at, c.size), c.shown) << c.what;
+}
+
 }  // namespace
 }  // namespace nuvik::framework

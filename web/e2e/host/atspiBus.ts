@@ -66,6 +66,10 @@ class Writer {
     this.bytes.splice(at, 4, value & 0xff, (value >>> 8) & 0xff, (value >>> 16) & 0xff, value >>> 24);
   }
 
+  int32(value: number): void {
+    this.uint32(value >>> 0);
+  }
+
   string(value: string): void {
     const text = Buffer.from(value, 'utf8');
     this.uint32(text.length);
@@ -196,18 +200,22 @@ export class BusConnection {
     return connection;
   }
 
-  /** Calls a method whose arguments are all strings; answers its reply's values. */
-  call(destination: string, path: string, iface: string, member: string, ...args: string[]): Promise<Value[]> {
+  /** Calls a method whose arguments are strings and 32-bit integers; answers its reply's values. */
+  call(destination: string, path: string, iface: string, member: string, ...args: Array<string | number>): Promise<Value[]> {
     const serial = this.serial++;
     const body = new Writer();
-    for (const arg of args) body.string(arg);
+    for (const arg of args) {
+      if (typeof arg === 'number') body.int32(arg);
+      else body.string(arg);
+    }
+    const signature = args.map((arg) => (typeof arg === 'number' ? 'i' : 's')).join('');
     const fields: Array<[number, string, string]> = [
       [1, 'o', path],
       [2, 's', iface],
       [3, 's', member],
       [6, 's', destination],
     ];
-    if (args.length > 0) fields.push([8, 'g', 's'.repeat(args.length)]);
+    if (args.length > 0) fields.push([8, 'g', signature]);
     // Little-endian, a method call, no flags, protocol version 1.
     const header = new Writer();
     header.byte('l'.charCodeAt(0));

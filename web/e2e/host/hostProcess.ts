@@ -8,7 +8,8 @@ import { AWAITED_KINDS, motionAtRest, type SettleOptions } from '../harness/sett
 
 // Runs a host binary with its DevTools endpoint on 127.0.0.1 and drives its page over raw
 // page-level CDP. Under a bare environment it wraps the binary in xvfb-run and
-// dbus-run-session, as the test command does.
+// dbus-run-session, as the test command does. The host runs on X11 unless the caller's
+// environment names another platform (QT_QPA_PLATFORM=wayland inside a Wayland session).
 
 export const REPO = resolve(import.meta.dirname, '../../..');
 export const HOST_BINARY = process.env.NUVIK_HOST_BINARY ?? join(REPO, 'build/host/nuvik');
@@ -79,20 +80,21 @@ function spawnHost(
   options: { binary?: string; env?: Record<string, string> },
 ): HostProcess & { endpoint: Promise<'listening' | 'taken' | 'unknown'> } {
   const env = { ...process.env, ...options.env };
+  const platform = options.env?.QT_QPA_PLATFORM ?? 'xcb';
   const binary = options.binary ?? HOST_BINARY;
   const command: string[] = [];
-  if (!env.DISPLAY) command.push('xvfb-run', '-a');
+  if (platform === 'xcb' && !env.DISPLAY) command.push('xvfb-run', '-a');
   if (!env.DBUS_SESSION_BUS_ADDRESS) command.push('dbus-run-session', '--');
   command.push(binary);
   const [program, ...args] = command as [string, ...string[]];
   const child = spawn(program, args, {
     env: {
       ...env,
+      QT_QPA_PLATFORM: platform,
       QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
       QTWEBENGINE_DISABLE_SANDBOX: '1',
       // The caller's engine flags come on top of the ones every host check runs with.
       QTWEBENGINE_CHROMIUM_FLAGS: ['--disable-gpu', options.env?.QTWEBENGINE_CHROMIUM_FLAGS].filter(Boolean).join(' '),
-      QT_QPA_PLATFORM: 'xcb',
       XDG_DATA_HOME: dataHome,
     },
     stdio: ['ignore', 'ignore', 'pipe'],

@@ -52,28 +52,20 @@ Result<Unit> Window::unminimize() const {
 Result<Unit> Window::minimize() const {
   return with_window(runtime_, label_, [](detail::WebviewWindow& w) { w.showMinimized(); });
 }
+// Maximising follows the state the window system shows, which may not be the one last asked for.
 Result<Unit> Window::maximize() const {
-  return with_window(runtime_, label_, [](detail::WebviewWindow& w) { w.showMaximized(); });
+  return with_window(runtime_, label_, [](detail::WebviewWindow& w) { w.request_maximized(true); });
 }
 Result<Unit> Window::unmaximize() const {
   return with_window(runtime_, label_, [](detail::WebviewWindow& w) {
-    if (w.isMaximized()) w.showNormal();
+    if (w.shown_maximized() || w.isMaximized()) w.request_maximized(false);
   });
 }
 Result<Unit> Window::toggle_maximize() const {
-  return with_window(runtime_, label_, [](detail::WebviewWindow& w) {
-    if (w.isMaximized()) {
-      w.showNormal();
-    } else {
-      w.showMaximized();
-    }
-  });
+  return with_window(runtime_, label_, [](detail::WebviewWindow& w) { w.request_maximized(!w.shown_maximized()); });
 }
 Result<Unit> Window::set_focus() const {
-  return with_window(runtime_, label_, [](detail::WebviewWindow& w) {
-    w.raise();
-    w.activateWindow();
-  });
+  return with_window(runtime_, label_, [](detail::WebviewWindow& w) { w.activate(); });
 }
 Result<Unit> Window::close() const {
   return with_window(runtime_, label_, [](detail::WebviewWindow& w) { w.close(); });
@@ -110,7 +102,7 @@ Result<Unit> Window::set_size(double width, double height) const {
   });
 }
 Result<bool> Window::is_maximized() const {
-  return query_window(runtime_, label_, [](detail::WebviewWindow& w) { return w.isMaximized(); });
+  return query_window(runtime_, label_, [](detail::WebviewWindow& w) { return w.shown_maximized(); });
 }
 Result<bool> Window::is_minimized() const {
   return query_window(runtime_, label_, [](detail::WebviewWindow& w) { return w.isMinimized(); });

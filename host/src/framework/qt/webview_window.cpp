@@ -5,6 +5,7 @@
 #include "framework/qt/file_picker.hpp"
 #include "framework/qt/runtime.hpp"
 #include "framework/qt/url_origin.hpp"
+#include "framework/qt/wayland_activation.hpp"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -26,7 +27,9 @@
 namespace nuvik::framework::detail {
 namespace {
 
-constexpr int RESIZE_BORDER = 5;
+constexpr Qt::WindowStates SIZE_STATES = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+
+bool on_wayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
 bool is_app_url(const QUrl& url) {
   return QString(url.scheme() + "://" + url.host()).toStdString() == APP_ORIGIN;
@@ -209,6 +212,8 @@ void WebviewWindow::set_logical_size(double width, double height) {
 }
 
 void WebviewWindow::center_on_screen() {
+  // A Wayland window cannot place itself; moving it would only give it a position it does not have.
+  if (on_wayland()) return;
   QScreen* target = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
   if (target == nullptr) return;
   QRect frame = frameGeometry();
@@ -232,6 +237,86 @@ void WebviewWindow::set_overlay(const std::optional<RgbaImage>& overlay) {
   setWindowIcon(QIcon(QPixmap::fromImage(icon)));
 }
 
+void WebviewWindow::request_maximized(bool maximized) {
+  if (!maximized) {
+    maximize_asked_at_.reset();
+  } else if (!shown_maximized_) {
+    maximize_asked_at_ = size();
+  }
+  const Qt::WindowStates asked = windowState() & ~Qt::WindowActive;
+  const Qt::WindowStates wanted = (asked & ~SIZE_STATES) | (maximized ? Qt::WindowMaximized : Qt::WindowNoState);
+  // A request the window system did not apply still counts as asked, and asking again would send
+  // nothing: the window first asks for the other state.
+  if (asked == wanted && maximized != shown_maximized_) setWindowState(asked ^ Qt::WindowMaximized);
+  setWindowState(wanted);
+  setVisible(true);
+}
+
+void WebviewWindow::activate() {
+  raise();
+  if (!on_wayland()) {
+    activateWindow();
+    return;
+  }
+  // A Wayland compositor activates a window only with a token. Qt 6.4 takes one from
+  // XDG_ACTIVATION_TOKEN (a launcher's) and makes one itself only for a window it believes
+  // focused, with the serial of its last input, which the compositor refuses once the focus is
+  // elsewhere: a window brought back from the tray gets one made here.
+  if (qEnvironmentVariableIsEmpty("XDG_ACTIVATION_TOKEN")) {
+    const auto token = new_activation_token(QGuiApplication::desktopFileName().toStdString());
+    if (token) qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(*token));
+  }
+  // Asked of the platform window whatever Qt believes of the focus.
+  if (QWindow* handle = windowHandle()) handle->requestActivate();
+  // A token serves once; one left behind would reach the programs this one starts.
+  qunsetenv("XDG_ACTIVATION_TOKEN");
+}
+
+void WebviewWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  follow_window_states();
+}
+
+// The platform window is made when the widget is first shown (and made again by some flag
+// changes); its state change events are the ones the window system reports.
+void WebviewWindow::follow_window_states() {
+  QWindow* handle = windowHandle();
+  if (handle == nullptr || handle == followed_) return;
+  if (followed_) followed_->removeEventFilter(this);
+  followed_ = handle;
+  handle->installEventFilter(this);
+}
+
+void WebviewWindow::on_reported_states(Qt::WindowStates states) {
+  // A minimised window keeps the size state it had, as Qt's own widgets do.
+  if (states & Qt::WindowMinimized) states |= reported_states_ & (Qt::WindowMaximized | Qt::WindowFullScreen);
+  reported_states_ = states & ~Qt::WindowActive;
+  update_shown_maximized();
+}
+
+bool WebviewWindow::update_shown_maximized() {
+  const auto logical = [](QSize size) {
+    return LogicalSize{static_cast<double>(size.width()), static_cast<double>(size.height())};
+  };
+  const std::optional<LogicalSize> asked_at =
+      maximize_asked_at_ ? std::optional<LogicalSize>(logical(*maximize_asked_at_)) : std::nullopt;
+  const bool maximized =
+      framework::shown_maximized(reported_states_.testFlag(Qt::WindowMaximized), asked_at, logical(size()));
+  if (maximized) maximize_asked_at_.reset();
+  if (maximized == shown_maximized_) return false;
+  shown_maximized_ = maximized;
+  // The page reads the state again after each resize event: a state the window system reports
+  // after the size has changed is told the same way.
+  emit_resized();
+  return true;
+}
+
+void WebviewWindow::emit_resized() {
+  const qreal ratio = devicePixelRatioF();
+  runtime_.emit_event(&label_, "nuvik://resize",
+                      {{"width", static_cast<int>(width() * ratio)}, {"height", static_cast<int>(height() * ratio)}});
+}
+
 void WebviewWindow::closeEvent(QCloseEvent* event) {
   retire_document();
   event->accept();
@@ -239,29 +324,32 @@ void WebviewWindow::closeEvent(QCloseEvent* event) {
 
 void WebviewWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  const qreal ratio = devicePixelRatioF();
-  runtime_.emit_event(&label_, "nuvik://resize",
-                      {{"width", static_cast<int>(width() * ratio)}, {"height", static_cast<int>(height() * ratio)}});
+  if (!update_shown_maximized()) emit_resized();
 }
 
 void WebviewWindow::watch_render_widgets() {
   for (QObject* child : view_->findChildren<QWidget*>()) child->installEventFilter(this);
 }
 
-Qt::Edges WebviewWindow::edges_at(const QPoint& global) const {
+Qt::Edges WebviewWindow::edges_at(const QPointF& local) const {
   Qt::Edges edges;
-  if (decorated_ || !resizable_ || isMaximized() || isFullScreen()) return edges;
-  const QRect frame = frameGeometry();
-  if (global.x() - frame.left() < RESIZE_BORDER) edges |= Qt::LeftEdge;
-  if (frame.right() - global.x() < RESIZE_BORDER) edges |= Qt::RightEdge;
-  if (global.y() - frame.top() < RESIZE_BORDER) edges |= Qt::TopEdge;
-  if (frame.bottom() - global.y() < RESIZE_BORDER) edges |= Qt::BottomEdge;
+  if (decorated_ || !resizable_ || shown_maximized_ || reported_states_.testFlag(Qt::WindowFullScreen)) return edges;
+  const ResizeEdges sides = resize_edges_at({local.x(), local.y()},
+                                            {static_cast<double>(width()), static_cast<double>(height())});
+  if (sides.left) edges |= Qt::LeftEdge;
+  if (sides.right) edges |= Qt::RightEdge;
+  if (sides.top) edges |= Qt::TopEdge;
+  if (sides.bottom) edges |= Qt::BottomEdge;
   return edges;
 }
 
 // Undecorated resizable windows get resize borders: the view's render widget reports
 // the pointer near an edge, and a press there hands the resize to the window system.
 bool WebviewWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == followed_) {
+    if (event->type() == QEvent::WindowStateChange) on_reported_states(followed_->windowStates());
+    return false;
+  }
   if (event->type() == QEvent::ChildAdded) {
     watch_render_widgets();
     return false;
@@ -270,7 +358,7 @@ bool WebviewWindow::eventFilter(QObject* watched, QEvent* event) {
   if (widget == nullptr) return false;
   if (event->type() == QEvent::MouseMove) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
-    const Qt::Edges edges = edges_at(mouse->globalPosition().toPoint());
+    const Qt::Edges edges = edges_at(widget->mapTo(this, mouse->position()));
     if (edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge)) {
       widget->setCursor(Qt::SizeFDiagCursor);
     } else if (edges == (Qt::RightEdge | Qt::TopEdge) || edges == (Qt::LeftEdge | Qt::BottomEdge)) {
@@ -284,7 +372,7 @@ bool WebviewWindow::eventFilter(QObject* watched, QEvent* event) {
     }
   } else if (event->type() == QEvent::MouseButtonPress) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
-    const Qt::Edges edges = edges_at(mouse->globalPosition().toPoint());
+    const Qt::Edges edges = edges_at(widget->mapTo(this, mouse->position()));
     if (mouse->button() == Qt::LeftButton && edges && windowHandle() != nullptr) {
       return windowHandle()->startSystemResize(edges);
     }

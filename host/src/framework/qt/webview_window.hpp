@@ -6,6 +6,7 @@
 #include "framework/window_geometry.hpp"
 
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -16,6 +17,7 @@
 class QWebEngineProfile;
 class QWebEngineView;
 class QWebChannel;
+class QWindow;
 
 namespace nuvik::framework::detail {
 
@@ -49,16 +51,29 @@ class WebviewWindow : public QWidget {
   void set_always_on_top(bool on_top);
   bool start_system_move();
   void set_overlay(const std::optional<RgbaImage>& overlay);
+  // Whether the window system shows the window maximised, which is not always what was last
+  // asked of it: a compositor may refuse a request, and on X11 nothing says so.
+  [[nodiscard]] bool shown_maximized() const { return shown_maximized_; }
+  // Asks the window system to maximise or restore the window, and shows it.
+  void request_maximized(bool maximized);
+  // Raises the window and asks for the input focus.
+  void activate();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  [[nodiscard]] Qt::Edges edges_at(const QPoint& global) const;
+  [[nodiscard]] Qt::Edges edges_at(const QPointF& local) const;
   void apply_size_limits();
   void watch_render_widgets();
+  void follow_window_states();
+  void on_reported_states(Qt::WindowStates states);
+  // True when the shown state changed, which has been told to the page.
+  bool update_shown_maximized();
+  void emit_resized();
 
   Runtime& runtime_;
   std::string label_;
@@ -73,6 +88,12 @@ class WebviewWindow : public QWidget {
   QSize min_size_;
   QSize max_size_;
   QImage base_icon_;
+  // The platform window whose reported states reported_states_ holds.
+  QPointer<QWindow> followed_;
+  Qt::WindowStates reported_states_ = Qt::WindowNoState;
+  // The size at the last request to maximise, until it took effect.
+  std::optional<QSize> maximize_asked_at_;
+  bool shown_maximized_ = false;
 };
 
 // The icon with the overlay scaled into its bottom-right quarter.
