@@ -19,6 +19,8 @@ DEBIAN_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth x11-utils dbus dbus-x11 gnome-keyring libsecret-tools libglib2.0-bin
   chromium fonts-noto-cjk fonts-noto-color-emoji ffmpeg coturn
+  # dead network paths in the connection checks (iproute2's ss lists the connections)
+  nftables iproute2
   # the toolkit's own texts (file dialogs) in the user's language, and the user's folders
   qt6-translations-l10n xdg-user-dirs
   # Wayland sessions: the window on the compositor, screen sharing through the desktop portal

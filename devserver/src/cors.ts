@@ -7,8 +7,9 @@ const LOCAL_HTTP_ORIGIN = /^http:\/\/(127\.0\.0\.1|localhost)(:\d{1,5})?$/;
 
 const ALLOWED_METHODS = 'GET, POST, PUT, PATCH, DELETE';
 const ALLOWED_HEADERS = 'Authorization, Content-Type';
-// The account client reads the issued token from this header.
-const EXPOSED_HEADERS = 'set-auth-token';
+// The account client reads the issued token from set-auth-token; the messaging client learns the
+// server's clock from Date, which a cross-origin page may read only when it is exposed.
+const EXPOSED_HEADERS = 'set-auth-token, Date';
 const PREFLIGHT_MAX_AGE_SECONDS = '600';
 
 export function isAllowedOrigin(origin: string): boolean {

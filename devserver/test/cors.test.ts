@@ -44,10 +44,15 @@ describe('CORS on both servers', () => {
   const urlOf = (name: 'account' | 'messaging') =>
     name === 'account' ? harness.server.accountUrl : harness.server.messagingUrl;
 
-  it.each(servers)('%s server reflects an allowed origin and exposes the token header', async (name, path) => {
+  it.each(servers)('%s server reflects an allowed origin and exposes the token and Date headers', async (name, path) => {
+    const before = Date.now();
     const response = await fetch(urlOf(name) + path, { headers: { Origin: 'http://localhost:4173' } });
     expect(response.headers.get('access-control-allow-origin')).toBe('http://localhost:4173');
-    expect(response.headers.get('access-control-expose-headers')).toContain('set-auth-token');
+    expect(response.headers.get('access-control-expose-headers')?.split(/,\s*/)).toEqual(['set-auth-token', 'Date']);
+    // The page learns the server's clock from it, to the second.
+    const date = Date.parse(response.headers.get('date') ?? '');
+    expect(date).toBeGreaterThanOrEqual(Math.floor(before / 1000) * 1000);
+    expect(date).toBeLessThanOrEqual(Date.now());
     expect(response.headers.get('vary')).toContain('Origin');
   });
 

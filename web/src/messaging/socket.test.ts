@@ -8,8 +8,11 @@ import {
   STABLE_AFTER_MS,
   createSocket,
   socketAddress,
+  type PageChange,
   type SocketClient,
+  type SocketEnv,
 } from './socket';
+import { HIDDEN_LONG_MS, WAKE_CHECK_MS } from './socketHealth';
 
 // A WebSocket that the test drives: open, receive, drop; close() by the client only starts closing.
 class FakeWebSocket {
@@ -66,8 +69,8 @@ function latest(): FakeWebSocket {
 let client: SocketClient | null = null;
 let events: WsEvent[];
 
-function start(token = 'tok'): SocketClient {
-  client = createSocket(token);
+function start(token = 'tok', env?: SocketEnv): SocketClient {
+  client = createSocket(token, env);
   client.onEvent((event) => events.push(event));
   return client;
 }
@@ -332,5 +335,178 @@ describe('dispose', () => {
     unsubscribe();
     latest().receive('{"type":"typing","conversationId":"c1","userId":"u2"}');
     expect(seen).toEqual(['connection', 'reconnected']);
+  });
+});
+
+/** The page as the socket sees it, driven by the test: visibility, network events, REST failures. */
+function fakeEnv() {
+  let onPage: ((change: PageChange) => void) | null = null;
+  let onFailure: ((startedAt: number) => void) | null = null;
+  const env = {
+    hidden: false,
+    lost: 0,
+    now: () => Date.now(),
+    isHidden: () => env.hidden,
+    watchPage(listener: (change: PageChange) => void) {
+      onPage = listener;
+      return () => {
+        onPage = null;
+      };
+    },
+    onRequestFailed(listener: (startedAt: number) => void) {
+      onFailure = listener;
+      return () => {
+        onFailure = null;
+      };
+    },
+    pathLost() {
+      env.lost += 1;
+    },
+    page: (change: PageChange) => onPage?.(change),
+    requestFailed: (startedAt: number) => onFailure?.(startedAt),
+    watching: () => onPage !== null || onFailure !== null,
+  };
+  return env;
+}
+
+type Env = ReturnType<typeof fakeEnv>;
+
+const PONG = '{"type":"pong"}';
+
+/** The page does not run for this long: the clock moves on, no timer fires meanwhile. */
+function sleepFor(ms: number): void {
+  vi.setSystemTime(Date.now() + ms);
+}
+
+describe('a socket whose path died', () => {
+  it.each<[string, (env: Env) => void]>([
+    [
+      'the computer slept: the wake check came far later than due',
+      () => {
+        sleepFor(90_000);
+        vi.advanceTimersByTime(WAKE_CHECK_MS);
+      },
+    ],
+    [
+      'the page became visible after being hidden long',
+      (env) => {
+        env.page('hidden');
+        vi.advanceTimersByTime(HIDDEN_LONG_MS);
+        env.page('visible');
+      },
+    ],
+    [
+      'the engine went offline and online again',
+      (env) => {
+        env.page('offline');
+        env.page('online');
+      },
+    ],
+    ['a REST request found no network, nothing heard on the socket since it went out', (env) => env.requestFailed(Date.now())],
+    [
+      'a server that answered a ping left the next one unanswered until the one after was due',
+      () => {
+        vi.advanceTimersByTime(PING_INTERVAL_MS);
+        latest().receive(PONG);
+        events = [];
+        vi.advanceTimersByTime(PING_INTERVAL_MS * 2);
+      },
+    ],
+  ])('is given up and opened anew when %s', (_label, happen) => {
+    const env = fakeEnv();
+    start('tok', env);
+    const old = latest();
+    old.open();
+    events = [];
+    happen(env);
+    expect(env.lost).toBe(1);
+    expect(old.closeCalls).toBe(1);
+    expect(events).toEqual([{ type: 'connection', online: false }]);
+    // The old socket's late frames and close count for nothing.
+    old.receive('{"type":"typing","conversationId":"c1","userId":"u2"}');
+    old.drop();
+    expect(events).toHaveLength(1);
+    vi.advanceTimersByTime(RECONNECT_MIN_MS);
+    expect(FakeWebSocket.instances).toHaveLength(2);
+    latest().open();
+    expect(types()).toEqual(['connection', 'connection', 'reconnected']);
+  });
+
+  it.each<[string, (env: Env) => void]>([
+    [
+      'the page was hidden a short while',
+      (env) => {
+        env.page('hidden');
+        vi.advanceTimersByTime(HIDDEN_LONG_MS - 1);
+        env.page('visible');
+      },
+    ],
+    ['the engine says online without offline before it', (env) => env.page('online')],
+    [
+      'a REST request found no network, but the socket heard the server after it went out',
+      (env) => {
+        const startedAt = Date.now();
+        vi.advanceTimersByTime(10);
+        latest().receive('{"type":"typing","conversationId":"c1","userId":"u2"}');
+        env.requestFailed(startedAt);
+      },
+    ],
+    [
+      'a hidden page whose timers the engine held back a minute',
+      (env) => {
+        env.hidden = true;
+        sleepFor(60_000);
+        vi.advanceTimersByTime(WAKE_CHECK_MS);
+      },
+    ],
+    ['a server that never answers pings sent ten', () => vi.advanceTimersByTime(PING_INTERVAL_MS * 10)],
+    [
+      'a server that answers every ping, late',
+      () => {
+        for (let n = 0; n < 5; n += 1) {
+          vi.advanceTimersByTime(PING_INTERVAL_MS - 1);
+          latest().receive(PONG);
+          vi.advanceTimersByTime(1);
+        }
+      },
+    ],
+  ])('stays open when %s', (_label, happen) => {
+    const env = fakeEnv();
+    start('tok', env);
+    latest().open();
+    happen(env);
+    expect(env.lost).toBe(0);
+    expect(latest().closeCalls).toBe(0);
+    expect(FakeWebSocket.instances).toHaveLength(1);
+    // Nothing but pings went out.
+    expect(new Set(latest().sent)).toEqual(new Set(latest().sent.length > 0 ? ['{"type":"ping"}'] : []));
+  });
+
+  it('while no socket is open, takes only a sleep, which drops the dead connections before the next open', () => {
+    const env = fakeEnv();
+    const socket = start('tok', env);
+    env.page('offline');
+    env.page('online');
+    env.requestFailed(Date.now());
+    expect(env.lost).toBe(0);
+    sleepFor(90_000);
+    vi.advanceTimersByTime(WAKE_CHECK_MS);
+    expect(env.lost).toBe(1);
+    expect(FakeWebSocket.instances).toHaveLength(1);
+    socket.dispose();
+    expect(env.watching()).toBe(false);
+    expect(vi.getTimerCount()).toBe(0);
+  });
+
+  it('an offline seen by an earlier socket does not count for the next one', () => {
+    const env = fakeEnv();
+    start('tok', env);
+    latest().open();
+    env.page('offline');
+    latest().drop();
+    vi.advanceTimersByTime(RECONNECT_MIN_MS);
+    latest().open();
+    env.page('online');
+    expect(env.lost).toBe(0);
   });
 });

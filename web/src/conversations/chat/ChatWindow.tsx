@@ -2,7 +2,7 @@
 // with the open conversation's id while that conversation exists.
 
 import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { ApiError, apiAddSticker } from '../../messaging';
+import { ApiError, apiAddSticker, serverNow } from '../../messaging';
 import { MessageList, useChatReader, useChatSelector, type ChatStoreValue } from '../../messaging/store';
 import type { ChatWindowComposer } from '../composer/types';
 import { saveToFavorites } from '../favorites';
@@ -134,7 +134,7 @@ function ChatWindowConnected({ conversationId, composer, forwarding }: ChatWindo
     return { ids, last: messages.at(-1), viewsOf: (drawn) => buildViews(messages, inputs, drawn) };
   }, [buildViews, list, ids, viewConversation, viewChat, meId, getUser]);
 
-  const remainingMute = conversation ? selfMuteRemainingMs(conversation, Date.now()) : 0;
+  const remainingMute = conversation ? selfMuteRemainingMs(conversation, serverNow()) : 0;
   useEffect(() => {
     if (remainingMute <= 0) return;
     const timer = window.setTimeout(() => setMuteCheck((count) => count + 1), Math.min(remainingMute + 1000, MAX_TIMER_MS));

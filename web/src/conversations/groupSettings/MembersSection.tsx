@@ -5,7 +5,7 @@ import { Crown, Ellipsis, Mic, MicOff, Shield, ShieldOff, UserMinus, UserPlus } 
 import clsx from 'clsx';
 import { useState, type MouseEvent } from 'react';
 import { Avatar } from '../../account/avatar/Avatar';
-import type { Member, MemberRole } from '../../messaging';
+import { serverNow, type Member, type MemberRole } from '../../messaging';
 import { useChatReader, useChatSelector, type ChatStoreValue } from '../../messaging/store';
 import { ContextMenu, type ContextMenuItem } from '../../kit';
 import { ACTION_FAILED, failureText } from './failure';
@@ -53,7 +53,7 @@ export function MembersSection(props: MembersSectionProps) {
   const [memberMenu, setMemberMenu] = useState<MenuAt | null>(null);
   const [durationMenu, setDurationMenu] = useState<MenuAt | null>(null);
   const [error, setError] = useState<string | null>(null);
-  const now = new Date();
+  const now = new Date(serverNow());
 
   const run = (action: Promise<void>) => {
     action.catch((failure: unknown) => {

@@ -4,6 +4,7 @@ import { memo, useState, type MouseEvent } from 'react';
 import { Avatar } from '../../account/avatar/Avatar';
 import { ContextMenu, type ContextMenuItem } from '../../kit';
 import type { StartCall } from '../../calls';
+import { serverNow } from '../../messaging';
 import { MessageBody } from './MessageBody';
 import { messageMenu, opensRowMenu, QUICK_REACTIONS, type MenuAction, type MenuItemKey } from './messageMenu';
 import type { ChatEntity, MessageView } from './messageView';
@@ -125,7 +126,7 @@ function MessageRowView(props: MessageRowProps) {
         createdAt: message.createdAt,
         imageUploadId: message.image?.uploadId,
       },
-      { isGroup, actions: givenActions(props), openedAt: Date.now() },
+      { isGroup, actions: givenActions(props), openedAt: serverNow() },
     );
     if (!opensRowMenu(decided)) return;
     event.preventDefault();

@@ -27,7 +27,7 @@ export interface MenuContext {
   isGroup: boolean;
   /** The actions the caller gave; a missing one removes its item. */
   actions: ReadonlySet<MenuAction>;
-  /** Milliseconds since the epoch when the menu was opened. */
+  /** Milliseconds since the epoch on the server's clock (which stamped createdAt) when the menu was opened. */
   openedAt: number;
 }
 

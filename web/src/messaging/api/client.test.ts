@@ -4,9 +4,11 @@ import { z } from 'zod';
 import { TOKEN_KEY } from '../../account/token';
 import { MESSAGING_BASE_URL } from './baseUrl';
 import { apiRequest, apiUpload } from './client';
+import { onNetworkFailure } from './connections';
 import { ApiError, NETWORK_ERROR_MESSAGE } from './error';
 import { installFakeFetch, json, text } from './fakeFetch.test-support';
 import { ignoredReply, reply } from './read/reply';
+import { serverNow } from './serverClock';
 
 const anyReply = reply('any reply', z.unknown());
 
@@ -186,7 +188,48 @@ describe('apiRequest: error mapping', () => {
     controller.abort();
     const error = await failure(apiRequest('GET', '/api/me', anyReply, undefined, { signal: controller.signal }));
     expect(error.code).toBe('NETWORK_ERROR');
-    expect(wire.last().signal).toBe(controller.signal);
+    expect(wire.last().signal?.aborted).toBe(true);
+  });
+});
+
+describe('apiRequest: what the replies teach', () => {
+  const HOURS_2 = 2 * 3_600_000;
+
+  it.each([
+    ['ahead', HOURS_2],
+    ['behind', -HOURS_2],
+  ])("a reply's Date header sets the server's clock, %s of this one", async (_label, offset) => {
+    const serverTime = new Date(Date.now() + offset).toUTCString();
+    wire.answer(new Response('{}', { status: 200, headers: { Date: serverTime } }));
+    await apiRequest('GET', '/api/me', anyReply);
+    // A Date header is to the second.
+    expect(Math.abs(serverNow() - Date.now() - offset)).toBeLessThanOrEqual(1_000);
+  });
+
+  it.each([
+    ['the request cannot be sent', () => new TypeError('Failed to fetch'), true],
+    ['the reply body breaks off', () => () => brokenBody(200), true],
+    ['the server answers an error', () => json({ error: { code: 'X', message: 'x' } }, 500), false],
+    ['the server answers', () => json({}), false],
+  ] as const)('the network-failure listeners hear of it when %s', async (_label, answer, heard) => {
+    const starts: number[] = [];
+    const stop = onNetworkFailure((startedAt) => starts.push(startedAt));
+    const before = Date.now();
+    wire.answer(answer());
+    await apiRequest('GET', '/api/me', anyReply).catch(() => undefined);
+    stop();
+    expect(starts).toHaveLength(heard ? 1 : 0);
+    if (heard) expect(starts[0]).toBeGreaterThanOrEqual(before);
+  });
+
+  it('the network-failure listeners hear nothing of a request its caller aborted', async () => {
+    const starts: number[] = [];
+    const stop = onNetworkFailure((startedAt) => starts.push(startedAt));
+    const controller = new AbortController();
+    controller.abort();
+    await apiRequest('GET', '/api/me', anyReply, undefined, { signal: controller.signal }).catch(() => undefined);
+    stop();
+    expect(starts).toEqual([]);
   });
 });
 

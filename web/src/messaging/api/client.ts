@@ -1,13 +1,17 @@
 // The one way every REST request and upload reaches the messaging server: bearer token,
 // JSON bodies and the mapping of every failure to an ApiError. No retries and no time limit.
+// Every reply's Date header teaches the server's clock; every request is tracked, so a path
+// found dead can take the requests still waiting on it (connections.ts).
 
 import { z } from 'zod';
 import { readToken } from '../../account/token';
 import { MESSAGING_BASE_URL } from './baseUrl';
+import { trackRequest, type TrackedRequest } from './connections';
 import { networkError, readApiError, unknownError } from './error';
 import { readReplyValue, reply, type ReplyReader } from './read/reply';
 import type { Upload } from './records';
 import { uploadSchema } from './records/saved';
+import { learnServerTime } from './serverClock';
 
 export type HttpMethod = 'GET' | 'POST' | 'PUT' | 'PATCH' | 'DELETE';
 
@@ -26,20 +30,31 @@ function authorization(options: RequestOptions | undefined): Record<string, stri
   return token ? { Authorization: `Bearer ${token}` } : {};
 }
 
-async function send(path: string, init: RequestInit, options: RequestOptions | undefined): Promise<Response> {
+/** The request and its reply read to the end: the parsed JSON (null for a 2xx without a body) and the status. */
+async function exchange(path: string, init: RequestInit, options: RequestOptions | undefined): Promise<{ value: unknown; status: number }> {
+  const request = trackRequest(options?.signal);
   try {
-    return await fetch(MESSAGING_BASE_URL + path, options?.signal ? { ...init, signal: options.signal } : init);
-  } catch {
-    throw networkError();
+    let sent: Response;
+    try {
+      sent = await fetch(MESSAGING_BASE_URL + path, { ...init, signal: request.signal });
+    } catch {
+      request.failed();
+      throw networkError();
+    }
+    learnServerTime(sent.headers.get('Date'), request.startedAt, Date.now());
+    return await readReply(sent, request);
+  } finally {
+    request.done();
   }
 }
 
-async function readReply(reply: Response): Promise<{ value: unknown; status: number }> {
+async function readReply(reply: Response, request: TrackedRequest): Promise<{ value: unknown; status: number }> {
   if (!reply.ok) throw await readApiError(reply);
   let text: string;
   try {
     text = await reply.text();
   } catch {
+    request.failed();
     throw networkError();
   }
   // A 2xx without a body (204, or an empty 200) is a success all the same.
@@ -69,7 +84,7 @@ export async function apiRequest<T>(
     headers['Content-Type'] = 'application/json';
     init.body = JSON.stringify(body);
   }
-  const { value, status } = await readReply(await send(path, init, options));
+  const { value, status } = await exchange(path, init, options);
   return readReplyValue(reader, value, status);
 }
 
@@ -90,7 +105,6 @@ export async function apiUpload(file: File, size?: UploadSize | null, options?: 
     form.append('height', String(size.height));
   }
   // No Content-Type: the multipart encoder sets its own, with the boundary.
-  const sent = await send('/api/uploads', { method: 'POST', headers: authorization(options), body: form }, options);
-  const { value, status } = await readReply(sent);
+  const { value, status } = await exchange('/api/uploads', { method: 'POST', headers: authorization(options), body: form }, options);
   return readReplyValue(uploadReply, value, status).upload;
 }

@@ -7,6 +7,8 @@ export {
   readApiError,
   type ApiErrorCode,
 } from './error';
+export { dropDeadConnections, onNetworkFailure } from './connections';
+export { serverNow } from './serverClock';
 export { apiRequest, apiUpload, type HttpMethod, type RequestOptions, type UploadSize } from './client';
 export type { ReplyReader } from './read/reply';
 export { buildSearchQuery, type MessagePageQuery, type PagingQuery, type SearchPaging } from './path';

@@ -2,6 +2,7 @@
 // and never rebound; `start` runs the first load and the socket, `stop` cancels that run
 // (a later `start` begins a fresh one, as React's development double mount does).
 
+import { serverNow } from '../../api';
 import type { WsEventListener } from '../../events';
 import { createSocket } from '../../socket';
 import { refreshAllAvatars } from '../../../account/avatar/avatarCaches';
@@ -36,7 +37,8 @@ export interface ChatController {
 export const defaultChatDeps: ChatDeps = {
   createSocket,
   refreshAllAvatars,
-  now: () => Date.now(),
+  // Pending copies and optimistic pins are stamped on the server's clock, like the records they stand for.
+  now: serverNow,
   sendDeadline: { replyMs: settings.sendDeadlineMs, uploadBytesPerSecond: SEND_UPLOAD_MIN_BYTES_PER_SECOND },
   nextFrame,
 };
