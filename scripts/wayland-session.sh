@@ -7,12 +7,14 @@
 # when it ends, everything the session started ends by its PID and the script exits with the
 # command's status.
 #
-# Usage: wayland-session.sh [--outputs 1|2] [--pointer] [--no-xwayland] [--] command [args...]
+# Usage: wayland-session.sh [--outputs 1|2] [--pointer] [--no-xwayland] [--no-portal] [--] command [args...]
 #   --outputs 2    a second 1920x1080 output, HEADLESS-2, right of HEADLESS-1
 #   --pointer      a pointer device in sway's seat, so that `swaymsg seat - cursor ...` reaches
 #                  clients as real pointer input; lines written to $XDG_RUNTIME_DIR/pointer
 #                  ("move X Y" in layout pixels, "press", "release") move and press it too
 #   --no-xwayland  no X server (DISPLAY stays unset)
+#   --no-portal    no desktop portal, as on a desktop that has none: neither started here nor
+#                  started by the bus when a client asks for it
 # Screen casts ask the session's own chooser, which answers with the output named in
 # $XDG_RUNTIME_DIR/cast-choice (HEADLESS-1 at first); an empty answer is the user cancelling.
 set -euo pipefail
@@ -20,18 +22,20 @@ set -euo pipefail
 outputs=1
 with_pointer=0
 with_xwayland=1
+with_portal=1
 while (($#)); do
   case $1 in
     --outputs) outputs=$2; shift 2 ;;
     --pointer) with_pointer=1; shift ;;
     --no-xwayland) with_xwayland=0; shift ;;
+    --no-portal) with_portal=0; shift ;;
     --) shift; break ;;
     -*) echo "wayland-session: unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
 done
 if (($# == 0)) || [[ $outputs != [12] ]]; then
-  echo "usage: $0 [--outputs 1|2] [--pointer] [--no-xwayland] [--] command [args...]" >&2
+  echo "usage: $0 [--outputs 1|2] [--pointer] [--no-xwayland] [--no-portal] [--] command [args...]" >&2
   exit 2
 fi
 # The helpers the host's build makes (host/tests/wayland).
@@ -109,8 +113,24 @@ export XDG_RUNTIME_DIR=$runtime_dir XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP
 unset DISPLAY WAYLAND_DISPLAY SWAYSOCK I3SOCK XAUTHORITY DBUS_SESSION_BUS_ADDRESS PIPEWIRE_REMOTE
 
 # ---- session bus ---------------------------------------------------------------------------
+bus_config=(--session)
+if ((!with_portal)); then
+  # A service folder searched before the system's, in which the portal's name starts nothing.
+  mkdir "$runtime_dir/bus-services"
+  printf '[D-BUS Service]\nName=org.freedesktop.portal.Desktop\nExec=/bin/false\n' \
+    >"$runtime_dir/bus-services/org.freedesktop.portal.Desktop.service"
+  cat >"$runtime_dir/bus.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <servicedir>$runtime_dir/bus-services</servicedir>
+  <include>/usr/share/dbus-1/session.conf</include>
+</busconfig>
+EOF
+  bus_config=(--config-file="$runtime_dir/bus.conf")
+fi
 mkfifo "$runtime_dir/bus-ready"
-dbus-daemon --session --nofork --nopidfile --address="unix:path=$runtime_dir/bus" \
+dbus-daemon "${bus_config[@]}" --nofork --nopidfile --address="unix:path=$runtime_dir/bus" \
   --print-address=3 3>"$runtime_dir/bus-ready" >"$logs/dbus.log" 2>&1 &
 started $!
 read -r -t 10 DBUS_SESSION_BUS_ADDRESS <"$runtime_dir/bus-ready" || failed "the session bus" dbus
@@ -180,27 +200,29 @@ started $!
 on_bus org.freedesktop.secrets || failed "the keyring" keyring
 
 # ---- portals -------------------------------------------------------------------------------
-# Both started here with this session's settings; bus activation would read the caller's.
-echo HEADLESS-1 >"$runtime_dir/cast-choice"
-cat >"$runtime_dir/xdpw.ini" <<EOF
+if ((with_portal)); then
+  # Both started here with this session's settings; bus activation would read the caller's.
+  echo HEADLESS-1 >"$runtime_dir/cast-choice"
+  cat >"$runtime_dir/xdpw.ini" <<EOF
 [screencast]
 chooser_type=simple
 chooser_cmd=cat $runtime_dir/cast-choice
 max_fps=30
 EOF
-# xdg-desktop-portal-wlr 0.7 starts a cast only once the compositor offers DMA-BUF frames,
-# which a compositor without a render node never does; the shim has it cast over shared memory.
-shim=
-if [[ $(dpkg-query -W -f='${Version}' xdg-desktop-portal-wlr 2>/dev/null) == 0.7.* && ! -e /dev/dri/renderD128 ]]; then
-  shim=$helpers/xdpw-shm-shim.so
-  [[ -f $shim ]] || { say "$shim is missing: build the host (scripts/build.sh)"; exit 1; }
+  # xdg-desktop-portal-wlr 0.7 starts a cast only once the compositor offers DMA-BUF frames,
+  # which a compositor without a render node never does; the shim has it cast over shared memory.
+  shim=
+  if [[ $(dpkg-query -W -f='${Version}' xdg-desktop-portal-wlr 2>/dev/null) == 0.7.* && ! -e /dev/dri/renderD128 ]]; then
+    shim=$helpers/xdpw-shm-shim.so
+    [[ -f $shim ]] || { say "$shim is missing: build the host (scripts/build.sh)"; exit 1; }
+  fi
+  LD_PRELOAD=$shim /usr/libexec/xdg-desktop-portal-wlr -c "$runtime_dir/xdpw.ini" >"$logs/xdpw.log" 2>&1 &
+  started $!
+  on_bus org.freedesktop.impl.portal.desktop.wlr || failed xdg-desktop-portal-wlr xdpw
+  /usr/libexec/xdg-desktop-portal >"$logs/portal.log" 2>&1 &
+  started $!
+  on_bus org.freedesktop.portal.Desktop || failed xdg-desktop-portal portal
 fi
-LD_PRELOAD=$shim /usr/libexec/xdg-desktop-portal-wlr -c "$runtime_dir/xdpw.ini" >"$logs/xdpw.log" 2>&1 &
-started $!
-on_bus org.freedesktop.impl.portal.desktop.wlr || failed xdg-desktop-portal-wlr xdpw
-/usr/libexec/xdg-desktop-portal >"$logs/portal.log" 2>&1 &
-started $!
-on_bus org.freedesktop.portal.Desktop || failed xdg-desktop-portal portal
 
 # ---- pointer -------------------------------------------------------------------------------
 if ((with_pointer)); then

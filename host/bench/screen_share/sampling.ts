@@ -70,6 +70,29 @@ function busiestThreads(before: Map<string, number>, after: Map<string, number>,
 
 export const now = () => performance.timeOrigin + performance.now();
 
+export interface Paced {
+  cpuPerSecond: number;
+  threads: string;
+}
+
+/**
+ * The CPU seconds per second of `pid`'s tree while `window` is repainted in new colours at a
+ * fixed rate, whatever the share shows meanwhile: the same work for every sharer, where the
+ * paint -> shown loop paints as fast as each paint shows.
+ */
+export async function pacedCpu(pid: number, window: PaintWindow, paintsPerSecond: number, seconds: number): Promise<Paced> {
+  const interval = 1000 / paintsPerSecond;
+  const cpuBefore = treeCpuSeconds(pid);
+  const threadsBefore = threadCpuSeconds(pid);
+  const started = now();
+  for (let paint = 0; paint < paintsPerSecond * seconds; paint++) {
+    await window.paintHalves(PALETTE[paint % PALETTE.length]!, PALETTE[(paint + 3) % PALETTE.length]!);
+    await new Promise((r) => setTimeout(r, Math.max(0, started + (paint + 1) * interval - now())));
+  }
+  const elapsed = (now() - started) / 1000;
+  return { cpuPerSecond: (treeCpuSeconds(pid) - cpuBefore) / elapsed, threads: busiestThreads(threadsBefore, threadCpuSeconds(pid), elapsed) };
+}
+
 /**
  * Installs the watcher in a page: `__nvArm(selector, points, colours, timeoutMs)` checks the
  * video's frames and `__nvSeen` resolves with the page's

@@ -29,10 +29,19 @@ struct CastChunk {
   bool corrupted = false;
 };
 
+enum class CastCopy {
+  // No picture to copy: a corrupted or empty chunk, or one too short for the picture or lying
+  // outside its memory. The frame is left as it was.
+  none,
+  // The frame held this very picture already.
+  unchanged,
+  changed,
+};
+
 // Copies the chunk's picture into `frame` as blue, green, red, alpha rows of width * 4 bytes,
-// opaque where the layout has no alpha, writing into the frame's own memory. False, with the
-// frame left as it was, when there is no picture to copy: a corrupted or empty chunk, or one
-// too short for the picture or lying outside its memory.
-bool copy_cast_frame(const CastChunk& chunk, const CastPicture& picture, CapturedFrame& frame);
+// opaque where the layout has no alpha, writing into the frame's own memory, and says whether
+// the frame held another picture before. Desktops send a picture again that has not changed (a
+// compositor redraws an output several times for one change of a window).
+CastCopy copy_cast_frame(const CastChunk& chunk, const CastPicture& picture, CapturedFrame& frame);
 
 }  // namespace nuvik::pipewire

@@ -26,10 +26,11 @@ using Clock = GrabClock;
 // The longest wait on the loop before the cancel flag and the session are looked at again.
 constexpr std::chrono::milliseconds kWaitSlice{100};
 
-// The cast's frames come only when the screen changes. The newest is copied out of its buffer
-// at once, so the producer has the buffer back before the frame goes on; it is handed out at
-// the pace of X11 grabs, and when the screen stays still the last picture is handed out again,
-// marked still, as often as X11 grabs a still picture.
+// The cast's frames come only when the screen changes, often several of the same picture for
+// one change. The newest is copied out of its buffer at once, so the producer has the buffer
+// back before the frame goes on; a new picture is handed out at the pace of X11 grabs, and when
+// the screen stays still the last picture is handed out again, marked still, as often as X11
+// grabs a still picture.
 class CastStream final : public CaptureStream {
  public:
   CastStream(CastRemote remote, const CaptureSettings& settings)
@@ -179,7 +180,8 @@ class CastStream final : public CaptureStream {
       const CastChunk chunk{static_cast<const std::uint8_t*>(plane.data), plane.maxsize, plane.chunk->offset,
                             plane.chunk->size, plane.chunk->stride,
                             (plane.chunk->flags & SPA_CHUNK_FLAG_CORRUPTED) != 0};
-      if (copy_cast_frame(chunk, *stream.picture_, stream.latest_)) {
+      // A picture sent again is no change: the still refreshes carry it, as on X11.
+      if (copy_cast_frame(chunk, *stream.picture_, stream.latest_) == CastCopy::changed) {
         stream.has_picture_ = true;
         stream.fresh_ = true;
       }

@@ -63,7 +63,7 @@ TEST(CastFrame, CopiesThePictureIntoPackedBgraRows) {
     const CastChunk chunk{memory.data(), static_cast<std::uint32_t>(memory.size()), c.offset, needed, c.stride, false};
     CapturedFrame frame;
     frame.still = true;
-    ASSERT_TRUE(copy_cast_frame(chunk, {c.layout, kWidth, kHeight}, frame));
+    ASSERT_EQ(copy_cast_frame(chunk, {c.layout, kWidth, kHeight}, frame), CastCopy::changed);
     EXPECT_EQ(frame.width, kWidth);
     EXPECT_EQ(frame.height, kHeight);
     EXPECT_FALSE(frame.still);
@@ -106,7 +106,7 @@ TEST(CastFrame, LeavesTheFrameAloneWhenTheChunkHasNoWholePicture) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CapturedFrame frame{7, 5, {1, 2, 3}, true};
-    EXPECT_FALSE(copy_cast_frame(c.chunk, c.picture, frame));
+    EXPECT_EQ(copy_cast_frame(c.chunk, c.picture, frame), CastCopy::none);
     EXPECT_EQ(frame.width, 7u);
     EXPECT_EQ(frame.height, 5u);
     EXPECT_EQ(frame.pixels, (std::vector<std::uint8_t>{1, 2, 3}));
@@ -121,7 +121,7 @@ TEST(CastFrame, TakesTheOffsetModuloTheMemorysSize) {
   const auto max_size = static_cast<std::uint32_t>(memory.size());
   const CastChunk chunk{memory.data(), max_size, max_size + 4, kStride * kHeight, kStride, false};
   CapturedFrame frame;
-  ASSERT_TRUE(copy_cast_frame(chunk, {CastLayout::bgra, kWidth, kHeight}, frame));
+  ASSERT_EQ(copy_cast_frame(chunk, {CastLayout::bgra, kWidth, kHeight}, frame), CastCopy::changed);
   const auto first = bgra_at(0, 0);
   EXPECT_EQ((std::array<std::uint8_t, 4>{frame.pixels[0], frame.pixels[1], frame.pixels[2], frame.pixels[3]}), first);
 }
@@ -133,8 +133,40 @@ TEST(CastFrame, WritesIntoTheFramesOwnMemory) {
   CapturedFrame frame;
   frame.pixels.reserve(1024);
   const std::uint8_t* storage = frame.pixels.data();
-  ASSERT_TRUE(copy_cast_frame(chunk, {CastLayout::bgrx, kWidth, kHeight}, frame));
+  ASSERT_EQ(copy_cast_frame(chunk, {CastLayout::bgrx, kWidth, kHeight}, frame), CastCopy::changed);
   EXPECT_EQ(frame.pixels.data(), storage);
+}
+
+// The same picture sent again is unchanged in every layout (the fourth byte of an x layout
+// included, which the frame holds as opaque); a change of one byte anywhere, or of the size, is
+// a change, and is copied.
+TEST(CastFrame, SaysWhetherTheFrameHeldThePictureAlready) {
+  constexpr std::uint32_t kStride = kWidth * 4;
+  constexpr std::uint32_t kSize = kStride * kHeight;
+  for (const CastLayout layout : {CastLayout::bgrx, CastLayout::bgra, CastLayout::rgbx, CastLayout::rgba}) {
+    SCOPED_TRACE(static_cast<int>(layout));
+    auto memory = shared_memory(layout, 0, kStride, kSize);
+    const CastChunk chunk{memory.data(), kSize, 0, kSize, kStride, false};
+    const CastPicture picture{layout, kWidth, kHeight};
+    CapturedFrame frame;
+    ASSERT_EQ(copy_cast_frame(chunk, picture, frame), CastCopy::changed);
+    const std::vector<std::uint8_t> first = frame.pixels;
+    frame.still = true;
+    EXPECT_EQ(copy_cast_frame(chunk, picture, frame), CastCopy::unchanged);
+    EXPECT_EQ(frame.pixels, first);
+
+    // The last byte of the last pixel: alpha in a layout with alpha, nothing in an x layout.
+    const bool has_alpha = layout == CastLayout::bgra || layout == CastLayout::rgba;
+    memory[kSize - 1] ^= 0x01;
+    EXPECT_EQ(copy_cast_frame(chunk, picture, frame), has_alpha ? CastCopy::changed : CastCopy::unchanged);
+    memory[kSize - 4] ^= 0x01;
+    ASSERT_EQ(copy_cast_frame(chunk, picture, frame), CastCopy::changed);
+    const std::size_t moved = layout == CastLayout::rgbx || layout == CastLayout::rgba ? kSize - 2 : kSize - 4;
+    EXPECT_EQ(frame.pixels[moved], first[moved] ^ 0x01);
+
+    const CastChunk narrower{memory.data(), kSize, 0, kSize, kStride, false};
+    EXPECT_EQ(copy_cast_frame(narrower, {layout, kWidth - 1, kHeight}, frame), CastCopy::changed);
+  }
 }
 
 }  // namespace

@@ -158,6 +158,28 @@ TEST_F(PipeWireCast, FollowsASizeChangeAndRepeatsTheLastPictureWhileTheSourceIsS
   EXPECT_TRUE(shows(again.value().frame, 96, 40, {200, 100, 50, 255}));
 }
 
+// The source sends its picture every 10 ms, as a compositor redraws an output: only a new
+// picture is a change, the same one sent again comes out as the still refreshes.
+TEST_F(PipeWireCast, HandsOutAPictureSentAgainAsStillUntilAnotherComes) {
+  const SourcePicture grey{SPA_VIDEO_FORMAT_BGRx, 64, 48, {90, 90, 90, 0}, 0, 0};
+  testing::TestCastSource source(daemon.connect(), grey);
+  Cast cast = cast_of(source);
+  ASSERT_TRUE(cast.stream);
+  source.produce(true);
+  ASSERT_TRUE(frame_where(*cast.stream, changed).ok());
+  for (int repeat = 0; repeat < 3; ++repeat) {
+    auto again = cast.stream->next_frame(watchdog.cancel);
+    ASSERT_TRUE(again.ok()) << again.error();
+    EXPECT_TRUE(again.value().frame.still) << "repeat " << repeat;
+    EXPECT_TRUE(shows(again.value().frame, 64, 48, {90, 90, 90, 255}));
+  }
+
+  source.show({SPA_VIDEO_FORMAT_BGRx, 64, 48, {10, 200, 30, 0}, 0, 0});
+  auto next = frame_where(*cast.stream, changed);
+  ASSERT_TRUE(next.ok()) << next.error();
+  EXPECT_TRUE(shows(next.value().frame, 64, 48, {10, 200, 30, 255}));
+}
+
 TEST_F(PipeWireCast, EndsWhenTheSourceNodeGoesAway) {
   testing::TestCastSource source(daemon.connect(), {SPA_VIDEO_FORMAT_BGRx, 32, 32, {1, 2, 3, 0}, 0, 0});
   Cast cast = cast_of(source);

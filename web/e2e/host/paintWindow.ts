@@ -10,7 +10,7 @@ export const PAINT_WINDOW = process.env.NUVIK_PAINT_WINDOW ?? join(REPO, 'build/
 
 export type Rgb = [number, number, number];
 
-const hex = ([r, g, b]: Rgb) => [r, g, b].map((value) => value.toString(16).padStart(2, '0')).join('');
+export const hex = ([r, g, b]: Rgb) => [r, g, b].map((value) => value.toString(16).padStart(2, '0')).join('');
 
 export interface OwnDisplay {
   /** The X display, as DISPLAY names it. */

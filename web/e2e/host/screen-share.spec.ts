@@ -8,15 +8,16 @@ import { type OwnDisplay, PaintWindow, type Rgb, startOwnDisplay } from './paint
 import {
   browserJoins,
   createRoom,
+  expectRemoteScreen,
+  expectShareEnded,
   hostJoins,
   MEMBER_ARGS,
+  OVERLAY_URL,
+  overlayOpen,
   pick,
   run,
-  SAMPLE_SOURCE,
   screenSourceName,
   SETTLE,
-  shareButton,
-  shows,
   signedInHostPage,
   signedInMemberPage,
   waitUntil,
@@ -30,7 +31,6 @@ import {
 // screen. The share ends from the overlay window's stop button and when the shared window closes.
 
 const WINDOW_TITLE = 'Nuvik 共享测试窗口';
-const OVERLAY_URL = 'nuvik://localhost/index.html?overlay=share';
 
 const RED: Rgb = [255, 0, 0];
 const BLUE: Rgb = [0, 0, 255];
@@ -73,40 +73,6 @@ async function browserSignedIn(token: string): Promise<Page> {
   return signedInMemberPage(browser, pageServer.url, devserver, token);
 }
 
-/** Samples the other member's screen video (the only screen tile on that side). */
-function remoteScreenSamples(page: Page, points: [number, number][]): Promise<number[][] | null> {
-  return page.evaluate(
-    ([source, at]) => {
-      const video = document.querySelector<HTMLVideoElement>('.droom-tile.is-screen video.droom-tile-video');
-      if (!video) return null;
-      return (new Function(`return ${source}`)() as (element: Element, points: [number, number][]) => number[][] | null)(video, at);
-    },
-    [SAMPLE_SOURCE, points] as const,
-  );
-}
-
-async function expectRemoteScreen(page: Page, points: [number, number][], colours: Rgb[], what: string): Promise<void> {
-  let last: number[][] | null = null;
-  try {
-    await expect
-      .poll(async () => shows((last = await remoteScreenSamples(page, points)), colours), { timeout: 45_000 })
-      .toBe(true);
-  } catch {
-    throw new Error(`${what}: the other member's screen video shows ${JSON.stringify(last)}`);
-  }
-}
-
-async function overlayOpen(target: HostProcess): Promise<boolean> {
-  const targets = (await (await fetch(`http://127.0.0.1:${target.port}/json/list`)).json()) as { type: string; url: string }[];
-  return targets.some((entry) => entry.type === 'page' && entry.url.startsWith(OVERLAY_URL));
-}
-
-async function expectShareEnded(hostPage: CdpPage, member: Page): Promise<void> {
-  await expect(member.locator('.droom-tile.is-screen')).toHaveCount(0, SETTLE);
-  await waitUntil(hostPage, shareButton('共享屏幕'), 'the share button off again');
-  await expect.poll(() => overlayOpen(host!), SETTLE).toBe(false);
-}
-
 test('a window and the screen picked in the host reach the other member and stop from the overlay or by closing the window', async () => {
   test.setTimeout(240_000);
   await control('POST', 'reset');
@@ -136,7 +102,7 @@ test('a window and the screen picked in the host reach the other member and stop
     await waitUntil(overlay, "document.querySelector('.share-overlay-stop')", 'the overlay stop button');
     await run(overlay, "document.querySelector('.share-overlay-stop').click()");
     overlay.close();
-    await expectShareEnded(hostPage, member);
+    await expectShareEnded(host!, hostPage, member);
   });
 
   await test.step('a window that closes while shared ends the share', async () => {
@@ -145,7 +111,7 @@ test('a window and the screen picked in the host reach the other member and stop
     await pick(hostPage, windowName, { points: halves, colours: [BLUE, RED] });
     await expectRemoteScreen(member, halves, [BLUE, RED], 'blue | red');
     await window.close();
-    await expectShareEnded(hostPage, member);
+    await expectShareEnded(host!, hostPage, member);
   });
 
   await test.step('the whole screen, stopped from the overlay', async () => {
@@ -166,6 +132,6 @@ test('a window and the screen picked in the host reach the other member and stop
     await waitUntil(overlay, "document.querySelector('.share-overlay-stop')", 'the overlay stop button');
     await run(overlay, "document.querySelector('.share-overlay-stop').click()");
     overlay.close();
-    await expectShareEnded(hostPage, member);
+    await expectShareEnded(host!, hostPage, member);
   });
 });

@@ -104,30 +104,100 @@ export function shows(samples: number[][] | null, expected: Rgb[]): boolean {
   return samples !== null && expected.every((colour, index) => near(samples[index], colour));
 }
 
+/** A picker card's thumbnail of the given colours; none for a source the desktop's own dialog picks. */
+export type CardPicture = { points: [number, number][]; colours: Rgb[] } | 'none';
+
 /**
- * Opens the picker, waits until the source's card shows a thumbnail of the given colours (a
- * reopened picker may still show the last list for a moment), checks the groups and picks it.
+ * Opens the picker, waits for the source's card (until it shows a thumbnail of the given
+ * colours: a reopened picker may still show the last list for a moment), checks the groups and
+ * picks it; the share then runs, unless `starts` is false (the desktop's dialog may refuse it).
  */
-export async function pick(page: CdpPage, name: string, thumbnail: { points: [number, number][]; colours: Rgb[] }): Promise<void> {
+export async function pick(
+  page: CdpPage,
+  name: string,
+  picture: CardPicture,
+  { groups = ['屏幕', '窗口'], starts = true }: { groups?: string[]; starts?: boolean } = {},
+): Promise<void> {
   await waitUntil(page, shareButton('共享屏幕'), 'the share button');
   await run(page, `${shareButton('共享屏幕')}.click()`);
-  const image = `${pickerCard(name)}?.querySelector('img')`;
+  const groupTitles = "[...document.querySelectorAll('.ssp-group-title')].map((node) => node.textContent)";
+  if (picture === 'none') {
+    // Nothing more comes to such a card once it shows, and the list it is in may still be
+    // replaced (a reopened picker shows the last one first): it is read and clicked at once.
+    let seen: { groups: string[]; image: boolean } | null = null;
+    await expect
+      .poll(
+        async () =>
+          (seen = await page.evaluate(`(() => {
+            const card = ${pickerCard(name)};
+            if (!card) return null;
+            const seen = { groups: ${groupTitles}, image: Boolean(card.querySelector('img')) };
+            card.click();
+            return seen;
+          })()`)),
+        { message: `the card of ${name}`, timeout: SETTLE.timeout },
+      )
+      .not.toBeNull();
+    expect(seen).toEqual({ groups, image: false });
+  } else {
+    const image = `${pickerCard(name)}?.querySelector('img')`;
+    let last: number[][] | null = null;
+    await expect
+      .poll(
+        async () => {
+          last = await page.evaluate<number[][] | null>(
+            `(() => { const image = ${image}; return image?.complete ? (${SAMPLE_SOURCE})(image, ${JSON.stringify(picture.points)}) : null; })()`,
+          );
+          return shows(last, picture.colours);
+        },
+        { message: `the thumbnail of ${name}`, timeout: SETTLE.timeout },
+      )
+      .toBe(true);
+    expect(await page.evaluate<string[]>(groupTitles)).toEqual(groups);
+    await run(page, `${pickerCard(name)}.click()`);
+  }
+  if (starts) await waitUntil(page, shareButton('停止共享'), 'the share running');
+}
+
+/** Samples the other member's screen video (the only screen tile on that side). */
+export function remoteScreenSamples(page: Page, points: [number, number][]): Promise<number[][] | null> {
+  return page.evaluate(
+    ([source, at]) => {
+      const video = document.querySelector<HTMLVideoElement>('.droom-tile.is-screen video.droom-tile-video');
+      if (!video) return null;
+      return (new Function(`return ${source}`)() as (element: Element, points: [number, number][]) => number[][] | null)(video, at);
+    },
+    [SAMPLE_SOURCE, points] as const,
+  );
+}
+
+export async function expectRemoteScreen(page: Page, points: [number, number][], colours: Rgb[], what: string): Promise<void> {
   let last: number[][] | null = null;
-  await expect
-    .poll(
-      async () => {
-        last = await page.evaluate<number[][] | null>(
-          `(() => { const image = ${image}; return image?.complete ? (${SAMPLE_SOURCE})(image, ${JSON.stringify(thumbnail.points)}) : null; })()`,
-        );
-        return shows(last, thumbnail.colours);
-      },
-      { message: `the thumbnail of ${name}`, timeout: SETTLE.timeout },
-    )
-    .toBe(true);
-  const groups = await page.evaluate<string[]>("[...document.querySelectorAll('.ssp-group-title')].map((node) => node.textContent)");
-  expect(groups).toEqual(['屏幕', '窗口']);
-  await run(page, `${pickerCard(name)}.click()`);
-  await waitUntil(page, shareButton('停止共享'), 'the share running');
+  try {
+    await expect
+      .poll(async () => shows((last = await remoteScreenSamples(page, points)), colours), { timeout: 45_000 })
+      .toBe(true);
+  } catch {
+    const video = await page.evaluate(() => {
+      const element = document.querySelector<HTMLVideoElement>('.droom-tile.is-screen video.droom-tile-video');
+      return element ? { readyState: element.readyState, width: element.videoWidth, height: element.videoHeight } : 'no screen tile';
+    });
+    throw new Error(`${what}: the other member's screen video (${JSON.stringify(video)}) shows ${JSON.stringify(last)}`);
+  }
+}
+
+export const OVERLAY_URL = 'nuvik://localhost/index.html?overlay=share';
+
+export async function overlayOpen(host: HostProcess): Promise<boolean> {
+  const targets = (await (await fetch(`http://127.0.0.1:${host.port}/json/list`)).json()) as { type: string; url: string }[];
+  return targets.some((entry) => entry.type === 'page' && entry.url.startsWith(OVERLAY_URL));
+}
+
+/** The share is over on both sides: the other member's tile gone, the host's button and overlay back to none. */
+export async function expectShareEnded(host: HostProcess, hostPage: CdpPage, member: Page): Promise<void> {
+  await expect(member.locator('.droom-tile.is-screen')).toHaveCount(0, SETTLE);
+  await waitUntil(hostPage, shareButton('共享屏幕'), 'the share button off again');
+  await expect.poll(() => overlayOpen(host), SETTLE).toBe(false);
 }
 
 /** The name the picker gives the first screen. */

@@ -5,10 +5,10 @@ import { createInterface } from 'node:readline';
 import { promisify } from 'node:util';
 
 // A headless Wayland desktop of a check's own (scripts/wayland-session.sh, with its pointer):
-// sway with XWayland, swaybar's notification area, the desktop portal, on a private bus. The
-// session's command reports what a program needs to run there, then waits for the exit code
-// to end with. The check plays the user through sway's seat and reads the windows as sway
-// lays them out.
+// sway with XWayland, swaybar's notification area, the desktop portal, on a private bus; a
+// second output, or no portal at all, where a check asks for them. The session's command
+// reports what a program needs to run there, then waits for the exit code to end with. The
+// check plays the user through sway's seat and reads the windows as sway lays them out.
 
 const SCRIPT = resolve(import.meta.dirname, '../../../scripts/wayland-session.sh');
 const REPORTED = [
@@ -94,8 +94,16 @@ function findWindow(node: TreeNode, pid: number): SwayWindow | null {
   return null;
 }
 
-export async function startWaylandSession(): Promise<WaylandSession> {
-  const child = spawn(SCRIPT, ['--pointer', '--', 'bash', '-c', REPORT], { stdio: ['pipe', 'pipe', 'inherit'] });
+export interface WaylandSessionOptions {
+  /** HEADLESS-2 beside HEADLESS-1. */
+  outputs?: 1 | 2;
+  /** False: a desktop without the portal. */
+  portal?: boolean;
+}
+
+export async function startWaylandSession({ outputs = 1, portal = true }: WaylandSessionOptions = {}): Promise<WaylandSession> {
+  const options = ['--pointer', '--outputs', String(outputs), ...(portal ? [] : ['--no-portal'])];
+  const child = spawn(SCRIPT, [...options, '--', 'bash', '-c', REPORT], { stdio: ['pipe', 'pipe', 'inherit'] });
   const exited = new Promise<number | null>((done) => child.on('exit', (code) => done(code)));
   const report: string[] = [];
   for await (const line of createInterface({ input: child.stdout })) {
