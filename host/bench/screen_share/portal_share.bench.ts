@@ -88,7 +88,6 @@ async function measure(leg: Leg, devserver: DevServerHandle, pageServer: PageSer
     await pick(hostPage, name, picture, groups ? { groups } : {});
     const sampled = await samples({ what: leg.what, pid, window, points: LOW, first: FIRST }, side);
     const paced = await pacedCpu(pid, window, PAINTS_PER_SECOND, PACED_SECONDS);
-    if (process.env.DBG) { const t = JSON.stringify(await desktopOf!.sway('-t', 'get_tree')); const names = [...t.matchAll(/"name":"([^"]*)","type":"(con|floating_con|output|workspace)"/g)].map((m) => m[2] + ':' + m[1]); console.log('TREE', names.join(' | ')); console.log('TREE2', JSON.stringify(JSON.parse(t), (k, v) => (['rect','name','type','nodes','floating_nodes','fullscreen_mode','visible','pid','window','app_id','focused'].includes(k) || /^\d+$/.test(k) || k === '') ? v : undefined)); }
     await run(hostPage, `${shareButton('停止共享')}.click()`);
     await expect(watcher.locator('.droom-tile.is-screen')).toHaveCount(0, SETTLE);
     await watcher.context().close();
@@ -120,20 +119,20 @@ function findX11Window(node: SwayNode, id: number): SwayNode | null {
 async function paintWindowOnSecondOutput(desktop: WaylandSession): Promise<PaintWindow> {
   await desktop.sway('focus', 'output', 'HEADLESS-2');
   const window = await PaintWindow.open(desktop.env.DISPLAY, 'Nuvik 全屏基准', SCREEN);
+  const shown = async () => {
+    const node = findX11Window((await desktop.sway('-t', 'get_tree')) as SwayNode, window.id);
+    return node ? `${node.fullscreen_mode} ${node.rect.width}x${node.rect.height}` : 'none';
+  };
+  // XWayland maps the window before sway has taken it in.
+  await expect.poll(shown).not.toBe('none');
   await desktop.sway(`[id=${window.id}]`, 'fullscreen', 'enable');
-  await expect
-    .poll(async () => {
-      const node = findX11Window((await desktop.sway('-t', 'get_tree')) as SwayNode, window.id);
-      return node ? `${node.fullscreen_mode} ${node.rect.width}x${node.rect.height}` : 'none';
-    })
-    .toBe(`1 ${SCREEN.width}x${SCREEN.height}`);
+  await expect.poll(shown).toBe(`1 ${SCREEN.width}x${SCREEN.height}`);
   // The host's windows, the share's overlay among them, open on the first output.
   await desktop.sway('focus', 'output', 'HEADLESS-1');
   desktop.setCastChoice('HEADLESS-2');
   return window;
 }
 
-let desktopOf: WaylandSession | null = null;
 const ratio = (portal: number, x11: number) => `${(portal / x11).toFixed(2)}x`;
 
 test('the host sharing a screen through the desktop portal on Wayland beside sharing it on X11', async () => {
@@ -146,7 +145,6 @@ test('the host sharing a screen through the desktop portal on Wayland beside sha
   const hostFlags = { QTWEBENGINE_CHROMIUM_FLAGS: LOOPBACK_PEER_ARGS.join(' ') };
   const display = await startOwnDisplay();
   const desktop = await startWaylandSession({ outputs: 2 });
-  desktopOf = desktop;
   try {
     const x11: Leg = {
       what: 'X11 (Xvfb)',
@@ -165,7 +163,7 @@ test('the host sharing a screen through the desktop portal on Wayland beside sha
       cover: () => paintWindowOnSecondOutput(desktop),
       card: async () => ({ name: '整个屏幕', picture: 'none', groups: ['屏幕'] }),
     };
-    const ofX11 = process.env.DBG ? await measure(portal, devserver, pageServer, watcherBrowser) : await measure(x11, devserver, pageServer, watcherBrowser);
+    const ofX11 = await measure(x11, devserver, pageServer, watcherBrowser);
     const ofPortal = await measure(portal, devserver, pageServer, watcherBrowser);
     const lines = (leg: Leg, { paced, sampled, idle }: Measured) => [
       `${leg.what}: CPU ${paced.cpuPerSecond.toFixed(2)} s per shared second at ${PAINTS_PER_SECOND} paints/s, host's whole process tree ` +

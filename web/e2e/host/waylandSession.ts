@@ -1,8 +1,8 @@
-import { execFile, spawn } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import { appendFileSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
-import { promisify } from 'node:util';
+import { SwayIpc } from './swayIpc';
 
 // A headless Wayland desktop of a check's own (scripts/wayland-session.sh, with its pointer):
 // sway with XWayland, swaybar's notification area, the desktop portal, on a private bus; a
@@ -22,8 +22,6 @@ const REPORTED = [
 ] as const;
 const REPORT = `printf "%s\\n" ${REPORTED.map((name) => `"\${${name}:-}"`).join(' ')}; read -r code; exit "$code"`;
 
-const run = promisify(execFile);
-
 /** A window as sway shows it, in layout pixels; `content` is the client's own area. */
 export interface SwayWindow {
   pid: number;
@@ -41,7 +39,7 @@ export interface WaylandSession {
   /** What a program needs to run on this desktop. */
   env: Record<(typeof REPORTED)[number], string>;
   runtimeDir: string;
-  /** Runs a sway command and resolves with its reply. */
+  /** Runs a sway command (or `-t QUERY`) and resolves with its reply. */
   sway: (...args: string[]) => Promise<unknown>;
   /** The output the desktop's screen-cast dialog answers with; '' is the user cancelling it. */
   setCastChoice: (output: string) => void;
@@ -110,7 +108,9 @@ export async function startWaylandSession({ outputs = 1, portal = true }: Waylan
     report.push(line);
     if (report.length === REPORTED.length) break;
   }
+  let ipc: SwayIpc | null = null;
   const end = (code = 0) => {
+    ipc?.close();
     child.stdin.end(`${code}\n`);
     return exited;
   };
@@ -119,9 +119,20 @@ export async function startWaylandSession({ outputs = 1, portal = true }: Waylan
     await end(1);
     throw new Error(`the Wayland session did not start: ${JSON.stringify(report)}`);
   }
+  try {
+    ipc = await SwayIpc.open(env.SWAYSOCK);
+  } catch (error) {
+    await end(1);
+    throw error;
+  }
+  const connection = ipc;
+  // A command sway refuses fails, as swaymsg's does.
   const sway = async (...args: string[]) => {
-    const { stdout } = await run('swaymsg', ['--raw', '-s', env.SWAYSOCK, ...args]);
-    return JSON.parse(stdout) as unknown;
+    const reply = await connection.request(...args);
+    const outcomes = args[0] !== '-t' && Array.isArray(reply) ? (reply as { success?: boolean }[]) : [];
+    const refused = outcomes.find((outcome) => outcome.success === false);
+    if (refused) throw new Error(`sway refused ${JSON.stringify(args.join(' '))}: ${JSON.stringify(refused)}`);
+    return reply;
   };
   // sway turns `cursor set` into no motion of a window being moved, so the pointer device
   // itself moves; a press through the seat comes with the serial a move or resize needs.
