@@ -12,16 +12,8 @@ shift
 keyring_pid=
 xvfb_pid=
 runtime_dir=$(mktemp -d)
-# Services the bus started on demand (the document portal the engine wakes, the permission
-# store) are its peers, not this script's children: they are ended by the PID the bus knows.
-bus_peer_pids() {
-  local name
-  for name in $(timeout 5 dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
-    org.freedesktop.DBus.ListNames 2>/dev/null | sed -n 's/^ *string "\(:[^"]*\)"$/\1/p'); do
-    timeout 5 dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
-      org.freedesktop.DBus.GetConnectionUnixProcessID "string:$name" 2>/dev/null | sed -n 's/^ *uint32 //p'
-  done | sort -u
-}
+# shellcheck source=lib/session-ending.sh
+source "$(dirname "$0")/lib/session-ending.sh"
 end_session() {
   # The command's own status is the session's, whatever ending the session meets.
   local status=$? pid
@@ -29,11 +21,7 @@ end_session() {
     [[ $pid == $$ || $pid == "$keyring_pid" ]] && continue
     kill "$pid" 2>/dev/null || true
   done
-  # The document portal's FUSE mount outlives its helper until it is unmounted, and a
-  # mounted folder cannot be removed.
-  if grep -q " $runtime_dir/doc " /proc/mounts 2>/dev/null; then
-    fusermount3 -u -z "$runtime_dir/doc" 2>/dev/null || umount -l "$runtime_dir/doc" 2>/dev/null || true
-  fi
+  unmount_document_portal "$runtime_dir"
   if [[ -n $keyring_pid ]]; then
     kill "$keyring_pid" 2>/dev/null || true
     wait "$keyring_pid" 2>/dev/null || true

@@ -61,16 +61,8 @@ end_pid() {
   done
   kill -KILL "$pid" 2>/dev/null || true
 }
-# Services the bus started on demand (the document portal, the permission store) are its
-# peers, not this script's children.
-bus_peer_pids() {
-  local name
-  for name in $(timeout 5 dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
-    org.freedesktop.DBus.ListNames 2>/dev/null | sed -n 's/^ *string "\(:[^"]*\)"$/\1/p'); do
-    timeout 5 dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
-      org.freedesktop.DBus.GetConnectionUnixProcessID "string:$name" 2>/dev/null | sed -n 's/^ *uint32 //p'
-  done | sort -u
-}
+# shellcheck source=lib/session-ending.sh
+source "$(dirname "$0")/lib/session-ending.sh"
 # Processes of this session that are nobody's child here: XWayland, which wlroots forks away
 # from sway, and whatever else carries the session's runtime folder.
 session_pids() {
@@ -91,10 +83,7 @@ end_session() {
   done
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do end_pid "${pids[i]}"; done
   for pid in $(session_pids); do end_pid "$pid"; done
-  # A mounted folder cannot be removed, and the document portal's FUSE mount outlives it.
-  if grep -q " $runtime_dir/doc " /proc/mounts; then
-    fusermount3 -u -z "$runtime_dir/doc" 2>/dev/null || umount -l "$runtime_dir/doc" 2>/dev/null || true
-  fi
+  unmount_document_portal "$runtime_dir"
   rm -rf "$runtime_dir" 2>/dev/null || say "could not remove $runtime_dir"
   exit "$status"
 }

@@ -79,6 +79,15 @@ async function pointAtDevserver(target: Page | BrowserContext, devserver: DevSer
   }, devSettingsOf(devserver));
 }
 
+/** The page's own settings on top of the devserver's, before its scripts run. */
+export async function withDevSettings(page: Page, extra: Record<string, unknown>): Promise<void> {
+  await page.addInitScript((more) => {
+    const key = '__NUVIK_DEV_SETTINGS__';
+    const global = globalThis as Record<string, unknown>;
+    global[key] = { ...(global[key] as object), ...more };
+  }, extra);
+}
+
 /** The page settings that point at a devserver, as the override object takes them. */
 export function devSettingsOf(devserver: { accountUrl: string; messagingUrl: string }) {
   return { accountBaseUrl: devserver.accountUrl, messagingBaseUrl: devserver.messagingUrl, stunHost: '' };

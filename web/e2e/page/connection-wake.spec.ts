@@ -1,6 +1,6 @@
 import type { Page, WebSocket } from '@playwright/test';
 import { connectionsTo, killPaths } from '../harness/deadPaths';
-import { expect, settled, test } from '../harness/fixtures';
+import { expect, settled, test, withDevSettings } from '../harness/fixtures';
 import { browserProcesses } from '../harness/sleep';
 import { LIN, openSignedIn, row, sessionOf, SETTLE } from './messenger-steps';
 import { CONVERSATION, copiesOnServer, MISSED, sleepWhilePathsDie } from './wake-steps';
@@ -76,11 +76,7 @@ test.describe('the live socket after a sleep and a network change', () => {
     control,
     servers,
   }) => {
-    await page.addInitScript(() => {
-      const key = '__NUVIK_DEV_SETTINGS__';
-      const global = globalThis as Record<string, unknown>;
-      global[key] = { ...(global[key] as object), sendDeadlineMs: 3_000 };
-    });
+    await withDevSettings(page, { sendDeadlineMs: 3_000 });
     const frames = watchSockets(page);
     await page.clock.install();
     const input = await openConversation(page, openApp, control);

@@ -1,4 +1,4 @@
-import { expect, test } from '../harness/fixtures';
+import { expect, test, withDevSettings } from '../harness/fixtures';
 import { LIN, openSignedIn, row, sessionOf, SETTLE, summaryOf, type Control } from './messenger-steps';
 
 // The composer inside the real messenger: what is typed and sent with Enter reaches the peer.
@@ -31,11 +31,7 @@ test.describe('messenger composer', () => {
     servers,
   }) => {
     // A short deadline, so the check waits on the failed mark rather than on the real 20 s.
-    await page.addInitScript(() => {
-      const key = '__NUVIK_DEV_SETTINGS__';
-      const global = globalThis as Record<string, unknown>;
-      global[key] = { ...(global[key] as object), sendDeadlineMs: 3_000 };
-    });
+    await withDevSettings(page, { sendDeadlineMs: 3_000 });
     await control('POST', 'faults', {
       server: 'messaging',
       method: 'POST',

@@ -1,5 +1,6 @@
 import type { Page } from '@playwright/test';
 import { CHROMIUM_PATH, chromiumArgs } from '../harness/chromium';
+import { withDevSettings } from '../harness/fixtures';
 import { expect } from '../harness/relay-fixtures';
 import { createMeetingRoom, openSignedIn, SETTLE, type Control } from './messenger-steps';
 
@@ -34,15 +35,6 @@ function relayOnlyPeerConnections() {
       super.setConfiguration(relayOnly(config));
     }
   };
-}
-
-/** The page's own settings on top of the devserver's, before its scripts run. */
-async function withDevSettings(page: Page, extra: Record<string, unknown>) {
-  await page.addInitScript((more) => {
-    const key = '__NUVIK_DEV_SETTINGS__';
-    const global = globalThis as Record<string, unknown>;
-    global[key] = { ...(global[key] as object), ...more };
-  }, extra);
 }
 
 export interface RelayUser {
